@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the C++ suites, the
+# page's unit tests and the real-window tests, and the C++ suites under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/setup.sh"
+cd "$root"
+
+# The sanitizer run comes first, so the closing line is the run of every tier.
+"$root/scripts/build.sh" asan
+ctest --preset asan
+
+"$root/scripts/build.sh" default
+ctest --preset default

@@ -1,0 +1,22 @@
+// Orvane's process entry.
+
+#include <cstdio>
+#include <string_view>
+
+#include "app/run.h"
+
+int main(int argc, char** argv) {
+  orvane::shell::LaunchOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--automation") {
+#ifdef ORVANE_TEST_BUILD
+      options.automation = true;
+#else
+      std::fputs("orvane: automation is available only in the test build\n", stderr);
+      return 2;
+#endif
+    }
+  }
+  return orvane::app::run(options);
+}

@@ -1,0 +1,67 @@
+#include "app/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "app/dispatcher.h"
+#include "app/local_navigation.h"
+#include "app/window_events.h"
+
+namespace orvane::app {
+namespace {
+
+constexpr std::size_t kConfigStackBytes = std::size_t{8} << 20;
+
+struct ConfigJob {
+  std::optional<config::AppConfig> result;
+};
+
+void* build_config_thread(void* job) {
+  static_cast<ConfigJob*>(job)->result = config::build_app_config(config::embedded_assets());
+  return nullptr;
+}
+
+// The configuration is large; it is built on a thread with a big stack and
+// handed back by the join.
+config::AppConfig build_config_on_big_stack() {
+  ConfigJob job;
+  pthread_attr_t attributes;
+  pthread_t thread;
+  const bool created = pthread_attr_init(&attributes) == 0 &&
+                       pthread_attr_setstacksize(&attributes, kConfigStackBytes) == 0 &&
+                       pthread_create(&thread, &attributes, build_config_thread, &job) == 0;
+  if (!created) {
+    std::fputs("unable to create thread with 8MiB stack\n", stderr);
+    std::exit(1);
+  }
+  pthread_attr_destroy(&attributes);
+  pthread_join(thread, nullptr);
+  return std::move(*job.result);
+}
+
+}  // namespace
+
+int run(const shell::LaunchOptions& options) {
+  const config::AppConfig config = build_config_on_big_stack();
+  AppContext context{&config, nullptr};
+
+  shell::AppHandlers handlers;
+  handlers.allow_navigation = allow_local_navigation;
+  handlers.second_instance = handle_second_instance;
+  handlers.dispatch = [&context](shell::Invocation& call) { return dispatch_command(context, call); };
+  handlers.prepare = [&context](shell::Shell& shell) -> Result<void> {
+    context.shell = &shell;
+    if (!context.config->default_icon) return fail("missing icon");
+    return {};
+  };
+  handlers.page_load = [&context](shell::Shell&) { handle_page_load(context); };
+  handlers.window_event = [&context](shell::Shell&, shell::WindowEvent& event) {
+    handle_window_event(context, event);
+  };
+  return shell::run_desktop(config, std::move(handlers), options);
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,118 @@
+#include "clock/backup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "clock/validate_state.h"
+#include "support/clocks.h"
+#include "support/json.h"
+#include "support/json_record.h"
+#include "support/utf8.h"
+
+namespace orvane::clock {
+namespace {
+
+constexpr std::uint64_t kFirstMsOf2100 = 4'102'444'800'000;
+
+// The settings document a backup stands for, or null when the envelope's own
+// rules already fail.
+Json embedded_document(const Json& envelope, std::uint64_t now_ms, std::uint64_t& created_at) {
+  RecordReader record(envelope, {"kind", "format", "settings", "sessions", "createdAtMs", "schemaVersion"});
+  if (!record.ok()) return nullptr;
+  if (record.text("format") != "orvane-backup") return nullptr;
+  if (record.u64("schemaVersion") != 1) return nullptr;
+  created_at = record.u64("createdAtMs");
+  if (!record.ok() || created_at > now_ms || created_at >= kFirstMsOf2100) return nullptr;
+  const std::string kind = record.text("kind");
+  const bool history = kind == "settings-and-history";
+  if (!history && !(kind == "settings" && !record.has("sessions"))) return nullptr;
+
+  RecordReader settings(record.any("settings"), {"schedule", "lastKnownTimeZone", "display", "sound"});
+  for (const char* name : {"schedule", "lastKnownTimeZone", "display", "sound"}) (void)settings.any(name);
+  if (!settings.ok() || !record.ok()) return nullptr;
+
+  Json preferences = record.any("settings");
+  preferences["schemaVersion"] = 1;
+  preferences["storage"] = Json{{"rememberSettings", true}, {"historyEnabled", history}};
+
+  Json sessions = Json::array();
+  if (history) {
+    sessions = record.any("sessions");
+    if (!sessions.is_array()) return nullptr;
+    for (const Json& session : sessions) {
+      if (!session.is_object()) return nullptr;
+      const auto status = session.find("status");
+      if (status == session.end() || *status != "ended") return nullptr;
+    }
+  }
+  Json document = Json::object();
+  document["schemaVersion"] = 1;
+  document["preferences"] = std::move(preferences);
+  document["sessions"] = std::move(sessions);
+  return document;
+}
+
+}  // namespace
+
+bool validate_backup(std::string_view text, std::uint64_t now_ms) {
+  if (text.size() > kMaxBackupBytes) return false;
+  auto envelope = parse_json_strict(text);
+  if (!envelope || !envelope->is_object()) return false;
+  std::uint64_t created_at = 0;
+  const Json document = embedded_document(*envelope, now_ms, created_at);
+  return !document.is_null() && validate_state(document, created_at);
+}
+
+bool validate_backup(std::string_view text) { return validate_backup(text, now_ms()); }
+
+Result<void> write_backup_file(const std::string& path, std::string_view contents) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail("failed");
+  std::size_t written = 0;
+  while (written < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return fail("failed");
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  // A failed close can report a lost write-back, so it counts too.
+  const bool closed = ::close(fd) == 0;
+  if (!synced || !closed) return fail("failed");
+  return {};
+}
+
+Result<std::string> read_backup_file(const std::string& path) {
+  // Non-blocking, so that a FIFO picked in the dialog cannot hang the task.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail("failed");
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail("failed");
+  }
+  std::string text(kMaxBackupBytes + 1, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return fail("invalid-data");
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(got);
+  if (got > kMaxBackupBytes || !is_valid_utf8(text)) return fail("invalid-data");
+  return text;
+}
+
+}  // namespace orvane::clock

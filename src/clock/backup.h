@@ -1,0 +1,32 @@
+#pragma once
+// Settings backups: the envelope check, and the plain file writing and
+// reading behind the save and open dialogs.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "support/result.h"
+
+namespace orvane::clock {
+
+inline constexpr std::size_t kMaxBackupBytes = 1'048'576;
+inline constexpr std::string_view kBackupFilterName = "Clock backup";
+inline constexpr std::string_view kBackupFilterPattern = "*.json";
+inline constexpr std::string_view kBackupDefaultName = "orvane-backup.json";
+
+// True when `text` is a settings backup that passes every rule, its embedded
+// settings checked at the moment it says it was made.
+bool validate_backup(std::string_view text, std::uint64_t now_ms);
+bool validate_backup(std::string_view text);
+
+// The whole file becomes `contents` (created, or truncated and rewritten).
+// Every write, the fsync and the close are checked: "failed" otherwise.
+Result<void> write_backup_file(const std::string& path, std::string_view contents);
+
+// The file's text, unchecked: "failed" when it cannot be opened (or is not a
+// regular file), "invalid-data" when reading fails, it is larger than the
+// limit or it is not UTF-8.
+Result<std::string> read_backup_file(const std::string& path);
+
+}  // namespace orvane::clock

@@ -1,0 +1,107 @@
+#include "shell/command_gate.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace orvane::shell {
+namespace {
+
+constexpr std::string_view kPluginPrefix = "plugin:";
+
+Result<std::uint64_t> id_argument(const Invocation& call, std::string_view name) {
+  auto member = argument(call, name);
+  if (!member) return Error{member.error()};
+  const Json& v = **member;
+  if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<std::int64_t>() >= 0)) {
+    return fail(wrong_argument_text(call.command, name, "expected a non-negative integer"));
+  }
+  return v.get<std::uint64_t>();
+}
+
+}  // namespace
+
+CommandGate::CommandGate(const config::GrantTable& grants, EventHub& events,
+                         AppHandlers& handlers, Shell& shell,
+                         NotificationPermission& notifications)
+    : grants_(grants),
+      events_(events),
+      handlers_(handlers),
+      shell_(shell),
+      notifications_(notifications) {}
+
+std::string CommandGate::unknown_command_text(std::string_view key) {
+  return "command " + std::string(key) + " not found";
+}
+
+bool CommandGate::is_local(const Caller& caller) const {
+  return handlers_.allow_navigation && handlers_.allow_navigation(caller.page_uri);
+}
+
+void CommandGate::handle(const Caller& caller, std::string key, std::string_view args_json,
+                         Responder responder) {
+  if (!config::is_granted(grants_, key, caller.window_label, is_local(caller))) {
+    responder.reject(config::acl_refusal_text(key));
+    return;
+  }
+  auto args = parse_json_strict(args_json);
+  if (!args) {
+    responder.reject("invalid args for command `" + key + "`: " + args.error());
+    return;
+  }
+  if (!args->is_object()) {
+    responder.reject("invalid args for command `" + key + "`: arguments are not an object");
+    return;
+  }
+  Invocation call{std::move(key), std::move(*args), std::move(responder)};
+  if (call.command.starts_with(kPluginPrefix)) {
+    framework_command(call);
+    return;
+  }
+  if (!handlers_.dispatch || !handlers_.dispatch(call)) {
+    call.responder.reject(unknown_command_text(call.command));
+  }
+}
+
+void CommandGate::framework_command(Invocation& call) {
+  const std::string& key = call.command;
+  if (key == "plugin:event|listen") {
+    auto event = string_argument(call, "event");
+    if (!event) return call.responder.reject(event.error());
+    auto target = object_argument(call, "target");
+    if (!target) return call.responder.reject(target.error());
+    auto handler = id_argument(call, "handler");
+    if (!handler) return call.responder.reject(handler.error());
+    call.responder.resolve(events_.listen(std::move(*event), *handler));
+    return;
+  }
+  if (key == "plugin:event|unlisten") {
+    auto event = string_argument(call, "event");
+    if (!event) return call.responder.reject(event.error());
+    auto id = id_argument(call, "eventId");
+    if (!id) return call.responder.reject(id.error());
+    events_.unlisten(*event, *id);
+    call.responder.resolve(nullptr);
+    return;
+  }
+  if (key == "plugin:window|is_fullscreen" || key == "plugin:window|set_fullscreen") {
+    Window* window = shell_.main_window();
+    if (window == nullptr) return call.responder.reject("window not found");
+    if (key == "plugin:window|is_fullscreen") return call.responder.resolve(window->is_fullscreen());
+    auto value = bool_argument(call, "value");
+    if (!value) return call.responder.reject(value.error());
+    window->set_fullscreen(*value);
+    call.responder.resolve(nullptr);
+    return;
+  }
+  if (key == "plugin:notification|is_permission_granted") {
+    call.responder.resolve(notifications_.is_granted());
+    return;
+  }
+  if (key == "plugin:notification|request_permission") {
+    call.responder.resolve(notifications_.request());
+    return;
+  }
+  call.responder.reject(unknown_command_text(key));
+}
+
+}  // namespace orvane::shell

@@ -1,0 +1,54 @@
+#pragma once
+// The one road every command from a page takes: the permission check, the
+// strict reading of the argument object, the framework keys that the shell
+// answers itself, and then the program's dispatcher. Toolkit-free, so the
+// GTK shell and the headless test shell share it. Main thread only.
+
+#include <string>
+#include <string_view>
+
+#include "config/app_config.h"
+#include "shell/event_hub.h"
+#include "shell/invocation.h"
+#include "shell/shell.h"
+
+namespace orvane::shell {
+
+// Who sent a command: the window's label and the address of the page it
+// shows at that moment.
+struct Caller {
+  std::string window_label;
+  std::string page_uri;
+};
+
+// Answers of the notification plug-in's two framework keys.
+class NotificationPermission {
+ public:
+  virtual ~NotificationPermission() = default;
+  virtual bool is_granted() = 0;
+  virtual std::string request() = 0;  // "granted", "denied" or "default"
+};
+
+class CommandGate {
+ public:
+  CommandGate(const config::GrantTable& grants, EventHub& events, AppHandlers& handlers,
+              Shell& shell, NotificationPermission& notifications);
+
+  void handle(const Caller& caller, std::string key, std::string_view args_json,
+              Responder responder);
+
+  // The shell's text for a name nobody handles.
+  static std::string unknown_command_text(std::string_view key);
+
+ private:
+  bool is_local(const Caller& caller) const;
+  void framework_command(Invocation& call);
+
+  const config::GrantTable& grants_;
+  EventHub& events_;
+  AppHandlers& handlers_;
+  Shell& shell_;
+  NotificationPermission& notifications_;
+};
+
+}  // namespace orvane::shell

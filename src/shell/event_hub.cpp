@@ -1,0 +1,33 @@
+#include "shell/event_hub.h"
+
+#include <algorithm>
+
+namespace orvane::shell {
+
+std::uint64_t EventHub::listen(std::string event, std::uint64_t handler) {
+  std::lock_guard lock(mutex_);
+  const std::uint64_t id = next_id_++;
+  listeners_.push_back(Listener{std::move(event), handler, id});
+  return id;
+}
+
+void EventHub::unlisten(std::string_view event, std::uint64_t listener) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(listeners_, [&](const Listener& l) { return l.id == listener && l.event == event; });
+}
+
+void EventHub::clear() {
+  std::lock_guard lock(mutex_);
+  listeners_.clear();
+}
+
+std::vector<Delivery> EventHub::deliveries(std::string_view event) const {
+  std::lock_guard lock(mutex_);
+  std::vector<Delivery> out;
+  for (const Listener& l : listeners_) {
+    if (l.event == event) out.push_back(Delivery{l.handler, l.id});
+  }
+  return out;
+}
+
+}  // namespace orvane::shell

@@ -1,0 +1,176 @@
+#include "shell/gtk/gtk_shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "shell/gtk/web_context.h"
+#include "shell/gtk/web_view.h"
+
+namespace orvane::shell::gtk {
+namespace {
+
+// A web process that keeps dying is not restarted in a tight loop.
+constexpr gint64 kWebProcessRestartPause = 10 * G_TIME_SPAN_SECOND;
+
+[[noreturn]] void fail_start(const std::string& why) {
+  std::fprintf(stderr, "orvane: %s\n", why.c_str());
+  std::exit(1);
+}
+
+}  // namespace
+
+GtkShell::GtkShell(const config::AppConfig& config, AppHandlers handlers,
+                   const LaunchOptions& options, std::unique_ptr<PrimaryInstance> instance)
+    : config_(config),
+      handlers_(std::move(handlers)),
+      options_(options),
+      instance_(std::move(instance)),
+      queue_(MainQueue::create()),
+      notifier_(config.identity.product_name, queue_),
+      opener_(queue_),
+      autostart_(XdgAutostart::entry_path_for(config.identity.identifier),
+                 config.identity.product_name, XdgAutostart::current_executable()),
+      gate_(config.grants, events_, handlers_, *this, notifier_),
+      navigation_rule_(handlers_.allow_navigation) {
+  // Uniqueness is ours (single_instance): it must work without a session bus.
+  app_ = gtk_application_new(config.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+}
+
+GtkShell::~GtkShell() {
+  shut_down();
+  g_clear_object(&app_);
+}
+
+int GtkShell::run() {
+  const int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+  shut_down();
+  return exit_requested_ ? exit_code_.load() : status;
+}
+
+void GtkShell::on_activate(GtkApplication*, gpointer self) {
+  static_cast<GtkShell*>(self)->start();
+}
+
+void GtkShell::start() {
+  if (started_) return;
+  started_ = true;
+  if (instance_) {
+    instance_->listen([this] {
+      if (handlers_.second_instance) handlers_.second_instance(*this);
+    });
+  }
+  open_main_window();
+  if (handlers_.prepare) {
+    if (auto prepared = handlers_.prepare(*this); !prepared) fail_start(prepared.error());
+  }
+  // Under automation the WebDriver client navigates.
+  if (!options_.automation && window_->alive()) {
+    const std::string uri = std::string(config::kAppOrigin) + "/" + config_.window.url;
+    webkit_web_view_load_uri(window_->view(), uri.c_str());
+  }
+}
+
+void GtkShell::open_main_window() {
+  auto data_dir = web_view_data_dir(config_.identity.identifier);
+  if (!data_dir) fail_start("web view data folder: " + data_dir.error());
+  context_ = create_web_context(config_, *data_dir, options_.automation);
+  if (options_.automation) {
+    automation_target_ = AutomationTarget{config_.identity.product_name, config_.package.major,
+                                          config_.package.minor, config_.package.patch,
+                                          [this]() -> WebKitWebView* {
+                                            return window_ && window_->alive() ? window_->view()
+                                                                               : nullptr;
+                                          }};
+    accept_automation(context_, automation_target_);
+  }
+
+  bridge_ = std::make_unique<PageBridge>(config_.window.label, gate_, queue_);
+  WebKitWebView* view =
+      create_web_view(context_, bridge_->content_manager(),
+                      WebViewOptions{options_.automation, !config_.window.javascript_disabled, &notifier_});
+  guard_navigation(view, navigation_rule_);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+
+  WindowCallbacks callbacks;
+  callbacks.close_requested = [this] {
+    WindowEvent event{WindowEventKind::CloseRequested};
+    if (handlers_.window_event) handlers_.window_event(*this, event);
+    return event.prevent_close;
+  };
+  callbacks.destroyed = [this] {
+    WindowEvent event{WindowEventKind::Destroyed};
+    if (handlers_.window_event) handlers_.window_event(*this, event);
+  };
+  window_ = std::make_unique<MainWindow>(app_, config_.window, config_.default_icon, view,
+                                         std::move(callbacks));
+  bridge_->attach(view);
+  window_->present_as_defined();
+}
+
+void GtkShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_STARTED) return;
+  auto* shell = static_cast<GtkShell*>(self);
+  shell->events_.clear();  // the old page's listeners went with it
+  if (shell->handlers_.page_load) shell->handlers_.page_load(*shell);
+}
+
+void GtkShell::on_web_process_terminated(WebKitWebView* view,
+                                         WebKitWebProcessTerminationReason reason, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  shell->events_.clear();
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // A blank window helps nobody: load the page again, once in a while.
+  const gint64 now = g_get_monotonic_time();
+  std::fputs("orvane: the page's web process ended unexpectedly\n", stderr);
+  if (shell->last_web_process_restart_ != 0 &&
+      now - shell->last_web_process_restart_ < kWebProcessRestartPause) {
+    return;
+  }
+  shell->last_web_process_restart_ = now;
+  webkit_web_view_reload(view);
+}
+
+void GtkShell::shut_down() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  window_.reset();  // reports Destroyed while the handlers can still act
+  if (handlers_.loop_ended) handlers_.loop_ended(*this);
+  workers_.stop();
+  bridge_.reset();
+  g_clear_object(&context_);
+  queue_->close();
+  instance_.reset();  // last: a new launch may become the running instance
+}
+
+Window* GtkShell::main_window() {
+  return window_ && window_->alive() ? window_.get() : nullptr;
+}
+
+void GtkShell::post_to_main(std::function<void()> work) { queue_->post(std::move(work)); }
+
+void GtkShell::run_on_worker(std::function<void()> work) { workers_.run(std::move(work)); }
+
+void GtkShell::emit(std::string_view event, Json payload) {
+  std::string payload_json;
+  try {
+    payload_json = to_json_text(payload);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "orvane: event %.*s not sent: %s\n", static_cast<int>(event.size()),
+                 event.data(), error.what());
+    return;
+  }
+  queue_->post([this, name = std::string(event), payload_json = std::move(payload_json)] {
+    if (bridge_) bridge_->deliver(name, payload_json, events_.deliveries(name));
+  });
+}
+
+void GtkShell::request_exit(int code) {
+  exit_code_ = code;
+  exit_requested_ = true;
+  queue_->post([app = app_] { g_application_quit(G_APPLICATION(app)); });
+}
+
+}  // namespace orvane::shell::gtk

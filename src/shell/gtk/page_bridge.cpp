@@ -1,0 +1,137 @@
+#include "shell/gtk/page_bridge.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "shell/gtk/page_script.h"
+#include "support/json.h"
+
+namespace orvane::shell::gtk {
+namespace {
+
+// A reply the page waits for. Answered and freed exactly once, on the main
+// thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* js;
+};
+
+void answer(PendingReply* pending, const Answer& result) {
+  std::optional<std::string> text;
+  if (result.ok) {
+    try {
+      text = to_json_text(result.value);
+    } catch (const std::exception&) {
+      text.reset();  // not representable as JSON text (bad UTF-8)
+    }
+  }
+  if (text) {
+    JSCValue* value = jsc_value_new_string(pending->js, text->c_str());
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(pending->reply,
+                                                     result.ok ? "failed" : result.error.c_str());
+  }
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->js);
+  delete pending;
+}
+
+std::optional<std::string> string_at(JSCValue* array, guint index) {
+  JSCValue* item = jsc_value_object_get_property_at_index(array, index);
+  std::optional<std::string> text;
+  if (jsc_value_is_string(item)) {
+    char* raw = jsc_value_to_string(item);
+    text = raw;
+    g_free(raw);
+  }
+  g_object_unref(item);
+  return text;
+}
+
+// The page posts [command, argument JSON text].
+std::optional<std::pair<std::string, std::string>> read_message(JSCValue* message) {
+  if (!jsc_value_is_array(message)) return std::nullopt;
+  JSCValue* length = jsc_value_object_get_property(message, "length");
+  const bool pair = jsc_value_is_number(length) && jsc_value_to_int32(length) == 2;
+  g_object_unref(length);
+  if (!pair) return std::nullopt;
+  auto key = string_at(message, 0);
+  auto args = string_at(message, 1);
+  if (!key || !args) return std::nullopt;
+  return std::make_pair(std::move(*key), std::move(*args));
+}
+
+}  // namespace
+
+PageBridge::PageBridge(std::string window_label, CommandGate& gate,
+                       std::shared_ptr<MainQueue> queue)
+    : label_(std::move(window_label)),
+      gate_(gate),
+      queue_(std::move(queue)),
+      content_(webkit_user_content_manager_new()) {
+  const std::string_view source = page_bridge_script();
+  const std::string script_text(source);
+  WebKitUserScript* script =
+      webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_,
+                                                                         kMessageHandlerName, nullptr);
+  const std::string signal = std::string("script-message-with-reply-received::") + kMessageHandlerName;
+  message_handler_ = g_signal_connect(content_, signal.c_str(), G_CALLBACK(on_message), this);
+}
+
+PageBridge::~PageBridge() {
+  if (view_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+  g_signal_handler_disconnect(content_, message_handler_);
+  g_object_unref(content_);
+}
+
+void PageBridge::attach(WebKitWebView* view) {
+  view_ = view;
+  g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+}
+
+Responder PageBridge::responder_for(WebKitScriptMessageReply* reply, JSCContext* js) {
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(js))};
+  return Responder([queue = queue_, pending](Answer result) {
+    if (queue->on_main_thread()) return answer(pending, result);
+    // If the loop has already ended the reply is left unanswered: the page
+    // is going away with the process.
+    queue->post([pending, result = std::move(result)] { answer(pending, result); });
+  });
+}
+
+gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* message,
+                                WebKitScriptMessageReply* reply, gpointer self) {
+  auto* bridge = static_cast<PageBridge*>(self);
+  Responder responder = bridge->responder_for(reply, jsc_value_get_context(message));
+  auto parsed = read_message(message);
+  if (!parsed) {
+    responder.reject("malformed command message");
+    return TRUE;
+  }
+  const gchar* uri = bridge->view_ ? webkit_web_view_get_uri(bridge->view_) : nullptr;
+  Caller caller{bridge->label_, uri ? uri : ""};
+  bridge->gate_.handle(caller, std::move(parsed->first), parsed->second, std::move(responder));
+  return TRUE;
+}
+
+void PageBridge::deliver(std::string_view event, std::string_view payload_json,
+                         const std::vector<Delivery>& deliveries) {
+  if (view_ == nullptr || deliveries.empty()) return;
+  const std::string event_json = to_json_text(Json(std::string(event)));
+  for (const Delivery& delivery : deliveries) {
+    const std::string script = dispatch_script(delivery.handler, event_json, delivery.listener, payload_json);
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+}  // namespace orvane::shell::gtk

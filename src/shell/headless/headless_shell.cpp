@@ -1,0 +1,169 @@
+#include "shell/headless/headless_shell.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace orvane::shell {
+
+void HeadlessWindow::show() {
+  calls.push_back("show");
+  visible = true;
+}
+
+void HeadlessWindow::hide() {
+  calls.push_back("hide");
+  visible = false;
+  focused = false;
+}
+
+void HeadlessWindow::focus() {
+  calls.push_back("focus");
+  focused = visible;
+}
+
+void HeadlessWindow::set_fullscreen(bool on) {
+  calls.push_back(on ? "fullscreen:on" : "fullscreen:off");
+  fullscreen = on;
+}
+
+Result<void> RecordingNotifier::show(const std::string& title, const std::string& body,
+                                     bool audible) {
+  if (!service_up) return fail("notification service unavailable");
+  shown.push_back(Shown{title, body, audible});
+  return {};
+}
+
+Result<void> RecordingOpener::open_uri(const std::string& uri) {
+  if (!works) return fail("no handler for the address");
+  opened.push_back(uri);
+  return {};
+}
+
+Result<void> MemoryAutostart::enable() {
+  if (!works) return fail("autostart entry could not be written");
+  enabled = true;
+  return {};
+}
+
+Result<void> MemoryAutostart::disable() {
+  if (!works) return fail("autostart entry could not be removed");
+  enabled = false;
+  return {};
+}
+
+Result<bool> MemoryAutostart::is_enabled() {
+  if (!works) return fail("autostart entry could not be read");
+  return enabled;
+}
+
+HeadlessShell::HeadlessShell(const config::AppConfig& config, AppHandlers handlers)
+    : handlers_(std::move(handlers)),
+      gate_(config.grants, events_, handlers_, *this, *this) {}
+
+HeadlessShell::~HeadlessShell() {
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void HeadlessShell::post_to_main(std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    main_queue_.push_back(std::move(work));
+  }
+  posted_.notify_all();
+}
+
+void HeadlessShell::run_on_worker(std::function<void()> work) {
+  std::lock_guard lock(mutex_);
+  workers_.emplace_back(std::move(work));
+}
+
+void HeadlessShell::emit(std::string_view event, Json payload) {
+  std::lock_guard lock(mutex_);
+  emitted_.push_back(EmittedEvent{std::string(event), std::move(payload)});
+}
+
+void HeadlessShell::request_exit(int code) {
+  std::lock_guard lock(mutex_);
+  if (!exit_code_) exit_code_ = code;
+}
+
+Result<void> HeadlessShell::prepare() {
+  if (!handlers_.prepare) return {};
+  return handlers_.prepare(*this);
+}
+
+void HeadlessShell::pump() {
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::lock_guard lock(mutex_);
+      if (main_queue_.empty()) return;
+      work = std::move(main_queue_.front());
+      main_queue_.pop_front();
+    }
+    work();
+  }
+}
+
+Answer HeadlessShell::call(std::string key, const Json& args) {
+  return call_as(Caller{"main", std::string(kPageUri)}, std::move(key), to_json_text(args));
+}
+
+Answer HeadlessShell::call_as(const Caller& caller, std::string key, std::string_view args_json) {
+  auto answer = std::make_shared<std::optional<Answer>>();
+  // Answers reach the page on the main thread, as in the desktop shell.
+  Responder responder([this, answer](Answer a) {
+    post_to_main([answer, a = std::move(a)]() mutable { *answer = std::move(a); });
+  });
+  gate_.handle(caller, std::move(key), args_json, std::move(responder));
+
+  constexpr auto kPatience = std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  for (;;) {
+    pump();
+    if (answer->has_value()) return std::move(**answer);
+    std::unique_lock lock(mutex_);
+    if (!posted_.wait_until(lock, deadline, [this] { return !main_queue_.empty(); })) {
+      // A command that never answers is a fault in the program under test.
+      std::fputs("headless shell: a command did not answer within 60 s\n", stderr);
+      std::abort();
+    }
+  }
+}
+
+WindowEvent HeadlessShell::request_close() {
+  WindowEvent event{WindowEventKind::CloseRequested};
+  if (handlers_.window_event) handlers_.window_event(*this, event);
+  if (!event.prevent_close) destroy_window();
+  return event;
+}
+
+void HeadlessShell::destroy_window() {
+  if (!window_) return;
+  WindowEvent event{WindowEventKind::Destroyed};
+  if (handlers_.window_event) handlers_.window_event(*this, event);
+  window_.reset();
+}
+
+void HeadlessShell::load_page() {
+  events_.clear();
+  if (handlers_.page_load) handlers_.page_load(*this);
+}
+
+void HeadlessShell::second_launch() {
+  if (handlers_.second_instance) handlers_.second_instance(*this);
+}
+
+std::vector<EmittedEvent> HeadlessShell::emitted() {
+  std::lock_guard lock(mutex_);
+  return emitted_;
+}
+
+std::optional<int> HeadlessShell::exit_code() const {
+  std::lock_guard lock(mutex_);
+  return exit_code_;
+}
+
+}  // namespace orvane::shell

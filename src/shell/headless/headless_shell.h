@@ -1,0 +1,141 @@
+#pragma once
+// The shell without a display, for tests. It runs the real permission gate
+// and the program's handlers; window calls, emitted events, notifications and
+// exit requests are recorded so tests can observe them. The test's own thread
+// plays the main thread: work posted to it runs when the test pumps.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/app_config.h"
+#include "shell/command_gate.h"
+#include "shell/event_hub.h"
+#include "shell/shell.h"
+
+namespace orvane::shell {
+
+class HeadlessWindow final : public Window {
+ public:
+  std::string label() const override { return "main"; }
+  void show() override;
+  void hide() override;
+  void focus() override;
+  bool is_visible() const override { return visible; }
+  bool is_focused() const override { return focused; }
+  bool is_minimised() const override { return minimised; }
+  bool is_fullscreen() const override { return fullscreen; }
+  void set_fullscreen(bool on) override;
+
+  bool visible = true;
+  bool focused = true;
+  bool minimised = false;
+  bool fullscreen = false;
+  std::vector<std::string> calls;  // "show", "hide", "focus", "fullscreen:on" …
+};
+
+class RecordingNotifier final : public Notifier {
+ public:
+  struct Shown {
+    std::string title, body;
+    bool audible;
+  };
+  bool available() override { return service_up; }
+  Result<void> show(const std::string& title, const std::string& body, bool audible) override;
+
+  bool service_up = true;
+  std::vector<Shown> shown;
+};
+
+class RecordingOpener final : public Opener {
+ public:
+  Result<void> open_uri(const std::string& uri) override;
+  bool works = true;
+  std::vector<std::string> opened;
+};
+
+class MemoryAutostart final : public Autostart {
+ public:
+  Result<void> enable() override;
+  Result<void> disable() override;
+  Result<bool> is_enabled() override;
+  bool works = true;
+  bool enabled = false;
+};
+
+struct EmittedEvent {
+  std::string event;
+  Json payload;
+};
+
+class HeadlessShell final : public Shell, private NotificationPermission {
+ public:
+  // The page's address in tests unless a caller says otherwise.
+  static constexpr std::string_view kPageUri = "clock://localhost/index.html";
+
+  HeadlessShell(const config::AppConfig& config, AppHandlers handlers);
+  ~HeadlessShell() override;
+
+  Window* main_window() override { return window_ ? window_.get() : nullptr; }
+  void post_to_main(std::function<void()> work) override;
+  void run_on_worker(std::function<void()> work) override;
+  void emit(std::string_view event, Json payload) override;
+  void request_exit(int code) override;
+  Notifier& notifier() override { return notifier_; }
+  Opener& opener() override { return opener_; }
+  Autostart& autostart() override { return autostart_; }
+
+  // Runs the set-up hook, as the desktop shell does once window "main" exists.
+  Result<void> prepare();
+  // Sends a command through the gate as the page would and waits for its
+  // answer, running posted main-thread work meanwhile.
+  Answer call(std::string key, const Json& args = Json::object());
+  Answer call_as(const Caller& caller, std::string key, std::string_view args_json);
+  // Runs the main-thread work posted so far.
+  void pump();
+
+  // What the window system would report.
+  WindowEvent request_close();
+  void destroy_window();
+  void load_page();
+  void second_launch();
+
+  HeadlessWindow* window() { return window_.get(); }
+  RecordingNotifier& notifications() { return notifier_; }
+  RecordingOpener& opened() { return opener_; }
+  MemoryAutostart& sign_in() { return autostart_; }
+  std::vector<EmittedEvent> emitted();
+  std::optional<int> exit_code() const;
+  EventHub& events() { return events_; }
+
+  // The notification plug-in's permission as the gate sees it.
+  bool notification_permission = true;
+
+ private:
+  bool is_granted() override { return notification_permission; }
+  std::string request() override { return notification_permission ? "granted" : "denied"; }
+
+  AppHandlers handlers_;
+  EventHub events_;
+  CommandGate gate_;
+  std::unique_ptr<HeadlessWindow> window_ = std::make_unique<HeadlessWindow>();
+  RecordingNotifier notifier_;
+  RecordingOpener opener_;
+  MemoryAutostart autostart_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> main_queue_;
+  std::vector<EmittedEvent> emitted_;
+  std::optional<int> exit_code_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace orvane::shell

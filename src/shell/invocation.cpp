@@ -1,0 +1,90 @@
+#include "shell/invocation.h"
+
+#include <utility>
+
+namespace orvane::shell {
+
+Responder::Responder(Sink sink) : sink_(std::move(sink)) {}
+
+Responder::Responder(Responder&& other) noexcept : sink_(std::exchange(other.sink_, nullptr)) {}
+
+Responder& Responder::operator=(Responder&& other) noexcept {
+  if (this != &other) {
+    if (sink_) send(Answer{false, nullptr, "failed"});
+    sink_ = std::exchange(other.sink_, nullptr);
+  }
+  return *this;
+}
+
+Responder::~Responder() {
+  if (sink_) send(Answer{false, nullptr, "failed"});
+}
+
+void Responder::resolve(Json value) { send(Answer{true, std::move(value), {}}); }
+
+void Responder::reject(std::string error) { send(Answer{false, nullptr, std::move(error)}); }
+
+void Responder::send(Answer answer) {
+  if (!sink_) return;
+  Sink sink = std::exchange(sink_, nullptr);
+  sink(std::move(answer));
+}
+
+std::string missing_argument_text(std::string_view command, std::string_view argument) {
+  return "invalid args `" + std::string(argument) + "` for command `" + std::string(command) +
+         "`: missing required key " + std::string(argument);
+}
+
+std::string wrong_argument_text(std::string_view command, std::string_view argument,
+                                std::string_view reason) {
+  return "invalid args `" + std::string(argument) + "` for command `" + std::string(command) +
+         "`: " + std::string(reason);
+}
+
+Result<const Json*> argument(const Invocation& call, std::string_view name) {
+  if (!call.args.is_object()) {
+    return fail(wrong_argument_text(call.command, name, "arguments are not an object"));
+  }
+  auto found = call.args.find(std::string(name));
+  if (found == call.args.end()) return fail(missing_argument_text(call.command, name));
+  return &*found;
+}
+
+namespace {
+
+template <class Check>
+Result<const Json*> typed(const Invocation& call, std::string_view name, Check is_kind,
+                          std::string_view expected) {
+  auto member = argument(call, name);
+  if (!member) return member;
+  if (!is_kind(**member)) {
+    return fail(wrong_argument_text(call.command, name,
+                                    "invalid type: " + std::string((*member)->type_name()) +
+                                        ", expected " + std::string(expected)));
+  }
+  return member;
+}
+
+}  // namespace
+
+Result<std::string> string_argument(const Invocation& call, std::string_view name) {
+  auto member = typed(call, name, [](const Json& v) { return v.is_string(); }, "a string");
+  if (!member) return Error{member.error()};
+  return (*member)->get<std::string>();
+}
+
+Result<bool> bool_argument(const Invocation& call, std::string_view name) {
+  auto member = typed(call, name, [](const Json& v) { return v.is_boolean(); }, "a boolean");
+  if (!member) return Error{member.error()};
+  return (*member)->get<bool>();
+}
+
+Result<const Json*> object_argument(const Invocation& call, std::string_view name) {
+  return typed(call, name, [](const Json& v) { return v.is_object(); }, "an object");
+}
+
+Result<const Json*> array_argument(const Invocation& call, std::string_view name) {
+  return typed(call, name, [](const Json& v) { return v.is_array(); }, "an array");
+}
+
+}  // namespace orvane::shell

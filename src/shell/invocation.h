@@ -1,0 +1,65 @@
+#pragma once
+// One command from the page as the shell hands it to the program: the key,
+// the argument object and the responder that sends exactly one answer.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/json.h"
+#include "support/result.h"
+
+namespace orvane::shell {
+
+// What the page's promise settles with: a JSON value, or a rejection text.
+struct Answer {
+  bool ok = true;
+  Json value;
+  std::string error;
+};
+
+// Sends one answer to the page. Safe to use and to destroy on any thread: the
+// shell delivers on its main thread. A responder dropped without answering
+// rejects with "failed", so a page promise never stays pending.
+class Responder {
+ public:
+  using Sink = std::function<void(Answer)>;
+
+  Responder() = default;
+  explicit Responder(Sink sink);
+  Responder(Responder&&) noexcept;
+  Responder& operator=(Responder&&) noexcept;
+  Responder(const Responder&) = delete;
+  Responder& operator=(const Responder&) = delete;
+  ~Responder();
+
+  void resolve(Json value);
+  void reject(std::string error);
+  bool answered() const { return !sink_; }
+
+ private:
+  void send(Answer answer);
+  Sink sink_;
+};
+
+struct Invocation {
+  std::string command;
+  Json args = Json::object();
+  Responder responder;
+};
+
+// Argument access with the shell's own refusal texts. They name the command
+// and the argument and are never one of the program's error codes.
+std::string missing_argument_text(std::string_view command, std::string_view argument);
+std::string wrong_argument_text(std::string_view command, std::string_view argument,
+                                std::string_view reason);
+
+// The member, or the shell's text when it is absent.
+Result<const Json*> argument(const Invocation& call, std::string_view name);
+Result<std::string> string_argument(const Invocation& call, std::string_view name);
+Result<bool> bool_argument(const Invocation& call, std::string_view name);
+Result<const Json*> object_argument(const Invocation& call, std::string_view name);
+Result<const Json*> array_argument(const Invocation& call, std::string_view name);
+
+}  // namespace orvane::shell

@@ -1,0 +1,117 @@
+#pragma once
+// What the program asks of the window system, and what it gives it. This
+// header knows no toolkit: the GTK/WebKit shell and the headless test shell
+// both implement it, so everything above it runs the same in tests.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/invocation.h"
+#include "support/json.h"
+#include "support/result.h"
+
+namespace orvane::config {
+struct AppConfig;
+}
+
+namespace orvane::shell {
+
+// Window "main". Every call belongs on the main thread; other threads reach
+// it through Shell::post_to_main.
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual std::string label() const = 0;
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual void focus() = 0;
+  virtual bool is_visible() const = 0;
+  virtual bool is_focused() const = 0;
+  virtual bool is_minimised() const = 0;
+  virtual bool is_fullscreen() const = 0;
+  virtual void set_fullscreen(bool on) = 0;
+};
+
+// Desktop notifications (filled by the reminder thread's issue).
+class Notifier {
+ public:
+  virtual ~Notifier() = default;
+  virtual bool available() = 0;
+  virtual Result<void> show(const std::string& title, const std::string& body, bool audible) = 0;
+};
+
+// Hands an https address to the user's browser.
+class Opener {
+ public:
+  virtual ~Opener() = default;
+  virtual Result<void> open_uri(const std::string& uri) = 0;
+};
+
+// Launch at sign-in.
+class Autostart {
+ public:
+  virtual ~Autostart() = default;
+  virtual Result<void> enable() = 0;
+  virtual Result<void> disable() = 0;
+  virtual Result<bool> is_enabled() = 0;
+};
+
+// What the shell reports about window "main".
+enum class WindowEventKind { CloseRequested, Destroyed };
+
+struct WindowEvent {
+  WindowEventKind kind;
+  // Set by a CloseRequested handler to keep the window (hidden or refused).
+  bool prevent_close = false;
+};
+
+class Shell;
+
+// The program's side: the handlers the shell calls, all on its main thread.
+struct AppHandlers {
+  // Answers an invocation (now, or later through a worker) and returns true,
+  // or returns false for a name it does not know.
+  std::function<bool(Invocation&)> dispatch;
+  // Runs once after window "main" exists, before anything else is delivered.
+  // An error ends the program.
+  std::function<Result<void>(Shell&)> prepare;
+  // Window "main" starts loading a page (at start and on every reload).
+  std::function<void(Shell&)> page_load;
+  std::function<void(Shell&, WindowEvent&)> window_event;
+  // A second launch of the program was handed over to this one.
+  std::function<void(Shell&)> second_instance;
+  // The event loop has ended; the shell stays usable until this returns.
+  // Threads that use the shell must be stopped here: it is gone afterwards.
+  std::function<void(Shell&)> loop_ended;
+  // The navigation guard: may window "main" load `url`? Also decides whether
+  // a page counts as the app-local page for the permission check.
+  std::function<bool(std::string_view url)> allow_navigation;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Window "main", or null once it is gone.
+  virtual Window* main_window() = 0;
+
+  // Runs `work` on the main thread soon. Safe from any thread.
+  virtual void post_to_main(std::function<void()> work) = 0;
+  // Runs `work` on the worker pool. Safe from any thread.
+  virtual void run_on_worker(std::function<void()> work) = 0;
+  // Sends an event to the page's listeners. Safe from any thread.
+  virtual void emit(std::string_view event, Json payload) = 0;
+  // Ends the event loop with `code`. Safe from any thread.
+  virtual void request_exit(int code) = 0;
+
+  virtual Notifier& notifier() = 0;
+  virtual Opener& opener() = 0;
+  virtual Autostart& autostart() = 0;
+};
+
+}  // namespace orvane::shell

@@ -1,0 +1,27 @@
+#pragma once
+// The program's one JSON reader. It is strict where the general library is
+// lenient: a repeated member, a leading byte-order mark, trailing bytes or
+// nesting deeper than the cap are refused, never silently resolved.
+// Objects keep the order their members were written in.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "support/result.h"
+
+namespace orvane {
+
+using Json = nlohmann::ordered_json;
+
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+// Parses one complete JSON text. The error text says why it was refused.
+Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
+
+// Compact text with members in the order the value holds them.
+std::string to_json_text(const Json& value);
+
+}  // namespace orvane

@@ -1,0 +1,138 @@
+#include "support/json_canonical.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+struct TextSink {
+  std::string out;
+  bool full() const { return false; }
+  void put(char c) { out.push_back(c); }
+  void put(std::string_view s) { out.append(s); }
+};
+
+struct CountingSink {
+  std::size_t count = 0;
+  std::size_t limit;
+  bool full() const { return count > limit; }
+  void put(char) { ++count; }
+  void put(std::string_view s) { count += s.size(); }
+};
+
+template <class Sink>
+void write_string(Sink& sink, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  sink.put('"');
+  std::size_t plain_from = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    sink.put(s.substr(plain_from, i - plain_from));
+    plain_from = i + 1;
+    switch (c) {
+      case '"': sink.put("\\\""); break;
+      case '\\': sink.put("\\\\"); break;
+      case '\b': sink.put("\\b"); break;
+      case '\f': sink.put("\\f"); break;
+      case '\n': sink.put("\\n"); break;
+      case '\r': sink.put("\\r"); break;
+      case '\t': sink.put("\\t"); break;
+      default: {
+        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
+        sink.put(std::string_view(escape, sizeof escape));
+      }
+    }
+  }
+  sink.put(s.substr(plain_from));
+  sink.put('"');
+}
+
+template <class Integer, class Sink>
+void write_integer(Sink& sink, Integer value) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  sink.put(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+template <bool kSorted, class Sink>
+void write_value(Sink& sink, const Json& value) {
+  if (sink.full()) return;
+  switch (value.type()) {
+    case Json::value_t::object: {
+      const auto& members = value.get_ref<const Json::object_t&>();
+      std::vector<const Json::object_t::value_type*> order;
+      order.reserve(members.size());
+      for (const auto& member : members) order.push_back(&member);
+      if constexpr (kSorted) {
+        std::sort(order.begin(), order.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
+      }
+      sink.put('{');
+      bool first = true;
+      for (const auto* member : order) {
+        if (sink.full()) return;
+        if (!first) sink.put(',');
+        first = false;
+        write_string(sink, member->first);
+        sink.put(':');
+        write_value<kSorted>(sink, member->second);
+      }
+      sink.put('}');
+      return;
+    }
+    case Json::value_t::array: {
+      sink.put('[');
+      bool first = true;
+      for (const auto& element : value) {
+        if (sink.full()) return;
+        if (!first) sink.put(',');
+        first = false;
+        write_value<kSorted>(sink, element);
+      }
+      sink.put(']');
+      return;
+    }
+    case Json::value_t::string:
+      write_string(sink, value.get_ref<const std::string&>());
+      return;
+    case Json::value_t::boolean:
+      sink.put(value.get<bool>() ? std::string_view("true") : std::string_view("false"));
+      return;
+    case Json::value_t::number_unsigned:
+      write_integer(sink, value.get<std::uint64_t>());
+      return;
+    case Json::value_t::number_integer:
+      write_integer(sink, value.get<std::int64_t>());
+      return;
+    case Json::value_t::number_float:
+      // The library's shortest round-trip spelling of a double.
+      sink.put(value.dump());
+      return;
+    case Json::value_t::null:
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+      sink.put("null");
+      return;
+  }
+}
+
+}  // namespace
+
+std::string to_canonical_json_text(const Json& value) {
+  TextSink sink;
+  write_value<true>(sink, value);
+  return std::move(sink.out);
+}
+
+std::size_t compact_json_size(const Json& value, std::size_t limit) {
+  CountingSink sink{0, limit};
+  write_value<false>(sink, value);
+  return sink.full() ? limit + 1 : sink.count;
+}
+
+}  // namespace orvane

@@ -1,0 +1,173 @@
+#include "support/json_record.h"
+
+#include <algorithm>
+
+namespace orvane {
+namespace {
+
+const Json& null_json() {
+  static const Json null_value(nullptr);
+  return null_value;
+}
+
+std::string kind_of(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::number_unsigned:
+      return "unsigned integer";
+    case Json::value_t::number_integer:
+      return "negative integer";
+    case Json::value_t::number_float:
+      return "floating point";
+    default:
+      return value.type_name();
+  }
+}
+
+Error wrong_kind(const Json& value, std::string_view expected) {
+  return fail("invalid type: " + kind_of(value) + ", expected " + std::string(expected));
+}
+
+}  // namespace
+
+Result<std::uint64_t> read_u64(const Json& value) {
+  if (!value.is_number_unsigned()) return wrong_kind(value, "u64");
+  return value.get<std::uint64_t>();
+}
+
+Result<std::uint8_t> read_u8(const Json& value) {
+  if (!value.is_number_unsigned()) return wrong_kind(value, "u8");
+  const auto number = value.get<std::uint64_t>();
+  if (number > 255) return fail("invalid value: " + std::to_string(number) + ", expected u8");
+  return static_cast<std::uint8_t>(number);
+}
+
+Result<double> read_number(const Json& value) {
+  if (!value.is_number()) return wrong_kind(value, "f64");
+  return value.get<double>();
+}
+
+RecordReader::RecordReader(const Json& value, std::initializer_list<std::string_view> members,
+                           Form form)
+    : value_(value), members_(members) {
+  if (value.is_object()) {
+    for (const auto& member : value.items()) {
+      if (std::find(members_.begin(), members_.end(), member.key()) == members_.end()) {
+        refuse("unknown field `" + member.key() + "`");
+        return;
+      }
+    }
+  } else if (form == Form::ObjectOrArray && value.is_array()) {
+    array_form_ = true;
+    if (value.size() != members_.size()) {
+      refuse("invalid length " + std::to_string(value.size()) + ", expected " +
+             std::to_string(members_.size()) + " elements");
+    }
+  } else {
+    refuse("invalid type: " + kind_of(value) + ", expected an object");
+  }
+}
+
+const Json* RecordReader::find(std::string_view name) const {
+  if (!error_.empty()) return nullptr;
+  if (array_form_) {
+    const auto at = std::find(members_.begin(), members_.end(), name);
+    return at == members_.end() ? nullptr : &value_[static_cast<std::size_t>(at - members_.begin())];
+  }
+  const auto found = value_.find(std::string(name));
+  return found == value_.end() ? nullptr : &*found;
+}
+
+const Json* RecordReader::required(std::string_view name) {
+  if (!error_.empty()) return nullptr;
+  const Json* member = find(name);
+  if (member == nullptr) refuse("missing field `" + std::string(name) + "`");
+  return member;
+}
+
+void RecordReader::refuse(std::string why) {
+  if (error_.empty()) error_ = std::move(why);
+}
+
+template <class T, class Read>
+T RecordReader::typed(std::string_view name, Read read, T neutral) {
+  const Json* member = required(name);
+  if (member == nullptr) return neutral;
+  auto value = read(*member);
+  if (!value) {
+    refuse("`" + std::string(name) + "`: " + value.error());
+    return neutral;
+  }
+  return std::move(*value);
+}
+
+std::uint64_t RecordReader::u64(std::string_view name) {
+  return typed<std::uint64_t>(name, read_u64, 0);
+}
+
+std::uint8_t RecordReader::u8(std::string_view name) {
+  return typed<std::uint8_t>(name, read_u8, 0);
+}
+
+double RecordReader::number(std::string_view name) {
+  return typed<double>(name, read_number, 0.0);
+}
+
+bool RecordReader::boolean(std::string_view name) {
+  return typed<bool>(
+      name,
+      [](const Json& v) -> Result<bool> {
+        if (!v.is_boolean()) return wrong_kind(v, "a boolean");
+        return v.get<bool>();
+      },
+      false);
+}
+
+std::string RecordReader::text(std::string_view name) {
+  return typed<std::string>(
+      name,
+      [](const Json& v) -> Result<std::string> {
+        if (!v.is_string()) return wrong_kind(v, "a string");
+        return v.get<std::string>();
+      },
+      std::string());
+}
+
+const Json& RecordReader::any(std::string_view name) {
+  const Json* member = required(name);
+  return member ? *member : null_json();
+}
+
+std::optional<std::string> RecordReader::nullable_text(std::string_view name) {
+  const Json* member = required(name);
+  if (member == nullptr || member->is_null()) return std::nullopt;
+  if (!member->is_string()) {
+    refuse("`" + std::string(name) + "`: " + wrong_kind(*member, "a string or null").text);
+    return std::nullopt;
+  }
+  return member->get<std::string>();
+}
+
+const Json* RecordReader::nullable(std::string_view name) {
+  const Json* member = required(name);
+  return member == nullptr || member->is_null() ? nullptr : member;
+}
+
+std::optional<std::uint64_t> RecordReader::optional_u64(std::string_view name) {
+  const Json* member = find(name);
+  if (member == nullptr || member->is_null()) return std::nullopt;
+  auto value = read_u64(*member);
+  if (!value) {
+    refuse("`" + std::string(name) + "`: " + value.error());
+    return std::nullopt;
+  }
+  return *value;
+}
+
+bool RecordReader::has(std::string_view name) const { return find(name) != nullptr; }
+
+Result<void> RecordReader::finish() const {
+  if (!error_.empty()) return fail(error_);
+  return {};
+}
+
+}  // namespace orvane

@@ -1,0 +1,170 @@
+// Settings backups: the envelope check and the plain file side.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+#include "clock/backup.h"
+#include "fixtures.h"
+
+namespace orvane::clock {
+namespace {
+
+using namespace orvane::clock::testing;
+
+constexpr std::uint64_t kNow = 1'700'000'000'000;
+
+Json valid_backup() {
+  Json settings = valid_document()["preferences"];
+  settings.erase("schemaVersion");
+  settings.erase("storage");
+  Json backup = Json::object();
+  backup["format"] = "orvane-backup";
+  backup["schemaVersion"] = 1;
+  backup["createdAtMs"] = kNow - 1000;
+  backup["settings"] = settings;
+  backup["kind"] = "settings";
+  return backup;
+}
+
+Json history_backup(Json sessions) {
+  Json backup = valid_backup();
+  backup["kind"] = "settings-and-history";
+  backup["sessions"] = std::move(sessions);
+  return backup;
+}
+
+TEST(ValidateBackupTest, EnvelopeRules) {
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> change;
+    bool valid;
+  };
+  const std::uint64_t t = kNow - 100'000;
+  const Case cases[] = {
+      {"unchanged", [](Json&) {}, true},
+      {"createdAtMs now", [](Json& b) { b["createdAtMs"] = kNow; }, true},
+      {"createdAtMs now + 1", [](Json& b) { b["createdAtMs"] = kNow + 1; }, false},
+      {"createdAtMs 0", [](Json& b) { b["createdAtMs"] = 0; }, true},
+      {"createdAtMs 2100", [](Json& b) { b["createdAtMs"] = 4'102'444'800'000; }, false},
+      {"createdAtMs fraction", [](Json& b) { b["createdAtMs"] = 1.5; }, false},
+      {"createdAtMs exponent", [](Json& b) { b["createdAtMs"] = parse("1e3"); }, false},
+      {"createdAtMs negative", [](Json& b) { b["createdAtMs"] = -1; }, false},
+      {"schemaVersion 1.0", [](Json& b) { b["schemaVersion"] = 1.0; }, false},
+      {"schemaVersion \"1\"", [](Json& b) { b["schemaVersion"] = "1"; }, false},
+      {"schemaVersion 2", [](Json& b) { b["schemaVersion"] = 2; }, false},
+      {"format with trailing space", [](Json& b) { b["format"] = "orvane-backup "; }, false},
+      {"format missing", [](Json& b) { b.erase("format"); }, false},
+      {"unknown top-level member", [](Json& b) { b["note"] = "x"; }, false},
+      {"settings kind with empty sessions", [](Json& b) { b["sessions"] = Json::array(); }, false},
+      {"settings kind with null sessions", [](Json& b) { b["sessions"] = nullptr; }, false},
+      {"unknown kind", [](Json& b) { b["kind"] = "history"; }, false},
+      {"history kind without sessions", [](Json& b) { b["kind"] = "settings-and-history"; }, false},
+      {"history kind with empty sessions", [](Json& b) {
+         b["kind"] = "settings-and-history";
+         b["sessions"] = Json::array();
+       }, true},
+      {"history kind with sessions not an array", [](Json& b) {
+         b["kind"] = "settings-and-history";
+         b["sessions"] = Json::object();
+       }, false},
+      {"settings without lastKnownTimeZone", [](Json& b) { b["settings"].erase("lastKnownTimeZone"); }, false},
+      {"settings with storage", [](Json& b) { b["settings"]["storage"] = parse(R"({"rememberSettings":true,"historyEnabled":false})"); }, false},
+      {"settings with schemaVersion", [](Json& b) { b["settings"]["schemaVersion"] = 1; }, false},
+      {"schedule and zone null", [](Json& b) {
+         b["settings"]["schedule"] = nullptr;
+         b["settings"]["lastKnownTimeZone"] = nullptr;
+       }, true},
+      {"settings value invalid", [](Json& b) { b["settings"]["display"]["theme"] = "x"; }, false},
+      {"ended session", [&](Json& b) { b = history_backup(Json::array({ended_session(1, t, t + 10)})); }, true},
+      {"recording session", [&](Json& b) { b = history_backup(Json::array({recording_session(1, t)})); }, false},
+      {"session without status", [&](Json& b) {
+         b = history_backup(Json::array({ended_session(1, t, t + 10)}));
+         b["sessions"][0].erase("status");
+       }, false},
+      {"session not an object", [&](Json& b) { b = history_backup(Json::array({5})); }, false},
+      {"session ends after createdAtMs", [&](Json& b) {
+         b = history_backup(Json::array({ended_session(1, t, kNow - 500)}));
+       }, false},
+      {"session ends exactly at createdAtMs", [&](Json& b) {
+         b = history_backup(Json::array({ended_session(1, t, kNow - 1000)}));
+       }, true},
+  };
+  for (const Case& c : cases) {
+    Json backup = valid_backup();
+    c.change(backup);
+    EXPECT_EQ(validate_backup(backup.dump(2), kNow), c.valid) << c.name;
+  }
+}
+
+TEST(ValidateBackupTest, TextRules) {
+  const std::string text = valid_backup().dump(2);
+  EXPECT_TRUE(validate_backup(text + "\n  \t", kNow));
+  EXPECT_FALSE(validate_backup("\xEF\xBB\xBF" + text, kNow));
+  EXPECT_FALSE(validate_backup(text + " {}", kNow));
+  EXPECT_FALSE(validate_backup("[" + text + "]", kNow));
+  EXPECT_FALSE(validate_backup(R"({"format":"orvane-backup","format":"orvane-backup"})", kNow));
+  // The size rule counts the text as given, white space included.
+  std::string at_limit = text;
+  at_limit.append(kMaxBackupBytes - text.size(), ' ');
+  EXPECT_TRUE(validate_backup(at_limit, kNow));
+  EXPECT_FALSE(validate_backup(at_limit + " ", kNow));
+}
+
+struct BackupFileTest : ::testing::Test {
+  TempDir dir;
+  std::string path(const char* name) const { return dir.str() + "/" + name; }
+  void write_raw(const char* name, const std::string& bytes) {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+};
+
+TEST_F(BackupFileTest, WritesTheWholeFileAndTruncatesAnOldOne) {
+  write_raw("b.json", std::string(5000, 'x'));
+  ASSERT_TRUE(write_backup_file(path("b.json"), "{\"a\":1}").ok());
+  auto read = read_backup_file(path("b.json"));
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(*read, "{\"a\":1}");
+  EXPECT_FALSE(write_backup_file(dir.str() + "/missing/b.json", "x").ok());
+  EXPECT_EQ(write_backup_file(dir.str(), "x").error(), "failed");  // a folder
+}
+
+TEST_F(BackupFileTest, AFullDiskIsAFailureNotASuccess) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  auto written = write_backup_file("/dev/full", "some settings");
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), "failed");
+}
+
+TEST_F(BackupFileTest, ReadingRules) {
+  write_raw("limit.json", std::string(kMaxBackupBytes, 'a'));
+  write_raw("over.json", std::string(kMaxBackupBytes + 1, 'a'));
+  write_raw("big.json", std::string(2'000'000, 'a'));
+  write_raw("utf16.json", std::string("\xFF\xFE{\0}\0", 6));
+  write_raw("bom.json", "\xEF\xBB\xBF{}");
+  write_raw("nul.json", std::string("a\0b", 3));
+  write_raw("notjson.json", "hello");
+  ::mkfifo(path("fifo.json").c_str(), 0600);
+
+  EXPECT_EQ(read_backup_file(path("limit.json"))->size(), kMaxBackupBytes);
+  EXPECT_EQ(read_backup_file(path("over.json")).error(), "invalid-data");
+  EXPECT_EQ(read_backup_file(path("big.json")).error(), "invalid-data");
+  EXPECT_EQ(read_backup_file(path("utf16.json")).error(), "invalid-data");
+  EXPECT_EQ(*read_backup_file(path("bom.json")), "\xEF\xBB\xBF{}");  // returned unchanged
+  EXPECT_EQ(*read_backup_file(path("nul.json")), std::string("a\0b", 3));
+  EXPECT_EQ(*read_backup_file(path("notjson.json")), "hello");
+  EXPECT_EQ(read_backup_file(path("fifo.json")).error(), "failed");
+  EXPECT_EQ(read_backup_file(path("absent.json")).error(), "failed");
+  EXPECT_EQ(read_backup_file(dir.str()).error(), "failed");
+  if (::geteuid() != 0) {
+    write_raw("closed.json", "{}");
+    ::chmod(path("closed.json").c_str(), 0);
+    EXPECT_EQ(read_backup_file(path("closed.json")).error(), "failed");
+  }
+}
+
+}  // namespace
+}  // namespace orvane::clock

@@ -1,0 +1,175 @@
+// The road every page command takes, driven through the headless shell: the
+// permission check, the strict argument object, the framework keys and the
+// hand-over to the dispatcher.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/app_config.h"
+#include "shell/headless/headless_shell.h"
+
+namespace orvane::shell {
+namespace {
+
+class CommandGateTest : public ::testing::Test {
+ protected:
+  CommandGateTest() : config_(config::build_app_config(config::AssetTable{})) {}
+
+  HeadlessShell& shell() {
+    if (!shell_) {
+      AppHandlers handlers;
+      handlers.allow_navigation = [](std::string_view url) {
+        return url.starts_with("clock://localhost/");
+      };
+      handlers.dispatch = [this](Invocation& call) {
+        dispatched_.push_back(call.command);
+        if (call.command != "read_state") return false;
+        call.responder.resolve(Json{{"revision", "empty"}, {"data", nullptr}});
+        return true;
+      };
+      shell_ = std::make_unique<HeadlessShell>(config_, std::move(handlers));
+    }
+    return *shell_;
+  }
+
+  config::AppConfig config_;
+  std::vector<std::string> dispatched_;
+  std::unique_ptr<HeadlessShell> shell_;
+};
+
+TEST_F(CommandGateTest, GrantedCommandReachesTheDispatcherAndItsAnswerThePage) {
+  Answer answer = shell().call("read_state");
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value, (Json{{"revision", "empty"}, {"data", nullptr}}));
+  EXPECT_EQ(dispatched_, std::vector<std::string>{"read_state"});
+}
+
+TEST_F(CommandGateTest, RefusedCallersNeverReachTheDispatcher) {
+  struct Case {
+    const char* name;
+    Caller caller;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"command granted to nobody", {"main", "clock://localhost/index.html"}, "logging_share_card"},
+      {"name without a command", {"main", "clock://localhost/index.html"}, "acceptance_update"},
+      {"event emission", {"main", "clock://localhost/index.html"}, "plugin:event|emit"},
+      {"other window", {"other", "clock://localhost/index.html"}, "read_state"},
+      {"remote page", {"main", "https://example.org/"}, "read_state"},
+      {"letter case", {"main", "clock://localhost/index.html"}, "Read_State"},
+  };
+  for (const Case& c : cases) {
+    Answer answer = shell().call_as(c.caller, c.key, "{}");
+    EXPECT_FALSE(answer.ok) << c.name;
+    EXPECT_EQ(answer.error, std::string("Command ") + c.key + " not allowed by ACL") << c.name;
+  }
+  EXPECT_TRUE(dispatched_.empty());
+}
+
+TEST_F(CommandGateTest, ArgumentObjectIsReadStrictly) {
+  const Caller page{"main", "clock://localhost/index.html"};
+  for (const char* args : {R"({"a":1,"a":2})", "[]", "{", "\xEF\xBB\xBF{}", "{} x"}) {
+    Answer answer = shell().call_as(page, "read_state", args);
+    EXPECT_FALSE(answer.ok) << args;
+    EXPECT_TRUE(answer.error.starts_with("invalid args for command `read_state`")) << answer.error;
+  }
+  EXPECT_TRUE(dispatched_.empty());
+}
+
+TEST_F(CommandGateTest, GrantedNameTheProgramDoesNotKnowGetsTheShellText) {
+  Answer answer = shell().call("system_time_zone");
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, "command system_time_zone not found");
+}
+
+TEST_F(CommandGateTest, EventsReachListenersUntilTheyUnlisten) {
+  Answer listened = shell().call(
+      "plugin:event|listen", {{"event", "clock-heartbeat"}, {"target", {{"kind", "Any"}}}, {"handler", 7}});
+  ASSERT_TRUE(listened.ok) << listened.error;
+  const auto id = listened.value.get<std::uint64_t>();
+  auto deliveries = shell().events().deliveries("clock-heartbeat");
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_EQ(deliveries[0].handler, 7u);
+  EXPECT_EQ(deliveries[0].listener, id);
+  EXPECT_TRUE(shell().events().deliveries("logging-invalidated").empty());
+
+  Answer unlistened =
+      shell().call("plugin:event|unlisten", {{"event", "clock-heartbeat"}, {"eventId", id}});
+  ASSERT_TRUE(unlistened.ok) << unlistened.error;
+  EXPECT_TRUE(shell().events().deliveries("clock-heartbeat").empty());
+}
+
+TEST_F(CommandGateTest, ReloadForgetsTheOldPagesListeners) {
+  ASSERT_TRUE(shell()
+                  .call("plugin:event|listen",
+                        {{"event", "clock-heartbeat"}, {"target", {{"kind", "Any"}}}, {"handler", 1}})
+                  .ok);
+  shell().load_page();
+  EXPECT_TRUE(shell().events().deliveries("clock-heartbeat").empty());
+}
+
+TEST_F(CommandGateTest, FullScreenKeysDriveWindowMain) {
+  Answer set = shell().call("plugin:window|set_fullscreen", {{"label", "main"}, {"value", true}});
+  ASSERT_TRUE(set.ok) << set.error;
+  EXPECT_EQ(shell().window()->calls, std::vector<std::string>{"fullscreen:on"});
+  Answer is = shell().call("plugin:window|is_fullscreen", {{"label", "main"}});
+  ASSERT_TRUE(is.ok) << is.error;
+  EXPECT_EQ(is.value, true);
+}
+
+TEST_F(CommandGateTest, FrameworkKeyArgumentsAreChecked) {
+  struct Case {
+    const char* key;
+    Json args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"plugin:window|set_fullscreen", {{"label", "main"}},
+       "invalid args `value` for command `plugin:window|set_fullscreen`: missing required key value"},
+      {"plugin:window|set_fullscreen", {{"label", "main"}, {"value", "yes"}},
+       "invalid args `value` for command `plugin:window|set_fullscreen`: invalid type: string, "
+       "expected a boolean"},
+      {"plugin:event|listen", {{"event", "clock-heartbeat"}, {"target", {{"kind", "Any"}}}, {"handler", -1}},
+       "invalid args `handler` for command `plugin:event|listen`: expected a non-negative integer"},
+  };
+  for (const Case& c : cases) {
+    Answer answer = shell().call(c.key, c.args);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error, c.error);
+  }
+  EXPECT_TRUE(shell().window()->calls.empty());
+}
+
+TEST_F(CommandGateTest, NotificationPermissionKeysAnswerFromTheShell) {
+  shell().notification_permission = false;
+  EXPECT_EQ(shell().call("plugin:notification|is_permission_granted").value, false);
+  EXPECT_EQ(shell().call("plugin:notification|request_permission").value, "denied");
+  shell().notification_permission = true;
+  EXPECT_EQ(shell().call("plugin:notification|is_permission_granted").value, true);
+}
+
+TEST(ResponderTest, DroppedWithoutAnAnswerRejectsWithFailed) {
+  std::vector<Answer> answers;
+  {
+    Responder responder([&](Answer a) { answers.push_back(std::move(a)); });
+  }
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(answers[0].ok);
+  EXPECT_EQ(answers[0].error, "failed");
+}
+
+TEST(ResponderTest, AnswersExactlyOnce) {
+  std::vector<Answer> answers;
+  {
+    Responder responder([&](Answer a) { answers.push_back(std::move(a)); });
+    responder.resolve(1);
+    responder.reject("conflict");
+  }
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0].ok);
+}
+
+}  // namespace
+}  // namespace orvane::shell

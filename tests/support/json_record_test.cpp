@@ -1,0 +1,155 @@
+// The record reader and the canonical writer every stored record relies on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/json.h"
+#include "support/json_canonical.h"
+#include "support/json_record.h"
+
+namespace orvane {
+namespace {
+
+Json parse(const std::string& text) {
+  auto parsed = parse_json_strict(text);
+  EXPECT_TRUE(parsed.ok()) << text << ": " << (parsed.ok() ? "" : parsed.error());
+  return parsed.ok() ? *parsed : Json();
+}
+
+TEST(NumberKindsTest, UnsignedIntegersAreNeverConverted) {
+  struct Case {
+    const char* text;
+    bool u64_ok;
+    bool u8_ok;
+  };
+  const Case cases[] = {
+      {"0", true, true},
+      {"255", true, true},
+      {"256", true, false},
+      {"18446744073709551615", true, false},
+      {"18446744073709551616", false, false},  // past u64: the parser makes it a float
+      {"1.5", false, false},
+      {"1.0", false, false},
+      {"1e3", false, false},
+      {"1E0", false, false},
+      {"-1", false, false},
+      {"-0", false, false},
+      {"\"5\"", false, false},
+      {"true", false, false},
+      {"null", false, false},
+  };
+  for (const Case& c : cases) {
+    const Json value = parse(c.text);
+    EXPECT_EQ(read_u64(value).ok(), c.u64_ok) << c.text;
+    EXPECT_EQ(read_u8(value).ok(), c.u8_ok) << c.text;
+  }
+  EXPECT_EQ(*read_u64(parse("18446744073709551615")), 18446744073709551615u);
+  EXPECT_TRUE(read_number(parse("1")).ok());
+  EXPECT_TRUE(read_number(parse("-0.5")).ok());
+  EXPECT_FALSE(read_number(parse("\"1\"")).ok());
+}
+
+Result<void> read_pair(const Json& value, RecordReader::Form form = RecordReader::Form::Object) {
+  RecordReader record(value, {"count", "label"}, form);
+  (void)record.u64("count");
+  (void)record.text("label");
+  return record.finish();
+}
+
+TEST(RecordReaderTest, TakesExactlyTheDeclaredMembers) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {R"({"count":1,"label":"a"})", true},
+      {R"({"label":"a","count":1})", true},
+      {R"({"count":1})", false},                          // missing
+      {R"({"count":1,"label":"a","extra":0})", false},    // unknown
+      {R"({"count":1,"label":null})", false},             // null is not a string
+      {R"({"count":"1","label":"a"})", false},            // no coercion
+      {R"({"count":1.0,"label":"a"})", false},
+      {R"([1,"a"])", false},                              // array form not allowed here
+      {R"("text")", false},
+  };
+  for (const Case& c : cases) {
+    auto result = read_pair(parse(c.text));
+    EXPECT_EQ(result.ok(), c.ok) << c.text << (result.ok() ? "" : " → " + result.error());
+  }
+}
+
+TEST(RecordReaderTest, ArrayFormNeedsEveryValueInOrder) {
+  const auto form = RecordReader::Form::ObjectOrArray;
+  EXPECT_TRUE(read_pair(parse(R"([1,"a"])"), form).ok());
+  EXPECT_TRUE(read_pair(parse(R"({"count":1,"label":"a"})"), form).ok());
+  EXPECT_FALSE(read_pair(parse(R"(["a",1])"), form).ok());
+  EXPECT_FALSE(read_pair(parse(R"([1])"), form).ok());
+  EXPECT_FALSE(read_pair(parse(R"([1,"a",true])"), form).ok());
+}
+
+TEST(RecordReaderTest, PresenceRules) {
+  auto read = [](const std::string& text) {
+    const Json value = parse(text);
+    RecordReader record(value, {"nullable", "optional"});
+    (void)record.nullable_text("nullable");
+    (void)record.optional_u64("optional");
+    return record.finish().ok();
+  };
+  EXPECT_TRUE(read(R"({"nullable":null})"));
+  EXPECT_TRUE(read(R"({"nullable":"x","optional":null})"));
+  EXPECT_TRUE(read(R"({"nullable":"x","optional":3})"));
+  EXPECT_FALSE(read(R"({"optional":3})"));                // nullable must be present
+  EXPECT_FALSE(read(R"({"nullable":1})"));
+  EXPECT_FALSE(read(R"({"nullable":null,"optional":-3})"));
+}
+
+TEST(RecordReaderTest, TheFirstProblemIsTheOneReported) {
+  const Json value = parse(R"({"count":"x"})");
+  RecordReader record(value, {"count", "label"});
+  (void)record.u64("count");
+  (void)record.text("label");
+  ASSERT_FALSE(record.finish().ok());
+  EXPECT_NE(record.finish().error().find("count"), std::string::npos);
+}
+
+TEST(CanonicalJsonTest, SortsMembersByBytesAndKeepsArrays) {
+  const Json value = parse(R"({"b":1,"a":{"é":[3,1,2],"Z":null,"z":true},"A":"x"})");
+  EXPECT_EQ(to_canonical_json_text(value), R"({"A":"x","a":{"Z":null,"z":true,"é":[3,1,2]},"b":1})");
+}
+
+TEST(CanonicalJsonTest, EscapesOnlyWhatJsonRequires) {
+  const Json value = parse(R"(["q\"b\\s\/\u0001\u001f\b\f\n\r\t\u007f\u2028ä"])");
+  EXPECT_EQ(to_canonical_json_text(value),
+            "[\"q\\\"b\\\\s/\\u0001\\u001f\\b\\f\\n\\r\\t\x7f\xE2\x80\xA8\xC3\xA4\"]");
+  // The same spelling as the library's own compact writer.
+  EXPECT_EQ(to_canonical_json_text(value), value.dump());
+}
+
+TEST(CanonicalJsonTest, NumbersKeepTheirKind) {
+  const Json value = parse(R"([0,-0,-5,18446744073709551615,0.5,1e-7,-0.0,1.0])");
+  EXPECT_EQ(to_canonical_json_text(value), value.dump());
+}
+
+TEST(CanonicalJsonTest, SizeCountingMatchesAndStopsEarly) {
+  const Json value = parse(R"({"b":[1,2,{"c":"dé"}],"a":null})");
+  const std::size_t size = to_canonical_json_text(value).size();
+  EXPECT_EQ(compact_json_size(value, 1000), size);
+  EXPECT_EQ(compact_json_size(value, size), size);
+  EXPECT_EQ(compact_json_size(value, size - 1), size);  // limit + 1
+}
+
+TEST(StrictJsonTest, ManyMembersStayLinearAndRepeatsAreStillFound) {
+  std::string text = "{";
+  for (int i = 0; i < 100000; ++i) text += "\"k" + std::to_string(i) + "\":0,";
+  std::string repeated = text + "\"k99999\":1}";
+  text.back() = '}';
+  auto parsed = parse_json_strict(text);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(parsed->size(), 100000u);
+  EXPECT_FALSE(parse_json_strict(repeated).ok());
+  EXPECT_FALSE(parse_json_strict(R"({"a":1,"b":2,"a":3})").ok());
+}
+
+}  // namespace
+}  // namespace orvane

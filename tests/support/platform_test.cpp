@@ -1,0 +1,166 @@
+// Random identifiers, UTF-8, the data folder and the SQLite wrapper.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "support/data_folder.h"
+#include "support/random.h"
+#include "support/sqlite.h"
+#include "support/utf8.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "orvane-support-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+mode_t mode_of(const fs::path& p) {
+  struct stat info {};
+  EXPECT_EQ(::stat(p.c_str(), &info), 0) << p;
+  return info.st_mode & 07777;
+}
+
+TEST(RandomTest, HyphenatedHexHasTheUuidLayout) {
+  std::set<std::string> seen;
+  const std::regex layout("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
+  for (int i = 0; i < 100; ++i) {
+    std::array<std::uint8_t, 16> bytes{};
+    ASSERT_TRUE(fill_random(bytes));
+    const std::string text = hyphenated_hex(bytes);
+    EXPECT_TRUE(std::regex_match(text, layout)) << text;
+    seen.insert(text);
+  }
+  EXPECT_EQ(seen.size(), 100u);
+  std::array<std::uint8_t, 16> fixed{};
+  for (std::size_t i = 0; i < fixed.size(); ++i) fixed[i] = static_cast<std::uint8_t>(i * 17);
+  EXPECT_EQ(hyphenated_hex(fixed), "00112233-4455-6677-8899-aabbccddeeff");
+}
+
+TEST(Utf8Test, RefusesEveryMalformedSequence) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"plain", true},
+      {std::string("nul\0inside", 10), true},
+      {"\xC3\xA4", true},              // ä
+      {"\xE2\x82\xAC", true},          // €
+      {"\xF0\x9F\x98\x80", true},      // emoji
+      {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
+      {"\xC0\xAF", false},             // overlong "/"
+      {"\xE0\x80\xAF", false},         // overlong
+      {"\xF0\x80\x80\xAF", false},     // overlong
+      {"\xED\xA0\x80", false},         // surrogate
+      {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+      {"\xC3", false},                 // truncated
+      {"\xE2\x82", false},
+      {"\x80", false},                 // lone continuation
+      {"\xFF\xFE", false},             // UTF-16 byte-order mark
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(DataFolderTest, FollowsXdgDataHomeAndCreatesPrivateFolders) {
+  TempDir temp;
+  const char* saved_xdg = std::getenv("XDG_DATA_HOME");
+  const std::string saved = saved_xdg ? saved_xdg : "";
+  const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("XDG_DATA_HOME", (temp.path / "share").c_str(), 1);
+  auto dir = app_data_dir("app.orvane.desktop");
+  ASSERT_TRUE(dir.ok());
+  EXPECT_EQ(*dir, (temp.path / "share" / "app.orvane.desktop").string());
+
+  ASSERT_TRUE(make_private_directories(*dir + "/logging").ok());
+  EXPECT_EQ(mode_of(temp.path / "share"), 0700u);
+  EXPECT_EQ(mode_of(*dir), 0700u);
+  EXPECT_EQ(mode_of(*dir + "/logging"), 0700u);
+
+  // An existing folder keeps its mode.
+  ::chmod(dir->c_str(), 0755);
+  ASSERT_TRUE(make_private_directories(*dir + "/logging").ok());
+  EXPECT_EQ(mode_of(*dir), 0755u);
+
+  ::setenv("XDG_DATA_HOME", "relative/path", 1);
+  ::setenv("HOME", temp.path.c_str(), 1);
+  EXPECT_EQ(*app_data_dir("x"), (temp.path / ".local/share/x").string());
+  ::setenv("HOME", saved_home.c_str(), 1);
+  if (saved_xdg) {
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+}
+
+TEST(SqliteTest, NewFilesArePrivateAndSettingsApply) {
+  TempDir temp;
+  const std::string path = (temp.path / "a.sqlite").string();
+  auto db = sqlite::Database::open(path);
+  ASSERT_TRUE(db.ok()) << db.error();
+  EXPECT_EQ(mode_of(path), 0600u);
+  ASSERT_TRUE(db->set_busy_timeout(3000));
+  ASSERT_TRUE(db->apply_connection_settings());
+  auto pragma = [&](sqlite::Sql sql) {
+    auto statement = db->prepare(sql);
+    EXPECT_TRUE(statement.ok());
+    EXPECT_EQ(statement->step(), sqlite::Step::Row);
+    return std::string(statement->column_text(0));
+  };
+  EXPECT_EQ(pragma("PRAGMA foreign_keys"), "1");
+  EXPECT_EQ(pragma("PRAGMA synchronous"), "2");
+  EXPECT_EQ(pragma("PRAGMA secure_delete"), "1");
+  EXPECT_EQ(pragma("PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(pragma("PRAGMA mmap_size"), "0");
+  EXPECT_FALSE(db->exec("SELECT load_extension('x')").ok());
+
+  // A file that exists keeps its mode.
+  const std::string other = (temp.path / "b.sqlite").string();
+  std::FILE* f = std::fopen(other.c_str(), "w");
+  std::fclose(f);
+  ::chmod(other.c_str(), 0640);
+  ASSERT_TRUE(sqlite::Database::open(other).ok());
+  EXPECT_EQ(mode_of(other), 0640u);
+}
+
+TEST(SqliteTest, NumberedParametersAndStorageClasses) {
+  TempDir temp;
+  auto db = sqlite::Database::open((temp.path / "c.sqlite").string());
+  ASSERT_TRUE(db.ok());
+  ASSERT_TRUE(db->exec("CREATE TABLE t(a, b)").ok());
+  auto insert = db->prepare("INSERT INTO t(a, b) VALUES(?1, ?2)");
+  ASSERT_TRUE(insert.ok());
+  ASSERT_TRUE(insert->bind_text(1, "x'); DROP TABLE t; --"));
+  ASSERT_TRUE(insert->bind_null(2));
+  EXPECT_EQ(insert->step(), sqlite::Step::Done);
+  auto select = db->prepare("SELECT a, b FROM t");
+  ASSERT_TRUE(select.ok());
+  ASSERT_EQ(select->step(), sqlite::Step::Row);
+  EXPECT_EQ(select->column_type(0), SQLITE_TEXT);
+  EXPECT_EQ(select->column_text(0), "x'); DROP TABLE t; --");
+  EXPECT_EQ(select->column_type(1), SQLITE_NULL);
+
+  EXPECT_FALSE(db->in_transaction());
+  ASSERT_TRUE(db->exec("BEGIN IMMEDIATE").ok());
+  EXPECT_TRUE(db->in_transaction());
+  db->rollback_if_open();
+  EXPECT_FALSE(db->in_transaction());
+  ASSERT_TRUE(db->exec("PRAGMA user_version=-5").ok());
+  EXPECT_EQ(*db->user_version(), -5);
+}
+
+}  // namespace
+}  // namespace orvane

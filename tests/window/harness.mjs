@@ -1,0 +1,340 @@
+// Runs a real-window test of the program: a private X server (Xvfb), a
+// private session bus, a throw-away home with its XDG folders, a window
+// manager when asked for, and WebKitWebDriver on a free local port driving
+// the test build of the program with plain W3C WebDriver HTTP.
+//
+//   node tests/window/harness.mjs <program> <test-module.mjs>
+//
+// The test module exports `async function run(desktop)` and may export
+// `windowManager = true`. `desktop` gives:
+//   desktop.step(name, fn)      runs one check; a failure is reported and
+//                               the next step still runs
+//   desktop.session()           a new WebDriver session: the driver starts
+//                               the program with --automation
+//   desktop.launch(args, opts)  starts the program directly (same env) and
+//                               resolves with {code, signal, ms, output}
+//   desktop.x(command, args)    runs an X client (wmctrl, ...) in the display
+//   desktop.env, desktop.root   the environment and the temporary root
+// Whatever happens, the driver, the program and its helpers are killed and
+// the temporary root is removed. Closing line: "N passed, N failed".
+
+import { spawn, spawnSync } from 'node:child_process';
+import { randomUUID } from 'node:crypto';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const INNER_FLAG = '--inside-display';
+const MARKER = 'ORVANE_WINDOW_HARNESS_RUN';
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function fail(message) {
+  console.error(`harness: ${message}`);
+  process.exit(2);
+}
+
+// ---- outside the display: private folders, Xvfb, session bus ----
+
+function makeRoot() {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-window-'));
+  const dirs = {
+    HOME: 'home',
+    XDG_DATA_HOME: 'home/.local/share',
+    XDG_CONFIG_HOME: 'home/.config',
+    XDG_CACHE_HOME: 'home/.cache',
+    XDG_RUNTIME_DIR: 'runtime',
+  };
+  const env = {};
+  for (const [name, relative] of Object.entries(dirs)) {
+    const dir = path.join(root, relative);
+    fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+    fs.chmodSync(dir, 0o700);
+    env[name] = dir;
+  }
+  return { root, env };
+}
+
+function runOutside(program, testModule) {
+  for (const tool of ['xvfb-run', 'dbus-run-session', 'WebKitWebDriver']) {
+    if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) fail(`${tool} is not installed`);
+  }
+  if (!fs.existsSync(program)) fail(`no program at ${program}`);
+  const { root, env } = makeRoot();
+  const childEnv = {
+    ...process.env,
+    ...env,
+    GSETTINGS_BACKEND: 'memory',
+    NO_AT_BRIDGE: '1',
+    LANG: 'C.UTF-8',
+    TZ: process.env.TZ ?? 'Etc/UTC',
+  };
+  delete childEnv.DBUS_SESSION_BUS_ADDRESS;
+  delete childEnv.DISPLAY;
+  delete childEnv.WAYLAND_DISPLAY;
+
+  const child = spawn(
+    'xvfb-run',
+    ['-a', '-s', '-screen 0 1280x1024x24', 'dbus-run-session', '--',
+      process.execPath, fileURLToPath(import.meta.url), INNER_FLAG, program, testModule, root],
+    { env: childEnv, stdio: 'inherit', detached: true },
+  );
+  const stop = () => {
+    try {
+      process.kill(-child.pid, 'SIGTERM');
+    } catch {}
+  };
+  process.on('SIGINT', stop);
+  process.on('SIGTERM', stop);
+  child.on('exit', (code, signal) => {
+    fs.rmSync(root, { recursive: true, force: true });
+    process.exit(code ?? (signal ? 1 : 0));
+  });
+}
+
+// ---- inside the display ----
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// Every process started for this run carries the marker in its environment:
+// the program, its WebKit helpers, the driver. Only those are killed.
+function markedProcesses(marker) {
+  const found = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    try {
+      const environ = fs.readFileSync(`/proc/${entry}/environ`, 'latin1');
+      if (environ.split('\0').includes(`${MARKER}=${marker}`)) found.push(Number(entry));
+    } catch {}
+  }
+  return found;
+}
+
+async function killMarked(marker, keep = []) {
+  for (const signal of ['SIGTERM', 'SIGKILL']) {
+    const pids = markedProcesses(marker).filter((pid) => !keep.includes(pid));
+    if (pids.length === 0) return;
+    for (const pid of pids) {
+      try {
+        process.kill(pid, signal);
+      } catch {}
+    }
+    await sleep(500);
+  }
+}
+
+class WebDriverError extends Error {}
+
+class Session {
+  constructor(base, id) {
+    this.base = base;
+    this.id = id;
+  }
+
+  async request(method, route, body) {
+    return request(this.base, method, `/session/${this.id}${route}`, body);
+  }
+
+  navigate(url) {
+    return this.request('POST', '/url', { url });
+  }
+
+  url() {
+    return this.request('GET', '/url');
+  }
+
+  title() {
+    return this.request('GET', '/title');
+  }
+
+  // Runs `script` (a function body) in the page; `arguments` as in WebDriver.
+  execute(script, args = []) {
+    return this.request('POST', '/execute/sync', { script, args });
+  }
+
+  // The last argument of an async script is the callback that ends it.
+  executeAsync(script, args = []) {
+    return this.request('POST', '/execute/async', { script, args });
+  }
+
+  // Runs a bridge command in the page; resolves {ok, value} or {ok: false,
+  // type, error} with the rejection as the page saw it.
+  invoke(command, args = {}) {
+    return this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__orvane_shell.invoke(arguments[0], arguments[1]).then(
+         (value) => done({ ok: true, value }),
+         (error) => done({ ok: false, type: typeof error, error }));`,
+      [command, args],
+    );
+  }
+
+  async close() {
+    try {
+      await request(this.base, 'DELETE', `/session/${this.id}`);
+    } catch {}
+  }
+}
+
+async function request(base, method, route, body) {
+  const response = await fetch(base + route, {
+    method,
+    headers: body === undefined ? {} : { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  let parsed;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    throw new WebDriverError(`${method} ${route}: HTTP ${response.status}: ${text.slice(0, 200)}`);
+  }
+  const value = parsed.value;
+  // W3C errors come with an error status; a script's own result may well
+  // hold a member named "error".
+  if (!response.ok) {
+    throw new WebDriverError(`${method} ${route}: ${value?.error}: ${value?.message ?? ''}`);
+  }
+  return value;
+}
+
+async function startDriver(root, env) {
+  const port = await freePort();
+  const logPath = path.join(root, 'webdriver.log');
+  const log = fs.openSync(logPath, 'a');
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env,
+    stdio: ['ignore', log, log],
+  });
+  const base = `http://127.0.0.1:${port}`;
+  const deadline = Date.now() + 15000;
+  while (Date.now() < deadline) {
+    if (driver.exitCode !== null) break;
+    try {
+      const status = await request(base, 'GET', '/status');
+      if (status?.ready) return { driver, base, logPath };
+    } catch {}
+    await sleep(100);
+  }
+  driver.kill('SIGKILL');
+  throw new Error(`WebKitWebDriver did not start on port ${port}:\n${fs.readFileSync(logPath, 'utf8')}`);
+}
+
+function startWindowManager(env) {
+  if (spawnSync('sh', ['-c', 'command -v openbox']).status !== 0) return null;
+  const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+  return wm;
+}
+
+async function waitForWindowManager(desktop) {
+  const deadline = Date.now() + 5000;
+  while (Date.now() < deadline) {
+    if (desktop.x('wmctrl', ['-m']).status === 0) return true;
+    await sleep(100);
+  }
+  return false;
+}
+
+async function runInside(program, testModule, root) {
+  // Only what this run starts inside the display carries the marker.
+  const marker = randomUUID();
+  const env = { ...process.env, [MARKER]: marker };
+  const results = { passed: 0, failed: 0 };
+  const sessions = [];
+  let driver = null;
+  let wm = null;
+
+  const desktop = {
+    env,
+    root,
+    program,
+    async step(name, fn) {
+      try {
+        await fn();
+        results.passed += 1;
+        console.log(`ok - ${name}`);
+      } catch (error) {
+        results.failed += 1;
+        console.log(`FAILED - ${name}: ${error?.message ?? error}`);
+      }
+    },
+    async session() {
+      if (!driver) driver = await startDriver(root, env);
+      const created = await request(driver.base, 'POST', '/session', {
+        capabilities: {
+          alwaysMatch: {
+            'webkitgtk:browserOptions': { binary: program, args: ['--automation'] },
+          },
+        },
+      });
+      const session = new Session(driver.base, created.sessionId);
+      sessions.push(session);
+      return session;
+    },
+    launch(args = [], { timeoutMs = 10000 } = {}) {
+      return new Promise((resolve) => {
+        const started = Date.now();
+        const child = spawn(program, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+        let output = '';
+        child.stdout.on('data', (chunk) => (output += chunk));
+        child.stderr.on('data', (chunk) => (output += chunk));
+        const timer = setTimeout(() => child.kill('SIGKILL'), timeoutMs);
+        child.on('exit', (code, signal) => {
+          clearTimeout(timer);
+          resolve({ code, signal, ms: Date.now() - started, output });
+        });
+      });
+    },
+    x(command, args = []) {
+      return spawnSync(command, args, { env, encoding: 'utf8', timeout: 10000 });
+    },
+    windowManager: false,
+  };
+
+  let exitCode = 0;
+  try {
+    const test = await import(pathToFileURL(path.resolve(testModule)).href);
+    if (test.windowManager) {
+      wm = startWindowManager(env);
+      desktop.windowManager = wm !== null && (await waitForWindowManager(desktop));
+      if (!desktop.windowManager) console.log('note: no window manager; window-manager checks are skipped');
+    }
+    await test.run(desktop);
+  } catch (error) {
+    results.failed += 1;
+    console.log(`FAILED - harness: ${error?.stack ?? error}`);
+  } finally {
+    for (const session of sessions) await session.close();
+    if (driver) {
+      driver.driver.kill('SIGTERM');
+      if (results.failed > 0) {
+        console.log(`--- WebKitWebDriver and program output ---\n${fs.readFileSync(driver.logPath, 'utf8')}`);
+      }
+    }
+    if (wm) wm.kill('SIGTERM');
+    await killMarked(marker);
+    console.log(`${results.passed} passed, ${results.failed} failed`);
+    exitCode = results.failed > 0 || results.passed === 0 ? 1 : 0;
+  }
+  process.exit(exitCode);
+}
+
+const [mode, ...rest] = process.argv.slice(2);
+if (mode === INNER_FLAG) {
+  const [program, testModule, root] = rest;
+  await runInside(program, testModule, root);
+} else {
+  if (!mode || rest.length !== 1) fail('usage: harness.mjs <program> <test-module.mjs>');
+  runOutside(path.resolve(mode), path.resolve(rest[0]));
+}

@@ -1,0 +1,125 @@
+// The program's window end to end: the page from the app-local origin under
+// its content security policy, the bridge's answers and refusals, the
+// navigation guard, the window's size rules and the single-instance
+// hand-over. Run by harness.mjs.
+
+import assert from 'node:assert/strict';
+
+export const windowManager = true;
+
+const APP_PAGE = 'clock://localhost/index.html';
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function eventually(what, probe, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    last = await probe();
+    if (last) return last;
+    await sleep(100);
+  }
+  throw new Error(`${what} did not happen within ${timeoutMs} ms (last: ${JSON.stringify(last)})`);
+}
+
+function orvaneWindows(desktop) {
+  const listed = desktop.x('wmctrl', ['-l']);
+  assert.equal(listed.status, 0, `wmctrl -l failed: ${listed.stderr}`);
+  return listed.stdout.split('\n').filter((line) => / Orvane$/.test(line));
+}
+
+export async function run(desktop) {
+  const page = await desktop.session();
+
+  await desktop.step('the page loads from the app-local origin', async () => {
+    await page.navigate(APP_PAGE);
+    assert.equal(await page.url(), APP_PAGE);
+    assert.equal(await page.title(), 'Orvane');
+  });
+
+  await desktop.step('the response carries the content security policy, and it is enforced', async () => {
+    const outcome = await page.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const seen = [];
+      document.addEventListener('securitypolicyviolation', (e) =>
+        seen.push({ directive: e.effectiveDirective, policy: e.originalPolicy }));
+      window.__inlineScriptRan = false;
+      const script = document.createElement('script');
+      script.textContent = 'window.__inlineScriptRan = true;';
+      document.head.append(script);
+      setTimeout(() => done({ ran: window.__inlineScriptRan, seen }), 300);`);
+    assert.equal(outcome.ran, false, 'an inline script ran');
+    const violation = outcome.seen.find((v) => v.directive.startsWith('script-src'));
+    assert.ok(violation, `no script-src violation reported: ${JSON.stringify(outcome.seen)}`);
+    assert.match(violation.policy, /^default-src 'none'; script-src 'self'; /);
+  });
+
+  await desktop.step('granted framework keys answer through the bridge', async () => {
+    assert.deepEqual(await page.invoke('plugin:window|is_fullscreen', { label: 'main' }), { ok: true, value: false });
+    const listened = await page.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const shell = window.__orvane_shell;
+      const handler = shell.transformCallback(() => {});
+      shell.invoke('plugin:event|listen', { event: 'clock-heartbeat', target: { kind: 'Any' }, handler })
+        .then((id) => done({ handler, id }), (error) => done({ error }));`);
+    assert.equal(typeof listened.handler, 'number');
+    assert.equal(typeof listened.id, 'number', JSON.stringify(listened));
+    assert.deepEqual(
+      await page.invoke('plugin:event|unlisten', { event: 'clock-heartbeat', eventId: listened.id }),
+      { ok: true, value: null });
+  });
+
+  await desktop.step('a command not granted to the window is refused with the bare text', async () => {
+    assert.deepEqual(await page.invoke('logging_share_card', {}), {
+      ok: false,
+      type: 'string',
+      error: 'Command logging_share_card not allowed by ACL',
+    });
+  });
+
+  await desktop.step('a framework key with a missing argument is refused with a text naming it', async () => {
+    const answer = await page.invoke('plugin:window|set_fullscreen', { label: 'main' });
+    assert.equal(answer.ok, false);
+    assert.equal(answer.type, 'string');
+    assert.match(answer.error, /`value`/);
+  });
+
+  await desktop.step('the page cannot leave the app-local origin or open windows', async () => {
+    const opened = await page.execute(`
+      const opened = window.open('https://example.org/', '_blank');
+      location.href = 'https://example.org/';
+      return opened === null;`);
+    assert.equal(opened, true, 'window.open returned a window');
+    await sleep(1000);
+    assert.equal(await page.url(), APP_PAGE);
+    assert.equal(await page.execute('return typeof window.__orvane_shell.invoke;'), 'function');
+    assert.equal((await page.request('GET', '/window/handles')).length, 1);
+  });
+
+  await desktop.step('the window opens at 1100 by 900 and stops at 360 by 600', async () => {
+    const rect = await page.request('GET', '/window/rect');
+    assert.deepEqual([rect.width, rect.height], [1100, 900]);
+    const shrunk = await page.request('POST', '/window/rect', { width: 100, height: 100 });
+    assert.deepEqual([shrunk.width, shrunk.height], [360, 600]);
+    const restored = await page.request('POST', '/window/rect', { width: 1100, height: 900 });
+    assert.deepEqual([restored.width, restored.height], [1100, 900]);
+  });
+
+  await desktop.step('a second launch hands over to the running window and exits 0', async () => {
+    if (desktop.windowManager) {
+      assert.equal(orvaneWindows(desktop).length, 1);
+      // Take the focus away, so that getting it back is the hand-over's doing.
+      await page.request('POST', '/window/minimize', {});
+      await eventually('the window losing the focus', () => page.execute('return !document.hasFocus();'));
+    }
+    const second = await desktop.launch([], { timeoutMs: 10000 });
+    assert.equal(second.signal, null, `the second launch was killed after ${second.ms} ms`);
+    assert.equal(second.code, 0, `exit code ${second.code}: ${second.output}`);
+    assert.ok(second.ms < 5000, `the second launch took ${second.ms} ms`);
+    if (desktop.windowManager) {
+      await eventually('the first window taking the focus', () => page.execute('return document.hasFocus();'));
+      assert.equal(orvaneWindows(desktop).length, 1, 'the second launch left a window');
+    }
+    assert.equal(await page.url(), APP_PAGE);
+    assert.equal((await page.request('GET', '/window/handles')).length, 1);
+  });
+}

@@ -1,0 +1,56 @@
+// Builds the page into the files the program embeds: index.html, the entry
+// module `index`, the shared modules `device-time` and `dom` (preloaded by the
+// document), the on-demand modules `logging` and `updates` with their style
+// sheets, and the main style sheet. The page's content security policy allows
+// scripts and styles from the page's own origin only, so nothing may be
+// inlined: no module-preload polyfill, no data URLs.
+import { fileURLToPath } from 'node:url';
+import { defineConfig } from 'vite';
+
+const pageRoot = fileURLToPath(new URL('./web/', import.meta.url));
+
+const sharedModules = ['device-time', 'dom'].map((name) => ({
+  name,
+  entry: `${pageRoot}src/${name}.js`,
+}));
+
+function staticallyReachable(entry, context) {
+  const reached = new Set([entry]);
+  const pending = [entry];
+  while (pending.length > 0) {
+    for (const imported of context.getModuleInfo(pending.pop())?.importedIds ?? []) {
+      if (reached.has(imported)) continue;
+      reached.add(imported);
+      pending.push(imported);
+    }
+  }
+  return reached;
+}
+
+// Each shared module gets a chunk of its own, named after it, holding every
+// module it imports (re-exports included), whatever else imports them.
+const reachCache = new WeakMap();
+function sharedChunkName(moduleId, context) {
+  let reach = reachCache.get(context);
+  if (!reach) {
+    reach = sharedModules.map(({ name, entry }) => ({ name, modules: staticallyReachable(entry, context) }));
+    reachCache.set(context, reach);
+  }
+  return reach.find(({ modules }) => modules.has(moduleId))?.name ?? null;
+}
+
+export default defineConfig({
+  root: pageRoot,
+  base: '/',
+  build: {
+    target: 'es2022',
+    sourcemap: false,
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    rolldownOptions: {
+      output: {
+        codeSplitting: { groups: [{ name: sharedChunkName, debugName: 'shared modules' }] },
+      },
+    },
+  },
+});

@@ -1,0 +1,43 @@
+// The value types every page document is made of.
+import { z, Temporal } from './library.js';
+
+/** The last millisecond of 2099 UTC: no time in a document lies beyond it. */
+export const LAST_EPOCH_MS = 4102444799999;
+
+/** Milliseconds since 1970-01-01 UTC, as a safe integer up to the end of 2099. */
+export const EpochMs = z.int().min(0).max(LAST_EPOCH_MS);
+
+/** A local clock time "HH:MM", 00:00 to 23:59. */
+export const ClockTime = z.string().regex(/^([01][0-9]|2[0-3]):[0-5][0-9]$/);
+
+const ZONE_CHARACTERS = /^[A-Za-z][A-Za-z0-9_+\-/]*$/;
+
+/**
+ * 1 to 100 UTF-16 code units of the allowed characters, and a zone the
+ * date-time library can place an instant in. The library is asked last, and
+ * only about names of the right shape.
+ */
+function isZoneName(zone) {
+  if (zone.length < 1 || zone.length > 100 || !ZONE_CHARACTERS.test(zone)) return false;
+  try {
+    Temporal.Instant.fromEpochMilliseconds(0).toZonedDateTimeISO(zone);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * A time-zone name. The date-time library matches names without regard to
+ * letter case, so "europe/paris" passes here although the back end wants the
+ * exact database spelling.
+ */
+export const TimeZoneName = z.string().refine(isZoneName);
+
+/**
+ * The page's identifier rule: hyphenated 8-4-4-4-12 hexadecimal digits in
+ * either case with version 1 to 8 and variant 8, 9, a or b, or the nil
+ * identifier, or the all-f identifier in lower case. zod's own UUID pattern is
+ * exactly this rule.
+ */
+export const Identifier = z.uuid();
