@@ -93,14 +93,10 @@ describe('dialogs in a real engine', () => {
     const { page, context, record } = await pageWithDialogs();
     await page.evaluate(() => {
       window.allowClose = false;
-      const { dialog, show } = window.dom.createDialog('Installing', () => window.allowClose);
-      window.trace = [];
-      dialog.addEventListener('cancel', (e) => window.trace.push(`cancel ${e.cancelable}`));
-      dialog.addEventListener('close', () => window.trace.push(`close ${dialog.open} ${dialog.isConnected}`));
-      show();
+      window.dom.createDialog('Installing', () => window.allowClose).show();
     });
-    // The browser may close the dialog for a moment before the guard opens it
-    // again, so each press is judged once the dialog has settled.
+    // Chromium stops letting "cancel" be refused after a few presses and
+    // closes the dialog itself; the guard then opens it again, a moment later.
     const reopened = () => page.waitForFunction(() => document.querySelector('dialog')?.open, null, { timeout: 5000 });
     for (let press = 0; press < 3; press += 1) {
       await page.mouse.click(5, 5);
@@ -109,7 +105,6 @@ describe('dialogs in a real engine', () => {
       await reopened();
     }
     assert.equal(await page.evaluate(() => document.querySelectorAll('dialog').length), 1);
-    console.log(await page.evaluate(() => window.trace));
 
     await page.evaluate(() => {
       window.allowClose = true;
