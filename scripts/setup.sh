@@ -7,7 +7,7 @@ ORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 apt_packages=(
   # build
-  g++ clang cmake ninja-build pkg-config git
+  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
   libbrotli-dev brotli libsqlite3-dev libsodium-dev nlohmann-json3-dev
   libcurl4-openssl-dev libgtest-dev googletest tzdata

@@ -2,7 +2,11 @@
 // What the program's handlers share: the shell, the configuration and the
 // managed state registered by the set-up hook.
 
+#include <memory>
+
+#include "clock/state.h"
 #include "config/app_config.h"
+#include "logging/private_logging.h"
 #include "shell/shell.h"
 
 namespace orvane::app {
@@ -10,6 +14,13 @@ namespace orvane::app {
 struct AppContext {
   const config::AppConfig* config = nullptr;
   shell::Shell* shell = nullptr;
+  // Registered by prepare_app before the page can send a command.
+  std::unique_ptr<logging::PrivateLogging> private_logging;
+  std::unique_ptr<clock::State> state;
 };
+
+// The registered state; its absence is a broken invariant and ends the process.
+clock::State& state_of(AppContext& context);
+logging::PrivateLogging& private_logging_of(AppContext& context);
 
 }  // namespace orvane::app

@@ -1,8 +1,13 @@
 #include "app/dispatcher.h"
 
+#include <span>
 #include <string_view>
 
+#include "app/backup_commands.h"
+#include "app/options_commands.h"
 #include "app/quit.h"
+#include "app/state_commands.h"
+#include "app/system_time_zone.h"
 
 namespace orvane::app {
 namespace {
@@ -14,21 +19,55 @@ struct Route {
   Handler run;
 };
 
-void run_quit_app(AppContext& context, shell::Invocation& call) { quit_app(context, call); }
-
-// Exact, byte-for-byte names; nothing is folded or trimmed.
-constexpr Route kRoutes[] = {
-    {"quit_app", run_quit_app},
+// Names grouped by their length in bytes, tested in this order within a
+// group; matching is exact (no case folding, no trimming). Commands of the
+// subsystems that are not built yet have no route and get the shell's
+// unknown-command text.
+constexpr Route kLength8[] = {{"quit_app", quit_app}};
+constexpr Route kLength10[] = {{"read_state", read_state}};
+constexpr Route kLength11[] = {
+    {"clear_state", clear_state},
+    {"read_backup", read_backup},
+    {"save_backup", save_backup},
 };
+constexpr Route kLength12[] = {{"commit_state", commit_state}};
+constexpr Route kLength15[] = {{"desktop_options", desktop_options}};
+constexpr Route kLength16[] = {{"system_time_zone", system_time_zone}};
+constexpr Route kLength19[] = {{"set_desktop_options", set_desktop_options}};
+
+struct Group {
+  std::size_t length;
+  std::span<const Route> routes;
+};
+
+constexpr Group kGroups[] = {
+    {8, kLength8},   {10, kLength10}, {11, kLength11}, {12, kLength12},
+    {15, kLength15}, {16, kLength16}, {19, kLength19},
+};
+
+constexpr bool groups_are_consistent() {
+  for (const Group& group : kGroups) {
+    for (const Route& route : group.routes) {
+      if (route.name.size() != group.length) return false;
+    }
+  }
+  return true;
+}
+static_assert(groups_are_consistent(), "a command sits in the wrong length group");
 
 }  // namespace
 
 bool dispatch_command(AppContext& context, shell::Invocation& call) {
-  for (const Route& route : kRoutes) {
-    if (route.name.size() == call.command.size() && route.name == call.command) {
-      route.run(context, call);
-      return true;
+  const std::string_view name = call.command;
+  for (const Group& group : kGroups) {
+    if (group.length != name.size()) continue;
+    for (const Route& route : group.routes) {
+      if (route.name == name) {
+        route.run(context, call);
+        return true;
+      }
     }
+    return false;
   }
   return false;
 }

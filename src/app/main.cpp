@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
       return 2;
 #endif
     }
+#ifdef ORVANE_TEST_BUILD
+    if (arg == "--bench-report") options.bench_report = true;
+    if (arg == "--bench-webkit-acceleration") options.webkit_default_acceleration = true;
+#endif
   }
   return orvane::app::run(options);
 }

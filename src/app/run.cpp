@@ -8,6 +8,7 @@
 
 #include "app/dispatcher.h"
 #include "app/local_navigation.h"
+#include "app/prepare.h"
 #include "app/window_events.h"
 
 namespace orvane::app {
@@ -46,16 +47,15 @@ config::AppConfig build_config_on_big_stack() {
 
 int run(const shell::LaunchOptions& options) {
   const config::AppConfig config = build_config_on_big_stack();
-  AppContext context{&config, nullptr};
+  AppContext context;
+  context.config = &config;
 
   shell::AppHandlers handlers;
   handlers.allow_navigation = allow_local_navigation;
   handlers.second_instance = handle_second_instance;
   handlers.dispatch = [&context](shell::Invocation& call) { return dispatch_command(context, call); };
   handlers.prepare = [&context](shell::Shell& shell) -> Result<void> {
-    context.shell = &shell;
-    if (!context.config->default_icon) return fail("missing icon");
-    return {};
+    return prepare_app(context, shell);
   };
   handlers.page_load = [&context](shell::Shell&) { handle_page_load(context); };
   handlers.window_event = [&context](shell::Shell&, shell::WindowEvent& event) {

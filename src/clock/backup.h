@@ -12,7 +12,8 @@ namespace orvane::clock {
 
 inline constexpr std::size_t kMaxBackupBytes = 1'048'576;
 inline constexpr std::string_view kBackupFilterName = "Clock backup";
-inline constexpr std::string_view kBackupFilterPattern = "*.json";
+// GTK matches patterns case-sensitively; the extension is not.
+inline constexpr std::string_view kBackupFilterPattern = "*.[Jj][Ss][Oo][Nn]";
 inline constexpr std::string_view kBackupDefaultName = "orvane-backup.json";
 
 // True when `text` is a settings backup that passes every rule, its embedded

@@ -11,6 +11,12 @@ struct LaunchOptions {
   // Lets WebKit's WebDriver drive window "main". Only the test build of the
   // program may set it.
   bool automation = false;
+  // The benchmarks' probe: the page reports its first paint and command
+  // round trips on standard output (bench/). Test build only.
+  bool bench_report = false;
+  // Leaves WebKit's own hardware-acceleration policy in place of the shell's
+  // choice, so the benchmarks can compare the two. Test build only.
+  bool webkit_default_acceleration = false;
 };
 
 // Returns the event loop's exit code. A second launch hands over to the

@@ -61,6 +61,22 @@ class Autostart {
   virtual Result<bool> is_enabled() = 0;
 };
 
+// The system's open and save dialogs. Main thread only; `done` runs later on
+// the main thread with the chosen path, or nothing when the user cancelled.
+struct FileFilter {
+  std::string name;     // shown to the user: "Clock backup"
+  std::string pattern;  // "*.json"
+};
+
+class FileDialogs {
+ public:
+  using Chosen = std::function<void(std::optional<std::string> path)>;
+  virtual ~FileDialogs() = default;
+  // Asks before replacing an existing file.
+  virtual void save(const FileFilter& filter, const std::string& proposed_name, Chosen done) = 0;
+  virtual void open(const FileFilter& filter, Chosen done) = 0;
+};
+
 // What the shell reports about window "main".
 enum class WindowEventKind { CloseRequested, Destroyed };
 
@@ -68,6 +84,18 @@ struct WindowEvent {
   WindowEventKind kind;
   // Set by a CloseRequested handler to keep the window (hidden or refused).
   bool prevent_close = false;
+};
+
+// The tray icon's menu: items in order, and what to do when one is chosen.
+struct TrayItem {
+  std::string id;     // what `chosen` receives: "show"
+  std::string label;  // what the user reads: "Open clock"
+};
+
+struct TrayMenu {
+  std::string title;  // "Orvane"
+  std::vector<TrayItem> items;
+  std::function<void(const std::string& id)> chosen;  // on the main thread
 };
 
 class Shell;
@@ -112,6 +140,22 @@ class Shell {
   virtual Notifier& notifier() = 0;
   virtual Opener& opener() = 0;
   virtual Autostart& autostart() = 0;
+  virtual FileDialogs& file_dialogs() = 0;
+
+  // The tray icon with `menu`, shown with the program's icon. Main thread.
+  virtual Result<void> show_tray(const TrayMenu& menu) {
+    (void)menu;
+    return fail("no tray");
+  }
+  // Watches the user's session and the machine's power state; `changed` runs
+  // on the main thread after our session was locked, logged off or
+  // disconnected and before and after the machine sleeps. Fails when these
+  // cannot be watched. Main thread; the watch ends with window "main".
+  using SessionChanged = std::function<void(std::string_view what)>;
+  virtual Result<void> watch_session(SessionChanged changed) {
+    (void)changed;
+    return fail("session changes cannot be watched");
+  }
 };
 
 }  // namespace orvane::shell

@@ -15,7 +15,11 @@ class StrictBuilder final : public nlohmann::json_sax<Json> {
 
   bool null() override { return put(Json(nullptr)); }
   bool boolean(bool v) override { return put(Json(v)); }
-  bool number_integer(number_integer_t v) override { return put(Json(v)); }
+  // The lexer reports "-0" as the signed integer 0; it is kept as the float
+  // -0.0 so that no reader takes it for the unsigned integer 0.
+  bool number_integer(number_integer_t v) override {
+    return put(v == 0 ? Json(-0.0) : Json(v));
+  }
   bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
   bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
   bool string(string_t& v) override { return put(Json(std::move(v))); }

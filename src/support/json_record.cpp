@@ -27,15 +27,22 @@ Error wrong_kind(const Json& value, std::string_view expected) {
   return fail("invalid type: " + kind_of(value) + ", expected " + std::string(expected));
 }
 
+// Parsed text gives every non-negative integer as unsigned; a value built in
+// code may hold one as signed, which is the same number.
+bool is_non_negative_integer(const Json& value) {
+  return value.is_number_unsigned() ||
+         (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+}
+
 }  // namespace
 
 Result<std::uint64_t> read_u64(const Json& value) {
-  if (!value.is_number_unsigned()) return wrong_kind(value, "u64");
+  if (!is_non_negative_integer(value)) return wrong_kind(value, "u64");
   return value.get<std::uint64_t>();
 }
 
 Result<std::uint8_t> read_u8(const Json& value) {
-  if (!value.is_number_unsigned()) return wrong_kind(value, "u8");
+  if (!is_non_negative_integer(value)) return wrong_kind(value, "u8");
   const auto number = value.get<std::uint64_t>();
   if (number > 255) return fail("invalid value: " + std::to_string(number) + ", expected u8");
   return static_cast<std::uint8_t>(number);

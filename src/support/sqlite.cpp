@@ -53,6 +53,8 @@ Step Statement::step() {
   }
 }
 
+void Statement::reset() { sqlite3_reset(handle_); }
+
 int Statement::column_type(int column) const { return sqlite3_column_type(handle_, column); }
 
 std::int64_t Statement::column_int64(int column) const {

@@ -43,6 +43,8 @@ class Statement {
   [[nodiscard]] bool bind_null(int index);
 
   Step step();
+  // Makes the statement ready to run again; its parameters stay bound.
+  void reset();
 
   // Columns are numbered from 0. The type is SQLite's storage class of the
   // current row's value (SQLITE_INTEGER, SQLITE_TEXT, ...).

@@ -111,7 +111,7 @@ TEST_F(ClockStoreTest, StoredTextIsCompactWithSortedMembers) {
     "display":{"theme":"dark","timeFormat":"24-hour"},"lastKnownTimeZone":"UTC","schedule":null,"schemaVersion":1},"schemaVersion":1})");
   auto written = write_snapshot(db, "empty", document);
   ASSERT_TRUE(written.ok());
-  EXPECT_EQ(written->data, document);
+  EXPECT_EQ(to_canonical_json_text(written->data), to_canonical_json_text(document));
   EXPECT_EQ(written->to_json().dump().substr(0, 12), R"({"revision":)");
 
   auto select = db.prepare("SELECT data FROM state WHERE id=1");
@@ -121,7 +121,8 @@ TEST_F(ClockStoreTest, StoredTextIsCompactWithSortedMembers) {
   EXPECT_EQ(text.find(' '), std::string::npos);
   EXPECT_LT(text.find("\"preferences\""), text.find("\"schemaVersion\":1}"));
   auto stored = read_snapshot(db);
-  EXPECT_EQ(*stored->document, document);  // equal as JSON
+  // Equal as JSON: the same text once both are written canonically.
+  EXPECT_EQ(to_canonical_json_text(*stored->document), to_canonical_json_text(document));
 }
 
 TEST_F(ClockStoreTest, RefusedDocumentsOpenNoTransaction) {

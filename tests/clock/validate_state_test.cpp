@@ -230,7 +230,7 @@ TEST(ValidateStateTest, WhiteSpaceInTheSentTextDoesNotCount) {
   std::string padded;
   for (char c : compact) {
     padded.push_back(c);
-    if (c == ',' || c == ':') padded.append(2000, ' ');
+    if (c == ',' || c == '{') padded.append(60000, ' ');  // never inside a string here
   }
   ASSERT_GT(padded.size(), kMaxDocumentBytes);
   auto document = parse_json_strict(padded);

@@ -11,8 +11,13 @@
 //                               the next step still runs
 //   desktop.session()           a new WebDriver session: the driver starts
 //                               the program with --automation
-//   desktop.launch(args, opts)  starts the program directly (same env) and
-//                               resolves with {code, signal, ms, output}
+//   desktop.start(args, opts)   starts the program directly (same env plus
+//                               opts.env): {pid, exited, kill(signal)}, where
+//                               `exited` resolves {code, signal, ms, output}
+//   desktop.launch(args, opts)  start(...).exited
+//   desktop.screenshot(file)    a PNG of the whole screen (WebDriver's own
+//                               screenshot never answers while the view
+//                               draws without GPU compositing)
 //   desktop.x(command, args)    runs an X client (wmctrl, ...) in the display
 //   desktop.env, desktop.root   the environment and the temporary root
 // Whatever happens, the driver, the program and its helpers are killed and
@@ -187,12 +192,22 @@ class Session {
   }
 }
 
+// A driver that never answers fails the request instead of hanging the test.
+const REQUEST_TIMEOUT_MS = 30000;
+
 async function request(base, method, route, body) {
-  const response = await fetch(base + route, {
-    method,
-    headers: body === undefined ? {} : { 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
+  let response;
+  try {
+    response = await fetch(base + route, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
+    });
+  } catch (error) {
+    const why = error?.name === 'TimeoutError' ? `no answer within ${REQUEST_TIMEOUT_MS} ms` : error?.message;
+    throw new WebDriverError(`${method} ${route}: ${why}`);
+  }
   const text = await response.text();
   let parsed;
   try {
@@ -282,25 +297,45 @@ async function runInside(program, testModule, root) {
       sessions.push(session);
       return session;
     },
-    launch(args = [], { timeoutMs = 10000 } = {}) {
-      return new Promise((resolve) => {
-        const started = Date.now();
-        const child = spawn(program, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
-        let output = '';
-        child.stdout.on('data', (chunk) => (output += chunk));
-        child.stderr.on('data', (chunk) => (output += chunk));
-        const timer = setTimeout(() => child.kill('SIGKILL'), timeoutMs);
+    start(args = [], { env: extra = {}, timeoutMs = 30000 } = {}) {
+      const started = Date.now();
+      const child = spawn(program, args, { env: { ...env, ...extra }, stdio: ['ignore', 'pipe', 'pipe'] });
+      let output = '';
+      child.stdout.on('data', (chunk) => (output += chunk));
+      child.stderr.on('data', (chunk) => (output += chunk));
+      const timer = setTimeout(() => child.kill('SIGKILL'), timeoutMs);
+      const exited = new Promise((resolve) => {
         child.on('exit', (code, signal) => {
           clearTimeout(timer);
           resolve({ code, signal, ms: Date.now() - started, output });
         });
       });
+      return { pid: child.pid, exited, kill: (signal = 'SIGTERM') => child.kill(signal) };
+    },
+    launch(args = [], { env: extra = {}, timeoutMs = 10000 } = {}) {
+      return desktop.start(args, { env: extra, timeoutMs }).exited;
+    },
+    screenshot(file) {
+      const tool = process.env.ORVANE_ROOT_SCREENSHOT;
+      if (!tool) throw new Error('ORVANE_ROOT_SCREENSHOT is not set');
+      const taken = desktop.x(tool, [file]);
+      if (taken.status !== 0) throw new Error(`screenshot failed: ${taken.stderr}`);
     },
     x(command, args = []) {
       return spawnSync(command, args, { env, encoding: 'utf8', timeout: 10000 });
     },
     windowManager: false,
   };
+
+  // Stopped from outside (ctest's time-out): still leave nothing running.
+  for (const signal of ['SIGTERM', 'SIGINT']) {
+    process.once(signal, async () => {
+      console.log(`FAILED - harness: stopped by ${signal}`);
+      if (driver) driver.driver.kill('SIGKILL');
+      await killMarked(marker);
+      process.exit(1);
+    });
+  }
 
   let exitCode = 0;
   try {
@@ -313,7 +348,7 @@ async function runInside(program, testModule, root) {
     await test.run(desktop);
   } catch (error) {
     results.failed += 1;
-    console.log(`FAILED - harness: ${error?.stack ?? error}`);
+    console.log(`FAILED - harness: ${error instanceof WebDriverError ? error.message : error?.stack ?? error}`);
   } finally {
     for (const session of sessions) await session.close();
     if (driver) {

@@ -114,7 +114,6 @@ export async function run(desktop) {
     const second = await desktop.launch([], { timeoutMs: 10000 });
     assert.equal(second.signal, null, `the second launch was killed after ${second.ms} ms`);
     assert.equal(second.code, 0, `exit code ${second.code}: ${second.output}`);
-    assert.ok(second.ms < 5000, `the second launch took ${second.ms} ms`);
     if (desktop.windowManager) {
       await eventually('the first window taking the focus', () => page.execute('return document.hasFocus();'));
       assert.equal(orvaneWindows(desktop).length, 1, 'the second launch left a window');

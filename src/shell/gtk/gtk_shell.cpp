@@ -31,6 +31,11 @@ GtkShell::GtkShell(const config::AppConfig& config, AppHandlers handlers,
       opener_(queue_),
       autostart_(XdgAutostart::entry_path_for(config.identity.identifier),
                  config.identity.product_name, XdgAutostart::current_executable()),
+      file_dialogs_([this]() -> GtkWindow* {
+        if (!window_ || !window_->alive()) return nullptr;
+        GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(window_->view()));
+        return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+      }),
       gate_(config.grants, events_, handlers_, *this, notifier_),
       navigation_rule_(handlers_.allow_navigation) {
   // Uniqueness is ours (single_instance): it must work without a session bus.
@@ -87,9 +92,13 @@ void GtkShell::open_main_window() {
   }
 
   bridge_ = std::make_unique<PageBridge>(config_.window.label, gate_, queue_);
-  WebKitWebView* view =
-      create_web_view(context_, bridge_->content_manager(),
-                      WebViewOptions{options_.automation, !config_.window.javascript_disabled, &notifier_});
+  if (options_.bench_report) bench_probe_ = std::make_unique<BenchProbe>(bridge_->content_manager());
+  WebViewOptions view_options;
+  view_options.automation = options_.automation;
+  view_options.javascript = !config_.window.javascript_disabled;
+  view_options.webkit_default_acceleration = options_.webkit_default_acceleration;
+  view_options.notifications = &notifier_;
+  WebKitWebView* view = create_web_view(context_, bridge_->content_manager(), view_options);
   guard_navigation(view, navigation_rule_);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
@@ -139,6 +148,7 @@ void GtkShell::shut_down() {
   window_.reset();  // reports Destroyed while the handlers can still act
   if (handlers_.loop_ended) handlers_.loop_ended(*this);
   workers_.stop();
+  bench_probe_.reset();
   bridge_.reset();
   g_clear_object(&context_);
   queue_->close();

@@ -13,6 +13,8 @@
 #include "shell/desktop.h"
 #include "shell/event_hub.h"
 #include "shell/gtk/automation.h"
+#include "shell/gtk/bench_probe.h"
+#include "shell/gtk/file_dialogs.h"
 #include "shell/gtk/libnotify_notifier.h"
 #include "shell/gtk/main_queue.h"
 #include "shell/gtk/main_window.h"
@@ -45,6 +47,7 @@ class GtkShell final : public Shell {
   Notifier& notifier() override { return notifier_; }
   Opener& opener() override { return opener_; }
   Autostart& autostart() override { return autostart_; }
+  FileDialogs& file_dialogs() override { return file_dialogs_; }
 
  private:
   static void on_activate(GtkApplication*, gpointer self);
@@ -64,12 +67,14 @@ class GtkShell final : public Shell {
   LibnotifyNotifier notifier_;
   UriOpener opener_;
   XdgAutostart autostart_;
+  GtkFileDialogs file_dialogs_;
   CommandGate gate_;
   NavigationRule navigation_rule_;
   AutomationTarget automation_target_;
   GtkApplication* app_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   std::unique_ptr<PageBridge> bridge_;
+  std::unique_ptr<BenchProbe> bench_probe_;  // test build, --bench-report only
   std::unique_ptr<MainWindow> window_;
   WorkerPool workers_;
   std::atomic<int> exit_code_{0};

@@ -21,26 +21,47 @@ bool service_answers() {
   return answers;
 }
 
-Result<void> show_now(const std::string& title, const std::string& body, bool audible) {
-  NotifyNotification* note = notify_notification_new(title.c_str(), body.c_str(), nullptr);
-  if (audible) {
-    notify_notification_set_hint(note, "sound-name", g_variant_new_string(kAlertSound));
-  } else {
-    notify_notification_set_hint(note, "suppress-sound", g_variant_new_boolean(TRUE));
-  }
+// A direct Notify call on the calling thread (GDBus is thread-safe): the
+// round trip never holds up the main loop, and a service that hangs costs
+// the reminder thread a few seconds at most.
+constexpr int kNotifyTimeoutMs = 5000;
+
+Result<void> notify_over_bus(const std::string& app_name, const std::string& title,
+                             const std::string& body, bool audible) {
   GError* error = nullptr;
-  const bool shown = notify_notification_show(note, &error);
-  g_object_unref(note);
-  if (shown) return {};
-  std::string why = error ? error->message : "notification not shown";
-  g_clear_error(&error);
-  return fail(why);
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) {
+    std::string why = error->message;
+    g_error_free(error);
+    return fail(why);
+  }
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  if (audible) {
+    g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string(kAlertSound));
+  } else {
+    g_variant_builder_add(&hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
+  }
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+      "org.freedesktop.Notifications", "Notify",
+      g_variant_new("(susssasa{sv}i)", app_name.c_str(), 0u, "", title.c_str(), body.c_str(),
+                    nullptr, &hints, -1),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kNotifyTimeoutMs, nullptr, &error);
+  g_object_unref(bus);
+  if (reply == nullptr) {
+    std::string why = error->message;
+    g_error_free(error);
+    return fail(why);
+  }
+  g_variant_unref(reply);
+  return {};
 }
 
 }  // namespace
 
 LibnotifyNotifier::LibnotifyNotifier(const std::string& app_name, std::shared_ptr<MainQueue> queue)
-    : queue_(std::move(queue)) {
+    : app_name_(app_name), queue_(std::move(queue)) {
   notify_init(app_name.c_str());
 }
 
@@ -51,8 +72,7 @@ bool LibnotifyNotifier::available() {
 }
 
 Result<void> LibnotifyNotifier::show(const std::string& title, const std::string& body, bool audible) {
-  return call_on_main<Result<void>>(
-      *queue_, [&] { return show_now(title, body, audible); }, fail("unavailable"));
+  return notify_over_bus(app_name_, title, body, audible);
 }
 
 }  // namespace orvane::shell::gtk

@@ -1,6 +1,8 @@
 #pragma once
 // Desktop notifications through the freedesktop notification service
-// (libnotify). Safe from any thread: the calls run on the main thread.
+// (libnotify for the service check, a direct D-Bus call to show). Safe from
+// any thread: show() runs on the caller's thread, available() on the main
+// thread.
 
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@ class LibnotifyNotifier final : public Notifier, public NotificationPermission {
   std::string request() override { return available() ? "granted" : "denied"; }
 
  private:
+  std::string app_name_;
   std::shared_ptr<MainQueue> queue_;
 };
 

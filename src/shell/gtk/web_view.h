@@ -12,6 +12,7 @@ namespace orvane::shell::gtk {
 struct WebViewOptions {
   bool automation = false;  // driven by WebDriver (test build only)
   bool javascript = true;
+  bool webkit_default_acceleration = false;  // benchmarks only (test build)
   // Decides the page's own Notification permission; outlives the view.
   NotificationPermission* notifications = nullptr;
 };

@@ -58,6 +58,26 @@ Result<bool> MemoryAutostart::is_enabled() {
   return enabled;
 }
 
+void ScriptedFileDialogs::save(const FileFilter& filter, const std::string& proposed_name,
+                               Chosen done) {
+  shown.push_back(Shown{"save", filter, proposed_name});
+  answer(std::move(done));
+}
+
+void ScriptedFileDialogs::open(const FileFilter& filter, Chosen done) {
+  shown.push_back(Shown{"open", filter, {}});
+  answer(std::move(done));
+}
+
+void ScriptedFileDialogs::answer(Chosen done) {
+  std::optional<std::string> path;
+  if (!answers.empty()) {
+    path = std::move(answers.front());
+    answers.pop_front();
+  }
+  post_([done = std::move(done), path = std::move(path)]() mutable { done(std::move(path)); });
+}
+
 HeadlessShell::HeadlessShell(const config::AppConfig& config, AppHandlers handlers)
     : handlers_(std::move(handlers)),
       gate_(config.grants, events_, handlers_, *this, *this) {}

@@ -70,6 +70,30 @@ class MemoryAutostart final : public Autostart {
   bool enabled = false;
 };
 
+// File dialogs that answer from a script: each dialog takes the next answer
+// (a path, or nothing for "cancelled") and delivers it through the main
+// queue, as a real dialog would after the user chose.
+class ScriptedFileDialogs final : public FileDialogs {
+ public:
+  struct Shown {
+    std::string kind;  // "save" or "open"
+    FileFilter filter;
+    std::string proposed_name;
+  };
+  explicit ScriptedFileDialogs(std::function<void(std::function<void()>)> post)
+      : post_(std::move(post)) {}
+  void save(const FileFilter& filter, const std::string& proposed_name, Chosen done) override;
+  void open(const FileFilter& filter, Chosen done) override;
+
+  // Answers for the coming dialogs, in order; none left answers "cancelled".
+  std::deque<std::optional<std::string>> answers;
+  std::vector<Shown> shown;
+
+ private:
+  void answer(Chosen done);
+  std::function<void(std::function<void()>)> post_;
+};
+
 struct EmittedEvent {
   std::string event;
   Json payload;
@@ -91,6 +115,7 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   Notifier& notifier() override { return notifier_; }
   Opener& opener() override { return opener_; }
   Autostart& autostart() override { return autostart_; }
+  FileDialogs& file_dialogs() override { return dialogs_; }
 
   // Runs the set-up hook, as the desktop shell does once window "main" exists.
   Result<void> prepare();
@@ -111,6 +136,7 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   RecordingNotifier& notifications() { return notifier_; }
   RecordingOpener& opened() { return opener_; }
   MemoryAutostart& sign_in() { return autostart_; }
+  ScriptedFileDialogs& dialogs() { return dialogs_; }
   std::vector<EmittedEvent> emitted();
   std::optional<int> exit_code() const;
   EventHub& events() { return events_; }
@@ -129,6 +155,7 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   RecordingNotifier notifier_;
   RecordingOpener opener_;
   MemoryAutostart autostart_;
+  ScriptedFileDialogs dialogs_{[this](std::function<void()> work) { post_to_main(std::move(work)); }};
 
   mutable std::mutex mutex_;
   std::condition_variable posted_;

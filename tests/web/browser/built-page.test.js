@@ -34,7 +34,7 @@ describe('the built page', () => {
     await page.waitForFunction((href) => [...document.styleSheets].some((sheet) => sheet.href?.endsWith(href)), updatesSheet);
 
     assert.deepEqual((await linkedSheets(page)).sort(), [assetFile('index', 'css'), assetFile('logging', 'css'), updatesSheet].sort());
-    assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'system');
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), undefined, 'nothing mounted, so no theme chosen');
     assert.equal(await page.evaluate(() => document.getElementById('app').childNodes.length), 0);
     assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(247, 246, 242)');
     assert.deepEqual(record.errors, []);
@@ -55,7 +55,7 @@ describe('the built page', () => {
 
   test('follows the system colour scheme live unless a theme is forced', async () => {
     const { page, context } = await openBuiltPage();
-    await page.waitForFunction(() => document.documentElement.dataset.theme === 'system');
+    await page.waitForFunction(() => document.readyState === 'complete');
     const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     const setTheme = (theme) => page.evaluate((value) => document.documentElement.setAttribute('data-theme', value), theme);
     const light = 'rgb(247, 246, 242)';

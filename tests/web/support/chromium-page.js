@@ -34,10 +34,11 @@ export async function launchChromium() {
 /**
  * Opens a page whose origin serves the given folders: each key is a path
  * prefix, each value the folder it maps to. A path listed in `failing`
- * answers 404.
+ * answers 404. `contextOptions` go to the browser context as they are (a
+ * time zone, a viewport).
  */
-export async function openPage(browser, folders, { failing = [], colorScheme = 'light' } = {}) {
-  const context = await browser.newContext({ colorScheme, locale: 'en-US', reducedMotion: 'reduce' });
+export async function openPage(browser, folders, { failing = [], colorScheme = 'light', contextOptions = {} } = {}) {
+  const context = await browser.newContext({ colorScheme, locale: 'en-US', reducedMotion: 'reduce', ...contextOptions });
   const page = await context.newPage();
   const record = { errors: [], violations: [], foreignRequests: [] };
   page.on('pageerror', (error) => record.errors.push(error.message));

@@ -1,0 +1,261 @@
+// Runs the desktop benchmarks: the test build of the program against a bare
+// WebKitGTK window (bare_webview) showing the same built page, both started
+// alternately in one private X server (Xvfb) with a private session bus and a
+// throw-away home. Prints medians and ratios; asserts nothing.
+//
+//   node bench/run.mjs <orvane-test-build> <bare_webview> <web-dist directory>
+//
+// Each run: the runner's clock just before exec, the page's first paint as
+// the probe reports it (epoch milliseconds), the PSS of the process and all
+// its descendants 3 s after that paint, then the probe's 1,000 sequential
+// command round trips (it starts them 4 s after the paint). Every variant
+// runs once to warm caches and the data folders before the measured runs.
+// ORVANE_BENCH_RUNS sets the measured runs per variant (default 5).
+
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const INNER_FLAG = '--inside-display';
+const RUNS = Math.max(1, Number(process.env.ORVANE_BENCH_RUNS ?? 5));
+const SETTLE_MS = 3000;
+const RUN_TIMEOUT_MS = 60000;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const epochNow = () => performance.timeOrigin + performance.now();
+
+function fail(message) {
+  console.error(`bench: ${message}`);
+  process.exit(2);
+}
+
+// ---- outside the display ----
+
+function privateHome() {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-bench-'));
+  const env = {};
+  for (const [name, relative] of Object.entries({
+    HOME: 'home',
+    XDG_DATA_HOME: 'home/.local/share',
+    XDG_CONFIG_HOME: 'home/.config',
+    XDG_CACHE_HOME: 'home/.cache',
+    XDG_RUNTIME_DIR: 'runtime',
+  })) {
+    env[name] = path.join(root, relative);
+    fs.mkdirSync(env[name], { recursive: true, mode: 0o700 });
+  }
+  return { root, env };
+}
+
+function runOutside(args) {
+  for (const tool of ['xvfb-run', 'dbus-run-session']) {
+    if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) fail(`${tool} is not installed`);
+  }
+  for (const file of args) if (!fs.existsSync(file)) fail(`${file} does not exist`);
+  const { root, env } = privateHome();
+  const childEnv = { ...process.env, ...env, GSETTINGS_BACKEND: 'memory', NO_AT_BRIDGE: '1', LANG: 'C.UTF-8' };
+  for (const name of ['DBUS_SESSION_BUS_ADDRESS', 'DISPLAY', 'WAYLAND_DISPLAY']) delete childEnv[name];
+  const child = spawn(
+    'xvfb-run',
+    ['-a', '-s', '-screen 0 1280x1024x24', 'dbus-run-session', '--',
+      process.execPath, fileURLToPath(import.meta.url), INNER_FLAG, ...args],
+    { env: childEnv, stdio: 'inherit' },
+  );
+  child.on('exit', (code, signal) => {
+    fs.rmSync(root, { recursive: true, force: true });
+    process.exit(code ?? (signal ? 1 : 0));
+  });
+}
+
+// ---- inside the display ----
+
+function parentOf(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  } catch {
+    return -1;
+  }
+}
+
+// The process and every descendant (WebKitWebProcess, WebKitNetworkProcess,
+// and whatever they start).
+function processTree(root) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const parent = parentOf(entry);
+    if (!children.has(parent)) children.set(parent, []);
+    children.get(parent).push(Number(entry));
+  }
+  const tree = [];
+  const queue = [root];
+  while (queue.length > 0) {
+    const pid = queue.shift();
+    tree.push(pid);
+    queue.push(...(children.get(pid) ?? []));
+  }
+  return tree;
+}
+
+// PSS in KiB per process name, summed.
+function pssByName(root) {
+  const byName = {};
+  for (const pid of processTree(root)) {
+    try {
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      const kib = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0);
+      const name = fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      byName[name] = (byName[name] ?? 0) + kib;
+    } catch {}
+  }
+  return byName;
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function stopTree(child, tree) {
+  child.kill('SIGTERM');
+  for (const signal of ['SIGTERM', 'SIGKILL']) {
+    const deadline = Date.now() + 5000;
+    while (Date.now() < deadline && tree.some(alive)) await sleep(50);
+    for (const pid of tree.filter(alive)) {
+      try {
+        process.kill(pid, signal);
+      } catch {}
+    }
+  }
+}
+
+// One start of one variant: {startupMs, interfaceMs, pss, roundTripMs}.
+function measureOnce(variant) {
+  return new Promise((resolve, reject) => {
+    const started = epochNow();
+    const child = spawn(variant.command, variant.args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    const result = {};
+    let tree = [child.pid];
+    let errors = '';
+    let buffered = '';
+    let finished = false;
+    const finish = async (error) => {
+      if (finished) return;
+      finished = true;
+      clearTimeout(timer);
+      await stopTree(child, tree);
+      if (error) reject(new Error(`${variant.name}: ${error}\n${errors.slice(-2000)}`));
+      else resolve(result);
+    };
+    const timer = setTimeout(() => finish(`no report within ${RUN_TIMEOUT_MS} ms`), RUN_TIMEOUT_MS);
+    child.stderr.on('data', (chunk) => (errors += chunk));
+    child.on('exit', (code, signal) => finish(`exited early (${code ?? signal})`));
+    child.stdout.on('data', (chunk) => {
+      buffered += chunk;
+      let newline;
+      while ((newline = buffered.indexOf('\n')) >= 0) {
+        const [tag, kind, value] = buffered.slice(0, newline).split(' ');
+        buffered = buffered.slice(newline + 1);
+        if (tag !== 'bench') continue;
+        if (kind === 'first_paint') {
+          result.startupMs = Number(value) - started;
+          setTimeout(() => {
+            tree = processTree(child.pid);
+            result.pss = pssByName(child.pid);
+          }, SETTLE_MS);
+        } else if (kind === 'interface_paint') {
+          result.interfaceMs = Number(value) - started;
+        } else if (kind === 'round_trip') {
+          result.roundTripMs = Number(value);
+          if (result.pss) finish();
+          else finish('round trips ended before the memory was read');
+        } else if (kind === 'failed') {
+          finish(`the probe failed: ${value}`);
+        }
+      }
+    });
+  });
+}
+
+function median(values) {
+  const sorted = values.filter((v) => Number.isFinite(v)).sort((a, b) => a - b);
+  if (sorted.length === 0) return NaN;
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+const totalPss = (run) => Object.values(run.pss).reduce((sum, kib) => sum + kib, 0);
+
+function summary(runs) {
+  const names = new Set(runs.flatMap((run) => Object.keys(run.pss)));
+  const parts = {};
+  for (const name of names) parts[name] = median(runs.map((run) => run.pss[name] ?? 0)) / 1024;
+  return {
+    startupMs: median(runs.map((run) => run.startupMs)),
+    interfaceMs: median(runs.map((run) => run.interfaceMs)),
+    roundTripMs: median(runs.map((run) => run.roundTripMs)),
+    pssMiB: median(runs.map(totalPss)) / 1024,
+    parts,
+  };
+}
+
+const fixed = (value, digits) => (Number.isFinite(value) ? value.toFixed(digits) : 'n/a');
+const breakdown = (parts) =>
+  Object.entries(parts).sort((a, b) => b[1] - a[1]).map(([name, mib]) => `${name} ${mib.toFixed(1)}`).join(', ');
+
+function line(name, left, leftValue, right, rightValue, unit, digits) {
+  const ratio = leftValue / rightValue;
+  console.log(`${name.padEnd(22)} ${left} ${fixed(leftValue, digits)} ${unit}  ${right} ${fixed(rightValue, digits)} ${unit}  ratio ${fixed(ratio, 2)}`);
+}
+
+async function runInside(program, bare, dist) {
+  const variants = [
+    { name: 'program', command: program, args: ['--bench-report'] },
+    { name: 'bare', command: bare, args: [dist] },
+    { name: 'program-webkit-default', command: program, args: ['--bench-report', '--bench-webkit-acceleration'] },
+    { name: 'bare-webkit-default', command: bare, args: [dist, '--webkit-acceleration'] },
+  ];
+  const runs = Object.fromEntries(variants.map((variant) => [variant.name, []]));
+  try {
+    for (const variant of variants) await measureOnce(variant);  // warm-up, not counted
+    for (let round = 0; round < RUNS; round += 1) {
+      for (const variant of variants) runs[variant.name].push(await measureOnce(variant));
+    }
+  } catch (error) {
+    fail(error.message);
+  }
+  const s = Object.fromEntries(Object.entries(runs).map(([name, list]) => [name, summary(list)]));
+
+  console.log(`${RUNS} runs per variant, medians; hardware-acceleration policy NEVER unless noted`);
+  line('startup_first_paint', 'program', s.program.startupMs, 'bare', s.bare.startupMs, 'ms', 0);
+  line('round_trip', 'program', s.program.roundTripMs, 'bare', s.bare.roundTripMs, 'ms', 3);
+  line('memory_pss', 'program', s.program.pssMiB, 'bare', s.bare.pssMiB, 'MiB', 1);
+  console.log(`  program: ${breakdown(s.program.parts)}`);
+  console.log(`  bare:    ${breakdown(s.bare.parts)}`);
+  console.log(`startup_interface      program ${fixed(s.program.interfaceMs, 0)} ms  (the bare window has no back end, so no interface)`);
+  console.log('hardware acceleration: WebKit default against NEVER');
+  const auto = s['program-webkit-default'];
+  const bareAuto = s['bare-webkit-default'];
+  line('accel_startup', 'default', auto.startupMs, 'never', s.program.startupMs, 'ms', 0);
+  line('accel_memory_pss', 'default', auto.pssMiB, 'never', s.program.pssMiB, 'MiB', 1);
+  line('accel_round_trip', 'default', auto.roundTripMs, 'never', s.program.roundTripMs, 'ms', 3);
+  console.log(`  program default: ${breakdown(auto.parts)}`);
+  line('accel_vs_bare_startup', 'program', auto.startupMs, 'bare', bareAuto.startupMs, 'ms', 0);
+  line('accel_vs_bare_memory', 'program', auto.pssMiB, 'bare', bareAuto.pssMiB, 'MiB', 1);
+  const better = auto.pssMiB < s.program.pssMiB && auto.startupMs < s.program.startupMs ? 'the WebKit default' : 'NEVER';
+  console.log(`recommended policy: ${better} (lower memory and start-up wins; the page is 2-D drawing)`);
+}
+
+const [mode, ...rest] = process.argv.slice(2);
+if (mode === INNER_FLAG) {
+  await runInside(...rest);
+} else {
+  if (!mode || rest.length !== 2) fail('usage: run.mjs <orvane-test-build> <bare_webview> <web-dist directory>');
+  runOutside([mode, ...rest].map((file) => path.resolve(file)));
+}

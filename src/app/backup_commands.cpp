@@ -1,0 +1,60 @@
+#include "app/backup_commands.h"
+
+#include <memory>
+
+#include "clock/backup.h"
+
+namespace orvane::app {
+namespace {
+
+shell::FileFilter backup_filter() {
+  return {std::string(clock::kBackupFilterName), std::string(clock::kBackupFilterPattern)};
+}
+
+// A task's own copy of the invocation: responders are move-only, and the
+// callbacks between threads must be copyable.
+using Task = std::shared_ptr<shell::Invocation>;
+
+Task take(shell::Invocation& call) { return std::make_shared<shell::Invocation>(std::move(call)); }
+
+}  // namespace
+
+void save_backup(AppContext& context, shell::Invocation& call) {
+  shell::Shell& shell = *context.shell;
+  shell.run_on_worker([&shell, task = take(call)] {
+    auto contents = shell::string_argument(*task, "contents");
+    if (!contents) return task->responder.reject(contents.error());
+    if (!clock::validate_backup(*contents)) return task->responder.reject("invalid-data");
+    auto text = std::make_shared<std::string>(std::move(*contents));
+    shell.post_to_main([&shell, task, text] {
+      shell.file_dialogs().save(
+          backup_filter(), std::string(clock::kBackupDefaultName),
+          [&shell, task, text](std::optional<std::string> path) {
+            if (!path) return task->responder.resolve(false);
+            shell.run_on_worker([task, text, path = std::move(*path)] {
+              auto written = clock::write_backup_file(path, *text);
+              if (!written) return task->responder.reject("failed");
+              task->responder.resolve(true);
+            });
+          });
+    });
+  });
+}
+
+void read_backup(AppContext& context, shell::Invocation& call) {
+  shell::Shell& shell = *context.shell;
+  shell.run_on_worker([&shell, task = take(call)] {
+    shell.post_to_main([&shell, task] {
+      shell.file_dialogs().open(backup_filter(), [&shell, task](std::optional<std::string> path) {
+        if (!path) return task->responder.resolve(nullptr);
+        shell.run_on_worker([task, path = std::move(*path)] {
+          auto text = clock::read_backup_file(path);
+          if (!text) return task->responder.reject(text.error());
+          task->responder.resolve(std::move(*text));
+        });
+      });
+    });
+  });
+}
+
+}  // namespace orvane::app

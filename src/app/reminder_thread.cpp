@@ -1,0 +1,84 @@
+#include "app/reminder_thread.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clock/reminder_plan.h"
+#include "clock/reminder_tick.h"
+#include "support/clocks.h"
+#include "support/time_zones.h"
+
+namespace orvane::app {
+
+void ReminderThread::start() {
+  thread_ = std::thread([this] { run(); });
+}
+
+void ReminderThread::stop() {
+  {
+    std::lock_guard lock(wakeup_->mutex);
+    wakeup_->stopping = true;
+  }
+  wakeup_->signal.notify_all();
+  timer_.stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ReminderThread::run() {
+  while (timer_.wait()) tick();
+}
+
+void ReminderThread::tick() {
+  auto system_zone = system_zone_name();
+  const std::string zone = system_zone ? *system_zone : std::string();
+
+  std::vector<clock::Reminder> due;
+  {
+    std::lock_guard lock(state_->plan.mutex);
+    due = clock::take_due_reminders(state_->plan.value, zone, now_ms());
+  }
+  bool notifications_on;
+  {
+    std::lock_guard lock(state_->options.mutex);
+    notifications_on = state_->options.value.notifications;
+  }
+
+  clock::Delivery delivery;
+  delivery.notifications_on = notifications_on;
+  delivery.main_window_in_front = [this] { return main_window_in_front(); };
+  delivery.notify = [this](const clock::Reminder& reminder) {
+    // A notification that cannot be shown is not retried: the reminder is
+    // spent either way.
+    [[maybe_unused]] auto shown =
+        shell_->notifier().show(std::string(clock::reminder_title(reminder.kind)),
+                                std::string(clock::reminder_body(reminder.kind)), reminder.audible);
+  };
+  clock::deliver_reminders(due, delivery);
+
+  shell_->emit("clock-heartbeat", zone);
+}
+
+// Asked on the main thread, which owns the window, and waited for. The
+// answer slot is shared with the posted work, which may outlive a stopped
+// thread.
+bool ReminderThread::main_window_in_front() {
+  auto answer = std::make_shared<std::optional<bool>>();
+  std::shared_ptr<Wakeup> wakeup = wakeup_;
+  shell::Shell* shell = shell_;
+  shell_->post_to_main([shell, wakeup, answer] {
+    shell::Window* window = shell->main_window();
+    const bool in_front = window != nullptr && window->is_visible() && window->is_focused() &&
+                          !window->is_minimised();
+    {
+      std::lock_guard lock(wakeup->mutex);
+      *answer = in_front;
+    }
+    wakeup->signal.notify_all();
+  });
+  std::unique_lock lock(wakeup->mutex);
+  wakeup->signal.wait(lock, [&] { return answer->has_value() || wakeup->stopping; });
+  return answer->value_or(false);
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,50 @@
+#pragma once
+// The thread that turns the reminder plan into desktop notifications and
+// sends the page its "clock-heartbeat" once a second.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "clock/state.h"
+#include "shell/shell.h"
+#include "support/second_timer.h"
+
+namespace orvane::app {
+
+class ReminderThread {
+ public:
+  // Both must outlive the thread.
+  ReminderThread(shell::Shell& shell, clock::State& state) : shell_(&shell), state_(&state) {}
+  ~ReminderThread() { stop(); }
+  ReminderThread(const ReminderThread&) = delete;
+  ReminderThread& operator=(const ReminderThread&) = delete;
+
+  // Ticks once a second until stop().
+  void start();
+  // Wakes and joins the thread; a window question still unanswered counts
+  // as "not in front". Not from the thread itself.
+  void stop();
+
+  // One tick, as the thread runs it each second.
+  void tick();
+
+ private:
+  struct Wakeup {
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool stopping = false;
+  };
+
+  void run();
+  bool main_window_in_front();
+
+  shell::Shell* shell_;
+  clock::State* state_;
+  SecondTimer timer_;
+  std::shared_ptr<Wakeup> wakeup_ = std::make_shared<Wakeup>();
+  std::thread thread_;
+};
+
+}  // namespace orvane::app

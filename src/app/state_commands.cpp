@@ -1,0 +1,88 @@
+#include "app/state_commands.h"
+
+#include "clock/validate_state.h"
+#include "logging/vault_header.h"
+#include "support/clocks.h"
+
+namespace orvane::app {
+namespace {
+
+void resolve_snapshot(shell::Responder& responder, const Result<clock::StateSnapshot>& snapshot) {
+  if (snapshot) {
+    responder.resolve(snapshot->to_json());
+  } else {
+    responder.reject(snapshot.error());
+  }
+}
+
+// Runs `body` with the store's connection under its lock, or answers the
+// error text its opening left.
+template <class Body>
+Result<clock::StateSnapshot> with_store(clock::State& state, Body body) {
+  std::lock_guard lock(state.store.mutex);
+  if (auto* error = std::get_if<std::string>(&state.store.value)) return fail(*error);
+  return body(std::get<sqlite::Database>(state.store.value));
+}
+
+}  // namespace
+
+void read_state(AppContext& context, shell::Invocation& call) {
+  clock::State& state = state_of(context);
+  resolve_snapshot(call.responder, with_store(state, [](sqlite::Database& db) -> Result<clock::StateSnapshot> {
+    auto stored = clock::read_snapshot(db);
+    if (!stored) return Error{stored.error()};
+    if (stored->document && !clock::validate_state(*stored->document, now_ms())) {
+      return fail("invalid-data");
+    }
+    return clock::StateSnapshot{std::move(stored->revision),
+                                stored->document ? std::move(*stored->document) : Json(nullptr)};
+  }));
+}
+
+void commit_state(AppContext& context, shell::Invocation& call) {
+  clock::State& state = state_of(context);
+  auto expected = shell::string_argument(call, "expected");
+  if (!expected) return call.responder.reject(expected.error());
+  auto data = shell::argument(call, "data");
+  if (!data) return call.responder.reject(data.error());
+  Json document = std::move(call.args["data"]);  // the invocation's own copy, no longer needed
+  resolve_snapshot(call.responder, with_store(state, [&](sqlite::Database& db) {
+    return clock::write_snapshot(db, *expected, std::move(document));
+  }));
+}
+
+void clear_state(AppContext& context, shell::Invocation& call) {
+  clock::State& state = state_of(context);
+  auto expected = shell::string_argument(call, "expected");
+  if (!expected) return call.responder.reject(expected.error());
+  logging::PrivateLogging& logging = private_logging_of(context);
+  // Without the session and power hooks the private log's state cannot be
+  // trusted, so nothing that depends on it is cleared.
+  if (!logging.lock_hooks_ready) return call.responder.reject("failed");
+
+  std::lock_guard vault_lock(logging.mutex);
+  if (!logging.vault) return call.responder.reject("failed");
+  auto header = logging::read_vault_header(logging.vault->connection);
+  if (!header) return call.responder.reject("failed");
+  if (header->payload) return call.responder.reject("logging-active");
+
+  {
+    std::lock_guard lock(state.plan.mutex);
+    state.plan.value.clear_items();
+  }
+  shell::Autostart& autostart = context.shell->autostart();
+  auto enabled = autostart.is_enabled();
+  if (!enabled) return call.responder.reject("failed");
+  if (*enabled && !autostart.disable()) return call.responder.reject("failed");
+
+  auto snapshot = with_store(state, [&](sqlite::Database& db) {
+    return clock::write_snapshot(db, *expected, std::nullopt);
+  });
+  if (snapshot) {
+    std::lock_guard lock(state.options.mutex);
+    state.options.value = clock::Options{};
+  }
+  resolve_snapshot(call.responder, snapshot);
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,38 @@
+#include "logging/record_id.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "support/random.h"
+
+namespace orvane::logging {
+namespace {
+
+// The older interface, for a kernel without getrandom(2).
+bool read_urandom(std::span<std::uint8_t> out) {
+  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return got == out.size();
+}
+
+}  // namespace
+
+Result<std::string> new_record_id() {
+  std::array<std::uint8_t, 16> bytes{};
+  if (!fill_random(bytes) && !read_urandom(bytes)) return fail("unavailable");
+  return hyphenated_hex(bytes);
+}
+
+}  // namespace orvane::logging

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "support/result.h"
+
+namespace orvane::logging {
+
+// 16 random bytes as 36 lower-case hex characters in 8-4-4-4-12 groups, with
+// no version or variant bits: the vault's revisions and epochs.
+// "unavailable" when no random source answers.
+Result<std::string> new_record_id();
+
+}  // namespace orvane::logging

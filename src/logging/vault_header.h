@@ -1,0 +1,37 @@
+#pragma once
+// Reading and checking the single row of `record_vault` without opening it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/result.h"
+#include "support/sqlite.h"
+
+namespace orvane::logging {
+
+inline constexpr std::size_t kSaltBytes = 16;
+inline constexpr std::size_t kNonceBytes = 24;
+inline constexpr std::size_t kMinCiphertextBytes = 16;
+inline constexpr std::size_t kMaxCiphertextBytes = 33'554'448;
+
+struct VaultPayload {
+  std::vector<std::uint8_t> ciphertext;  // tag included
+  std::vector<std::uint8_t> salt;
+  std::vector<std::uint8_t> nonce;
+};
+
+struct VaultHeader {
+  std::string revision;
+  std::string epoch;
+  std::optional<VaultPayload> payload;  // none: the row is "off"
+};
+
+// "failed" for storage problems, "protected-version" for a layout this
+// program does not know, "invalid-data" for a malformed row. The sizes are
+// checked before any BLOB is loaded. Only reads; the caller decides on the
+// transaction.
+Result<VaultHeader> read_vault_header(sqlite::Database& db);
+
+}  // namespace orvane::logging

@@ -1,0 +1,55 @@
+#include "shell/gtk/bench_probe.h"
+
+#include <cstdio>
+#include <string>
+
+#include "shell/gtk/bench_probe_js.h"
+
+namespace orvane::shell::gtk {
+namespace {
+
+constexpr char kReportHandler[] = "orvane_bench";
+
+}  // namespace
+
+BenchProbe::BenchProbe(WebKitUserContentManager* content)
+    : content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))) {
+  const std::string script_text(kBenchProbeJs);
+  WebKitUserScript* script =
+      webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler(content_, kReportHandler);
+  handler_ = g_signal_connect(content_, "script-message-received::orvane_bench",
+                              G_CALLBACK(on_report), nullptr);
+}
+
+BenchProbe::~BenchProbe() {
+  g_signal_handler_disconnect(content_, handler_);
+  webkit_user_content_manager_unregister_script_message_handler(content_, kReportHandler);
+  g_object_unref(content_);
+}
+
+// [kind, value]: a number is printed with microsecond precision, anything
+// else as text.
+void BenchProbe::on_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_array(message)) return;
+  JSCValue* kind = jsc_value_object_get_property_at_index(message, 0);
+  JSCValue* value = jsc_value_object_get_property_at_index(message, 1);
+  char* kind_text = jsc_value_to_string(kind);
+  if (jsc_value_is_number(value)) {
+    std::printf("bench %s %.3f\n", kind_text, jsc_value_to_double(value));
+  } else {
+    char* value_text = jsc_value_to_string(value);
+    std::printf("bench %s %s\n", kind_text, value_text);
+    g_free(value_text);
+  }
+  std::fflush(stdout);
+  g_free(kind_text);
+  g_object_unref(value);
+  g_object_unref(kind);
+}
+
+}  // namespace orvane::shell::gtk

@@ -1,0 +1,59 @@
+// Benchmark probe, injected at document start by the test build under
+// --bench-report and by the bare baseline (bench/bare_webview.cpp), so both
+// windows measure the same page the same way. It posts [kind, value] to the
+// message handler "orvane_bench":
+//   ["first_paint", ms]     the frame after the page's load event (a double
+//                           requestAnimationFrame), as epoch milliseconds
+//   ["interface_paint", ms] the same after the interface first fills #app;
+//                           only a page with a back end gets that far
+//   ["round_trip", ms]      the mean of sequential command round trips
+// The round trips wait a few seconds after the first paint, so the runner
+// can read the processes' memory while the page is at rest.
+(() => {
+  'use strict';
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const report = handlers && handlers.orvane_bench;
+  if (!report) return;
+
+  const ROUND_TRIPS = 1000;
+  const ROUND_TRIP_DELAY_MS = 4000;
+  const epochNow = () => performance.timeOrigin + performance.now();
+  const send = (kind, value) => report.postMessage([kind, value]);
+  const nextPaint = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+  const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+  // The program answers through its bridge and command gate; the baseline
+  // through a bare echo handler.
+  function oneCall() {
+    const shell = window.__orvane_shell;
+    if (shell) return shell.invoke('plugin:window|is_fullscreen', { label: 'main' });
+    return handlers.bench_echo.postMessage('main');
+  }
+
+  function watchInterface() {
+    const root = document.getElementById('app');
+    if (!root) return;
+    const shown = () => nextPaint().then(() => send('interface_paint', epochNow()));
+    if (root.childElementCount > 0) return void shown();
+    const observer = new MutationObserver(() => {
+      if (root.childElementCount === 0) return;
+      observer.disconnect();
+      shown();
+    });
+    observer.observe(root, { childList: true });
+  }
+
+  async function roundTrips() {
+    await sleep(ROUND_TRIP_DELAY_MS);
+    const start = performance.now();
+    for (let i = 0; i < ROUND_TRIPS; i += 1) await oneCall();
+    send('round_trip', (performance.now() - start) / ROUND_TRIPS);
+  }
+
+  document.addEventListener('DOMContentLoaded', watchInterface, { once: true });
+  window.addEventListener('load', async () => {
+    await nextPaint();
+    send('first_paint', epochNow());
+    roundTrips().catch((error) => send('failed', String(error && error.message ? error.message : error)));
+  }, { once: true });
+})();

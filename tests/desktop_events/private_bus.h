@@ -1,0 +1,152 @@
+#pragma once
+// A private D-Bus daemon for tests, standing in for both the system and the
+// session bus, with python3-dbusmock services on it (logind, the
+// notification daemon) that the test drives through their Mock interface.
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace orvane::testing {
+
+class PrivateBus {
+ public:
+  PrivateBus() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bus-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    address_ = "unix:path=" + (dir_ / "bus").string();
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    spawn({"dbus-daemon", "--session", "--nofork", "--address=" + address_});
+    wait_until([&] { return std::filesystem::exists(dir_ / "bus"); });
+    GError* error = nullptr;
+    driver_ = g_dbus_connection_new_for_address_sync(
+        address_.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (driver_ == nullptr) ADD_FAILURE() << "private bus: " << error->message;
+  }
+
+  ~PrivateBus() {
+    if (driver_ != nullptr) {
+      g_dbus_connection_close_sync(driver_, nullptr, nullptr);
+      g_object_unref(driver_);
+    }
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+      ::kill(*it, SIGTERM);
+      ::waitpid(*it, nullptr, 0);
+    }
+    std::filesystem::remove_all(dir_);
+  }
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // Starts a dbusmock template and waits until it owns `name`.
+  void start_mock(const std::string& template_name, const std::string& name,
+                  const std::string& log_file = "") {
+    std::vector<std::string> args{"/usr/bin/python3", "-m", "dbusmock", "--template", template_name};
+    if (!log_file.empty()) {
+      args.push_back("--logfile");
+      args.push_back(log_file);
+    }
+    spawn(args);
+    wait_until([&] { return has_owner(name); });
+  }
+
+  // A method of the Mock interface of the object at `path`.
+  GVariant* mock(const std::string& service, const std::string& path, const char* method,
+                 GVariant* args) {
+    return call(service, path, "org.freedesktop.DBus.Mock", method, args);
+  }
+
+  GVariant* call(const std::string& service, const std::string& path, const char* interface,
+                 const char* method, GVariant* args) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(driver_, service.c_str(), path.c_str(), interface,
+                                                  method, args, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                  5000, nullptr, &error);
+    if (reply == nullptr) {
+      ADD_FAILURE() << method << ": " << error->message;
+      g_error_free(error);
+    }
+    return reply;
+  }
+
+  // Runs the thread's default main context until `done` holds (5 s at most).
+  static bool pump_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (!g_main_context_iteration(nullptr, FALSE)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool has_owner(const std::string& name) {
+    if (driver_ == nullptr) return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        driver_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    if (reply == nullptr) return false;
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned;
+  }
+
+  void spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The mocks narrate every call; keep the test's output readable.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) {
+      ADD_FAILURE() << "could not start " << args[0];
+      return;
+    }
+    children_.push_back(pid);
+  }
+
+  static void wait_until(const std::function<bool()>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "private bus: a service did not come up";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  std::filesystem::path dir_;
+  std::string address_;
+  GDBusConnection* driver_ = nullptr;
+  std::vector<pid_t> children_;
+};
+
+}  // namespace orvane::testing

@@ -1,0 +1,166 @@
+// A due reminder on its way to the real notification service: the reminder
+// thread's tick, the desktop notifier and dbusmock's notification daemon on
+// a private session bus, whose log shows every Notify call.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/reminder_thread.h"
+#include "private_bus.h"
+#include "shell/gtk/libnotify_notifier.h"
+#include "shell/headless/headless_shell.h"
+#include "support/clocks.h"
+#include "support/time_zones.h"
+
+namespace orvane::app {
+namespace {
+
+using orvane::testing::PrivateBus;
+
+// Just enough shell for the reminder thread: the test thread is the main
+// thread, the notifier is the real one.
+class NotifyingShell final : public shell::Shell {
+ public:
+  explicit NotifyingShell(shell::Notifier& notifier) : notifier_(notifier) {}
+  shell::Window* main_window() override { return &window; }
+  void post_to_main(std::function<void()> work) override {
+    std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(work));
+  }
+  void run_on_worker(std::function<void()> work) override { work(); }
+  void emit(std::string_view event, Json payload) override {
+    std::lock_guard lock(mutex_);
+    emitted.push_back({std::string(event), std::move(payload)});
+  }
+  void request_exit(int) override {}
+  shell::Notifier& notifier() override { return notifier_; }
+  shell::Opener& opener() override { std::abort(); }
+  shell::Autostart& autostart() override { std::abort(); }
+  shell::FileDialogs& file_dialogs() override { std::abort(); }
+
+  void pump() {
+    std::deque<std::function<void()>> work;
+    {
+      std::lock_guard lock(mutex_);
+      work.swap(posted_);
+    }
+    for (auto& w : work) w();
+  }
+
+  shell::HeadlessWindow window;
+  std::vector<shell::EmittedEvent> emitted;
+
+ private:
+  shell::Notifier& notifier_;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> posted_;
+};
+
+class ReminderNotificationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    bus_ = new PrivateBus();
+    log_ = (bus_->dir() / "notifications.log").string();
+    bus_->start_mock("notification_daemon", "org.freedesktop.Notifications", log_);
+  }
+  static void TearDownTestSuite() { delete bus_; }
+
+  ReminderNotificationTest() {
+    auto zone = system_zone_name();
+    zone_ = zone ? *zone : "";
+    state_.options.value.notifications = true;
+  }
+
+  // A plan whose one reminder fell due a moment ago, in a running plan.
+  void plan_due(const std::string& id, clock::ReminderKind kind, bool audible) {
+    const std::uint64_t now = now_ms();
+    clock::ReminderPlan& plan = state_.plan.value;
+    plan.zone = zone_;
+    plan.items = {clock::Reminder{id, now - 10, audible, kind}};
+    plan.last_tick_ms = now - 500;
+  }
+
+  // One tick on a thread of its own, the test thread answering as main.
+  void tick() {
+    ReminderThread thread(shell_, state_);
+    auto done = std::async(std::launch::async, [&] { thread.tick(); });
+    while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) shell_.pump();
+  }
+
+  static int notify_calls() {
+    std::ifstream in(log_);
+    std::string line;
+    int calls = 0;
+    while (std::getline(in, line)) calls += line.find(" Notify ") != std::string::npos;
+    return calls;
+  }
+  static std::string log_text() {
+    std::ifstream in(log_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  static PrivateBus* bus_;
+  static std::string log_;
+  std::shared_ptr<shell::gtk::MainQueue> queue_ = shell::gtk::MainQueue::create();
+  shell::gtk::LibnotifyNotifier notifier_{"Orvane", queue_};
+  NotifyingShell shell_{notifier_};
+  clock::State state_;
+  std::string zone_;
+};
+
+PrivateBus* ReminderNotificationTest::bus_ = nullptr;
+std::string ReminderNotificationTest::log_;
+
+TEST_F(ReminderNotificationTest, ADueReminderIsNotifiedExactlyOnceWithItsTextsAndSound) {
+  shell_.window.visible = false;  // in the tray
+  const int before = notify_calls();
+  plan_due("2027-01-01:eating-ending", clock::ReminderKind::EatingEnding, /*audible=*/true);
+  tick();
+  tick();
+  EXPECT_EQ(notify_calls(), before + 1);
+  const std::string log = log_text();
+  EXPECT_NE(log.find("\"Eating window ends in 1 hour\" \"Your scheduled eating window closes in one hour.\""),
+            std::string::npos)
+      << log;
+  // The freedesktop sound theme's plain alert stands for the default sound.
+  EXPECT_NE(log.find("[] {\"sound-name\": \"message-new-instant\"} -1"), std::string::npos) << log;
+  // Every tick tells the page the zone.
+  ASSERT_EQ(shell_.emitted.size(), 2u);
+  EXPECT_EQ(shell_.emitted[0].event, "clock-heartbeat");
+  EXPECT_EQ(shell_.emitted[0].payload, Json(zone_));
+}
+
+TEST_F(ReminderNotificationTest, ASilentReminderAsksForNoSound) {
+  shell_.window.minimised = true;
+  const int before = notify_calls();
+  plan_due("2027-01-01:fasting-start", clock::ReminderKind::FastingStart, /*audible=*/false);
+  tick();
+  EXPECT_EQ(notify_calls(), before + 1);
+  const std::string log = log_text();
+  const std::size_t call = log.rfind(" Notify ");
+  ASSERT_NE(call, std::string::npos);
+  const std::string last = log.substr(call);
+  EXPECT_NE(last.find("\"Eating window has ended\""), std::string::npos) << last;
+  EXPECT_EQ(last.find("sound-name"), std::string::npos) << last;
+  EXPECT_NE(last.find("suppress-sound"), std::string::npos) << last;
+}
+
+TEST_F(ReminderNotificationTest, NothingIsNotifiedWhileTheUserLooksAtTheWindow) {
+  // visible, focused and not minimised
+  const int before = notify_calls();
+  plan_due("2027-01-01:eating-start", clock::ReminderKind::EatingStart, true);
+  tick();
+  EXPECT_EQ(notify_calls(), before);
+  EXPECT_TRUE(state_.plan.value.items.empty());
+  EXPECT_EQ(state_.plan.value.delivered_ids.count("2027-01-01:eating-start"), 1u);
+}
+
+}  // namespace
+}  // namespace orvane::app

@@ -1,0 +1,153 @@
+#include "shell/gtk/single_instance.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace orvane::shell::gtk {
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvane-instance-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    paths_ = InstancePaths{dir_ + "/app.test.lock", dir_ + "/app.test.sock"};
+  }
+  void TearDown() override {
+    unlink(paths_.lock.c_str());
+    unlink(paths_.socket.c_str());
+    rmdir(dir_.c_str());
+  }
+
+  // Becomes the running instance and counts the hand-overs it receives.
+  std::unique_ptr<PrimaryInstance> start_primary() {
+    InstanceClaim claim = InstanceClaim::claim(paths_);
+    EXPECT_FALSE(claim.another_is_running());
+    if (claim.primary) claim.primary->listen([this] { ++shows_; });
+    return std::move(claim.primary);
+  }
+
+  // Hands over from another thread while this one runs the loop; true when
+  // the running instance was reached and counted one more "show".
+  bool hand_over_while_spinning() {
+    const int before = shows_;
+    bool reached = false;
+    std::thread second([&] { reached = hand_over_to_primary(paths_); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (shows_ == before && std::chrono::steady_clock::now() < deadline) {
+      g_main_context_iteration(nullptr, FALSE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    second.join();
+    return reached && shows_ == before + 1;
+  }
+
+  std::string dir_;
+  InstancePaths paths_;
+  int shows_ = 0;
+};
+
+TEST_F(SingleInstanceTest, OnlyOneProcessHoldsTheLockAtATime) {
+  InstanceClaim first = InstanceClaim::claim(paths_);
+  ASSERT_FALSE(first.another_is_running());
+  // flock locks belong to the open file: a second open sees the first lock.
+  EXPECT_TRUE(InstanceClaim::claim(paths_).another_is_running());
+
+  struct stat info {};
+  ASSERT_EQ(stat(paths_.lock.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  first.primary.reset();
+  EXPECT_FALSE(InstanceClaim::claim(paths_).another_is_running());
+}
+
+TEST_F(SingleInstanceTest, ASecondLaunchReachesTheRunningInstance) {
+  auto primary = start_primary();
+  ASSERT_TRUE(primary);
+  EXPECT_TRUE(hand_over_while_spinning());
+  EXPECT_TRUE(hand_over_while_spinning());
+  EXPECT_EQ(shows_, 2);
+
+  primary.reset();
+  EXPECT_NE(access(paths_.socket.c_str(), F_OK), 0) << "a clean exit removes the socket";
+}
+
+TEST_F(SingleInstanceTest, AKilledInstancesSocketIsReplaced) {
+  // What a killed instance leaves: a socket file nobody listens on.
+  const int dead = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, paths_.socket.c_str());
+  ASSERT_EQ(bind(dead, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(dead, 1), 0);
+  close(dead);
+
+  auto primary = start_primary();
+  ASSERT_TRUE(primary);
+  EXPECT_TRUE(hand_over_while_spinning());
+}
+
+TEST_F(SingleInstanceTest, AHandOverWaitsForAnInstanceThatIsStillStarting) {
+  InstanceClaim claim = InstanceClaim::claim(paths_);
+  ASSERT_FALSE(claim.another_is_running());
+  bool reached = false;
+  std::thread second([&] { reached = hand_over_to_primary(paths_); });
+  // The running instance holds the lock but listens only a moment later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  claim.primary->listen([this] { ++shows_; });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (shows_ == 0 && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  second.join();
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(shows_, 1);
+}
+
+TEST_F(SingleInstanceTest, AHandOverWithNobodyListeningGivesUp) {
+  EXPECT_FALSE(hand_over_to_primary(paths_));
+}
+
+TEST_F(SingleInstanceTest, MessagesFromAnotherUserAreIgnored) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+
+  auto primary = start_primary();
+  ASSERT_TRUE(primary);
+  // Open the socket to everyone, so that only the peer check stands between.
+  ASSERT_EQ(chmod(paths_.socket.c_str(), 0666), 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
+    _exit(hand_over_to_primary(paths_) ? 0 : 4);
+  }
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) g_main_context_iteration(nullptr, FALSE);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the other user could not even send";
+  const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < settle) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(shows_, 0);
+  EXPECT_TRUE(hand_over_while_spinning()) << "our own user still gets through";
+}
+
+}  // namespace
+}  // namespace orvane::shell::gtk

@@ -1,0 +1,81 @@
+// The back end as the built page sees it through the shell's bridge, for the
+// browser tests: run in the page before its modules (page.addInitScript), it
+// defines window.__orvane_shell and keeps what the page sent in
+// window.__backend. It is self-contained because it runs inside the page.
+
+/**
+ * @param {{stored: object | null, zone: string, options: object}} config
+ */
+export function installFakeBackend(config) {
+  // The test origin is not a secure context, so crypto.randomUUID is missing.
+  let revisions = 0;
+  const newRevision = () => `00000000-0000-4000-8000-${String(++revisions).padStart(12, '0')}`;
+  const backend = {
+    calls: [],
+    row: config.stored === null ? null : { revision: newRevision(), data: config.stored },
+    zone: config.zone,
+    options: config.options,
+    fullScreen: false,
+    callbacks: new Map(),
+    listeners: new Map(),
+  };
+  window.__backend = backend;
+  let nextCallback = 1;
+
+  const snapshot = () => (backend.row === null
+    ? { revision: 'empty', data: null }
+    : { revision: backend.row.revision, data: structuredClone(backend.row.data) });
+
+  function answer(command, args) {
+    switch (command) {
+      case 'read_state': return snapshot();
+      case 'commit_state':
+        if (args.expected !== snapshot().revision) throw 'conflict';
+        backend.row = { revision: newRevision(), data: args.data };
+        return snapshot();
+      case 'clear_state':
+        backend.row = null;
+        return { revision: newRevision(), data: null };
+      case 'desktop_options': return backend.options;
+      case 'system_time_zone': return backend.zone;
+      case 'desktop_update':
+        return { phase: 'idle', currentVersion: '0.1.3', version: null, notes: null, token: null, downloaded: 0, total: null, error: null };
+      case 'replace_reminders': return null;
+      case 'plugin:window|is_fullscreen': return backend.fullScreen;
+      case 'plugin:window|set_fullscreen': backend.fullScreen = args.value; return null;
+      case 'plugin:notification|is_permission_granted': return true;
+      case 'plugin:event|listen': {
+        const id = backend.listeners.size + 1;
+        backend.listeners.set(id, args);
+        return id;
+      }
+      case 'plugin:event|unlisten': backend.listeners.delete(args.eventId); return null;
+      default: throw `Command ${command} not allowed by ACL`;
+    }
+  }
+
+  backend.emit = (event, payload) => {
+    for (const [id, listener] of backend.listeners) {
+      if (listener.event === event) backend.callbacks.get(listener.handler)?.({ event, id, payload });
+    }
+  };
+  // The reminder thread's heartbeat.
+  setInterval(() => backend.emit('clock-heartbeat', backend.zone), 1000);
+
+  window.__orvane_shell = Object.freeze({
+    invoke(command, args = {}) {
+      backend.calls.push({ command, args: JSON.parse(JSON.stringify(args)) });
+      try {
+        return Promise.resolve(JSON.parse(JSON.stringify(answer(command, args))));
+      } catch (text) {
+        return Promise.reject(text);
+      }
+    },
+    transformCallback(callback) {
+      const id = nextCallback++;
+      backend.callbacks.set(id, callback);
+      return id;
+    },
+    unregisterCallback: (id) => backend.callbacks.delete(id),
+  });
+}

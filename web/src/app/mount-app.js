@@ -1,0 +1,180 @@
+// The page's interface: the frame, one view at a time, the per-second and
+// per-minute timers and every page-wide listener.
+import { TimeZoneName, deviceTimeZone } from '../device-time.js';
+import { renderClockView } from '../clock/clock-view.js';
+import { readableZone } from '../clock/time-format.js';
+import { applyTheme } from '../theme.js';
+import * as pendingViews from './pending-views.js';
+import { createReminderNotice } from './reminder-notice.js';
+import { buildShellFrame } from './shell-frame.js';
+import { createWallView } from './wall-view.js';
+
+const TICK_MS = 1000;
+const PRUNE_MS = 60_000;
+const MESSAGES = {
+  online: 'Back online. Your settings remain on this device.',
+  offline: 'You are offline. The clock keeps working on this device.',
+  remindersUnavailable: 'Background reminders unavailable. Keep the clock open and check notification settings.',
+};
+
+const zoneMessage = (zone) => `Your window now follows ${readableZone(zone)}. Recorded entries keep their original zone.`;
+
+/**
+ * The zone to record as the last known one. A name the page's own zone rule
+ * refuses (an offset such as "+05:30", or "Etc/Unknown" from an empty TZ)
+ * would make the back end refuse the document and so every later save; the
+ * previous value is kept instead.
+ */
+function recordableZone(zone, previous) {
+  return TimeZoneName.safeParse(zone).success ? zone : previous;
+}
+
+/** Adds a listener and returns the function that removes it. */
+function listen(target, type, handler) {
+  target.addEventListener(type, handler);
+  return () => target.removeEventListener(type, handler);
+}
+
+/**
+ * @param {HTMLElement} root
+ * @param {import('../settings/store.js').SettingsStore} store
+ * @param {object} adapter the platform adapter
+ * @param {object} [options] for tests: the clock, the timers, the zone and the views
+ * @returns {() => void} stops the timers and the page's own listeners
+ */
+export function mountApp(root, store, adapter, {
+  now = Date.now,
+  setInterval: startInterval = globalThis.setInterval.bind(globalThis),
+  clearInterval: stopInterval = globalThis.clearInterval.bind(globalThis),
+  zone: readZone = deviceTimeZone,
+  views = pendingViews,
+} = {}) {
+  let currentView = 'clock';
+  let currentZone = readZone();
+  let lastZone = store.preferences.lastKnownTimeZone ?? currentZone;
+  let clockRefresh = () => {};
+
+  const frame = buildShellFrame({
+    navigate: (view) => navigate(view),
+    openTracker: () => adapter.logging?.open(),
+    openPrivacy: () => views.openPrivacy(),
+    openAbout: () => views.openAbout(),
+  });
+  root.replaceChildren(...frame.nodes);
+  const notice = createReminderNotice(frame.notice);
+
+  function showMessage(text) {
+    frame.status.textContent = text;
+    frame.status.hidden = text === '';
+  }
+  const wall = createWallView(adapter, showMessage);
+
+  function editSchedule() {
+    const current = store.preferences.schedule;
+    views.openScheduleSetup(current, async (chosen) => {
+      adapter.resetReminders();
+      await store.update((preferences) => ({
+        ...preferences,
+        schedule: { ...chosen, enabled: preferences.schedule?.enabled ?? chosen.enabled },
+        lastKnownTimeZone: recordableZone(currentZone, preferences.lastKnownTimeZone),
+      }));
+      document.querySelector('[data-action="edit"]')?.focus();
+    }, () => views.openAbout(), (id) => adapter.openPublication(id));
+  }
+
+  function currentViewElement() {
+    if (currentView === 'settings') return views.renderSettingsView({ store, adapter, showMessage });
+    return renderClockView({
+      store, adapter, now,
+      zone: () => currentZone,
+      editSchedule, showMessage, navigate, wall,
+      setClockRefresh: (refresh) => { clockRefresh = refresh; },
+    });
+  }
+
+  function renderView() {
+    const focusedId = document.activeElement?.id ?? '';
+    const openStates = [...frame.main.querySelectorAll('details')].map((details) => details.open);
+    applyTheme(store.preferences.display.theme);
+    for (const [name, node] of Object.entries(frame.navButtons)) {
+      node.setAttribute('aria-current', name === currentView ? 'page' : 'false');
+    }
+    clockRefresh = () => {};
+    frame.main.replaceChildren(currentViewElement());
+    frame.main.querySelectorAll('details').forEach((details, index) => {
+      if (index < openStates.length) details.open = openStates[index];
+    });
+    if (focusedId !== '') document.getElementById(focusedId)?.focus();
+    if (store.message) showMessage(store.message);
+  }
+
+  function navigate(view) {
+    currentView = view;
+    renderView();
+    frame.main.focus({ preventScroll: true });
+  }
+
+  function tick() {
+    currentZone = readZone();
+    if (currentZone !== lastZone) {
+      lastZone = currentZone;
+      adapter.resetReminders();
+      showMessage(zoneMessage(currentZone));
+      // A zone the page cannot record leaves the document as it is: nothing to write.
+      const zone = currentZone;
+      if (recordableZone(zone, null) !== null) {
+        store.update((preferences) => ({ ...preferences, lastKnownTimeZone: zone }));
+      }
+    }
+    const at = now();
+    adapter.tick(store.preferences, at, currentZone);
+    clockRefresh();
+    notice.expire(at);
+  }
+
+  const colourScheme = matchMedia('(prefers-color-scheme: dark)');
+  const removers = [
+    listen(store, 'change', () => {
+      adapter.resetReminders();
+      notice.hide();
+      renderView();
+    }),
+    listen(document, 'visibilitychange', () => {
+      adapter.resetReminders();
+      clockRefresh();
+      store.externalChange();
+      store.prune();
+    }),
+    listen(colourScheme, 'change', () => applyTheme(store.preferences.display.theme)),
+    listen(window, 'clock-reminder', (event) => notice.show(event.detail)),
+  ];
+
+  // These stay for the page's whole life.
+  window.addEventListener('enter-clock-view', () => {
+    navigate('clock');
+    wall.enter();
+  });
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && wall.active()) wall.exit();
+  });
+  document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement) document.body.classList.remove('wall-view');
+  });
+  window.addEventListener('beforeunload', (event) => {
+    if (store.saving !== 'saving' && store.saving !== 'failed') return;
+    event.preventDefault();
+    // Older engines ask for confirmation only when this is set.
+    event.returnValue = '';
+  });
+  window.addEventListener('online', () => showMessage(MESSAGES.online));
+  window.addEventListener('offline', () => showMessage(MESSAGES.offline));
+  window.addEventListener('native-reminders-unavailable', () => showMessage(MESSAGES.remindersUnavailable));
+
+  const timers = [startInterval(tick, TICK_MS), startInterval(() => store.prune(), PRUNE_MS)];
+  renderView();
+
+  return function dispose() {
+    for (const timer of timers) stopInterval(timer);
+    for (const remove of removers) remove();
+  };
+}

@@ -1,0 +1,73 @@
+// Decides once a second whether an eating-window alert is due while the page
+// is visible: it raises "clock-reminder" for the shell's notice and plays the
+// chime. An alert is marked only by a tick that comes at most 2.5 s after its
+// time and after the previous tick, with nothing changed in between; one that
+// fell due while the page was hidden, throttled or changed is skipped rather
+// than marked late.
+import { inQuietHours, localClockTime, nextReminder } from '../schedule/engine.js';
+
+const WINDOW_MS = 2500;
+const REMEMBERED = 64;
+
+const pageVisible = () => document.visibilityState === 'visible';
+const raiseReminder = (reminder) => window.dispatchEvent(new window.CustomEvent('clock-reminder', { detail: reminder }));
+
+export class ChimeScheduler {
+  /**
+   * @param {{ready: boolean, play: (reminder: object, sound: object) => unknown}} audio
+   * @param {{singleInstance: boolean, canPlayAudio: () => boolean}} options
+   * @param {{visible?: () => boolean, raise?: (reminder: object) => void}} [page] for tests
+   */
+  constructor(audio, options, { visible = pageVisible, raise = raiseReminder } = {}) {
+    this.audio = audio;
+    this.options = options;
+    this.visible = visible;
+    this.raise = raise;
+    this.next = undefined;
+    this.lastTick = 0;
+    this.signature = '';
+    this.generation = 0;
+    this.delivered = [];
+  }
+
+  isDue(alert, signature, active, now) {
+    return signature === this.signature && active && this.lastTick > 0 &&
+      now - this.lastTick >= 0 && now - this.lastTick <= WINDOW_MS &&
+      alert !== undefined && this.lastTick < alert.atMs && alert.atMs <= now &&
+      now - alert.atMs <= WINDOW_MS && !this.delivered.includes(alert.id);
+  }
+
+  tick(preferences, now, zone) {
+    const signature = JSON.stringify([preferences.schedule, preferences.sound, zone]);
+    const visible = this.visible();
+    const active = visible;
+    const alert = this.next;
+    if (this.isDue(alert, signature, active, now)) this.deliver(alert, preferences, now, zone, visible);
+
+    this.signature = signature;
+    this.next = active ? nextReminder(preferences.schedule, now, zone) : undefined;
+    this.lastTick = active ? now : 0;
+  }
+
+  deliver(alert, preferences, now, zone, visible) {
+    this.delivered.push(alert.id);
+    if (this.delivered.length > REMEMBERED) this.delivered.shift();
+    if (visible) this.raise(alert);
+    if (inQuietHours(localClockTime(now, zone), preferences.sound.quietHours)) return;
+
+    const generation = this.generation;
+    Promise.resolve().then(() => {
+      if (generation !== this.generation) return;
+      if (this.visible() && preferences.sound.enabled && this.audio.ready && this.options.canPlayAudio()) {
+        this.audio.play(alert, preferences.sound);
+      }
+    });
+  }
+
+  reset() {
+    this.next = undefined;
+    this.lastTick = 0;
+    this.signature = '';
+    this.generation += 1;
+  }
+}

@@ -1,0 +1,16 @@
+// The three-note chimes, in Hz. An unknown tone plays the bell.
+const TONES = {
+  'gentle-rise': [392, 493.88, 587.33],
+  'gentle-fall': [587.33, 493.88, 392],
+  'soft-bell': [523.25, 659.25, 523.25],
+};
+
+export function toneNotes(tone) {
+  return Object.hasOwn(TONES, tone) ? TONES[tone] : TONES['soft-bell'];
+}
+
+/** The tone of an alert: the bell before the window closes, the chosen tones otherwise. */
+export function toneFor(kind, sound) {
+  if (kind === 'eating-ending') return 'soft-bell';
+  return kind === 'eating-start' ? sound.eatingStartTone : sound.fastingStartTone;
+}

@@ -1,0 +1,78 @@
+// What the clock view says for each state of the clock, the sound and saving.
+import { formatMinutes } from '../dom.js';
+import { Temporal } from '../device-time.js';
+import { inQuietHours } from '../schedule/engine.js';
+import { formatClockTime, formatTime } from './time-format.js';
+
+export const CLOCK_CHANGE_NOTE = 'Clock change today: the dial shows your usual hours; the countdown uses elapsed time.';
+
+const FIXED_TEXTS = {
+  example: ['Example only', '24 hours', 'A daily window, your way', 'Start with your own times', 'What fits your day?'],
+  paused: ['Schedule paused', 'Your time', 'Resume whenever you choose', 'Your window is saved', 'Reminders paused'],
+  unavailable: ['Check your schedule', '—', 'No countdown or reminders', 'Time or clock-change conflict', 'Edit your window'],
+};
+
+const asTexts = ([phase, countdown, below, nextLabel, nextValue]) => ({ phase, countdown, below, nextLabel, nextValue });
+
+function sameLocalDate(a, b, zone) {
+  const date = (ms) => Temporal.Instant.fromEpochMilliseconds(ms).toZonedDateTimeISO(zone).toPlainDate();
+  return date(a).equals(date(b));
+}
+
+/** Whether the eating occurrence on screen is stretched or shortened by a clock change. */
+function clockChangeToday(status) {
+  const occurrence = status.eatingOccurrence;
+  const { start, end } = occurrence.adjustments;
+  return occurrence.actualDurationMs !== status.nominal.eatingMinutes * 60_000 || start !== 'none' || end !== 'none';
+}
+
+/**
+ * The five phase texts, and for a running clock whether the clock-change
+ * note shows (undefined leaves the note as it was).
+ * @param {object} status a clock status
+ * @param {boolean} stored whether the preferences hold a schedule
+ */
+export function phaseTexts(status, stored, now, zone, timeFormat) {
+  if (!stored) return asTexts(FIXED_TEXTS.example);
+  if (status.status === 'paused') return asTexts(FIXED_TEXTS.paused);
+  if (status.status !== 'running') return asTexts(FIXED_TEXTS.unavailable);
+
+  const next = status.nextTransition;
+  const eatingNext = next.kind === 'eating-start';
+  const at = formatTime(next.atMs, zone, timeFormat) + (sameLocalDate(now, next.atMs, zone) ? '' : ' tomorrow');
+  return {
+    phase: `Scheduled ${status.phase} window`,
+    countdown: formatMinutes(Math.ceil(status.window.remainingMs / 60_000)),
+    below: `${eatingNext ? 'Eating' : 'Fasting'} starts at ${at}`,
+    nextLabel: eatingNext ? 'Eating window starts' : 'Fasting window starts',
+    nextValue: at,
+    clockChange: clockChangeToday(status),
+  };
+}
+
+/** The sound label and the sound button's text. */
+export function soundTexts(sound, ready, localTime, timeFormat) {
+  if (!sound.enabled) return { label: 'Sound off', action: 'Enable sound' };
+  if (!ready) return { label: 'Enable sound to resume', action: 'Enable sound' };
+  const quiet = sound.quietHours;
+  const label = localTime !== null && inQuietHours(localTime, quiet)
+    ? `Quiet until ${formatClockTime(quiet.end, timeFormat)}`
+    : 'Sound on while open';
+  return { label, action: 'Mute' };
+}
+
+export const SAVING_TEXTS = Object.freeze({
+  saved: '✓ Saved on this device',
+  saving: 'Saving…',
+  failed: 'Could not save',
+  protected: 'Saving unavailable',
+  'session-only': 'Settings save automatically',
+});
+
+/**
+ * Whether an eating window runs past midnight. Compares the "HH:MM" values:
+ * the formatted texts do not sort by time ("5:00 PM" before "9:00 AM").
+ */
+export function endsNextDay(schedule) {
+  return schedule.eatingEnd < schedule.eatingStart;
+}

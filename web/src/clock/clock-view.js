@@ -1,0 +1,203 @@
+// The clock view: the dial, the phase with its countdown, the schedule card
+// and the sound and saving strip. The shell rebuilds it on every store change
+// and navigation; in between only its refresh, once a second, touches it, and
+// that writes to the document only what changed, so an idle clock costs little.
+import { button, element, formatMinutes, paragraph } from '../dom.js';
+import { clockStatus, localClockTime, windowDurations } from '../schedule/engine.js';
+import { buildDial } from './dial.js';
+import { CLOCK_CHANGE_NOTE, SAVING_TEXTS, endsNextDay, phaseTexts, soundTexts } from './clock-texts.js';
+import { exampleSchedule } from './example-schedule.js';
+import { formatClockTime, formatTime, readableZone } from './time-format.js';
+
+const SOUND_UNAVAILABLE = 'Sound is unavailable. Check your browser or device settings.';
+
+/** Sets a text only when it differs, so an unchanged second causes no layout. */
+function setText(node, text) {
+  if (node.textContent !== text) node.textContent = text;
+}
+
+function setSound(store, enabled) {
+  return store.update((preferences) => ({ ...preferences, sound: { ...preferences.sound, enabled } }));
+}
+
+function scheduleCard({ store, adapter, editSchedule }, shown, stored, timeFormat) {
+  const card = element('section', 'schedule-card');
+  card.append(paragraph(stored ? 'YOUR DAILY WINDOW' : 'EXAMPLE SCHEDULE', 'eyebrow'));
+  if (!stored) card.append(paragraph('Example only. Set your own times to begin.', 'example-note'));
+  card.append(element('h2', 'window-times',
+    `${formatClockTime(shown.eatingStart, timeFormat)} \u2014 ${formatClockTime(shown.eatingEnd, timeFormat)}`));
+  if (endsNextDay(shown)) card.append(paragraph('Ends the next day', 'small muted'));
+  const { eatingMinutes, fastingMinutes } = windowDurations(shown);
+  card.append(paragraph(`${formatMinutes(eatingMinutes)} eating \u00b7 ${formatMinutes(fastingMinutes)} fasting`, 'window-duration'));
+
+  const nextLabel = paragraph('', 'muted small');
+  const nextValue = paragraph('', 'next-time');
+  const nextChange = element('div', 'next-change');
+  nextChange.append(nextLabel, nextValue);
+
+  const actions = element('div', 'clock-actions');
+  const edit = button(stored ? 'Edit window' : 'Set my window', () => editSchedule(), 'button primary');
+  edit.dataset.action = 'edit';
+  actions.append(edit);
+  if (stored) {
+    actions.append(button(shown.enabled ? 'Pause schedule' : 'Resume schedule', () => {
+      adapter.resetReminders();
+      store.update((preferences) => ({
+        ...preferences, schedule: { ...preferences.schedule, enabled: !preferences.schedule.enabled },
+      }));
+    }, 'button secondary'));
+  }
+
+  const zoneLabel = paragraph('', 'zone-label');
+  const clockChange = paragraph('', 'small muted');
+  clockChange.hidden = true;
+  card.append(nextChange, actions, zoneLabel, clockChange);
+  return { card, nextLabel, nextValue, zoneLabel, clockChange };
+}
+
+function utilityStrip({ store, adapter, showMessage, navigate }, preferences) {
+  const { audio } = adapter;
+  const soundLabel = element('span', 'utility-label');
+  const soundButton = button('', async () => {
+    const { sound } = store.preferences;
+    if (sound.enabled && audio.ready) {
+      audio.stop();
+      await setSound(store, false);
+      return;
+    }
+    const enabled = await audio.enable();
+    if (!enabled.ok) {
+      showMessage(SOUND_UNAVAILABLE);
+      return;
+    }
+    audio.preview(sound.eatingStartTone, Math.min(0.2, sound.volume));
+    await setSound(store, true);
+  }, 'text-button');
+  const soundItem = element('div', 'utility-item');
+  soundItem.append(soundLabel, soundButton);
+  if (preferences.sound.enabled && !audio.ready) {
+    soundItem.append(button('Turn sound off', () => {
+      audio.stop();
+      setSound(store, false);
+    }, 'text-button'));
+  }
+
+  const savingItem = element('div', 'utility-item');
+  savingItem.append(element('span', 'utility-label', SAVING_TEXTS[store.saving] ?? ''));
+  if (store.saving === 'failed' || store.saving === 'protected') {
+    savingItem.append(button('Review saving', () => navigate('settings'), 'text-button'));
+  }
+
+  const strip = element('div', 'utility-strip');
+  strip.append(soundItem, savingItem);
+  return { strip, soundLabel, soundButton };
+}
+
+function wallButtons(wall) {
+  const dim = button(wall.dimmed() ? 'Restore brightness' : 'Dim clock', () => {
+    dim.textContent = wall.toggleDim() ? 'Restore brightness' : 'Dim clock';
+  }, 'button dim-wall');
+  return [
+    button('\u26f6 Full-screen clock', () => wall.toggle(), 'text-button fullscreen-button'),
+    button('Exit clock view', () => wall.exit(), 'button exit-wall'),
+    dim,
+  ];
+}
+
+function clockFace() {
+  const dialHolder = element('div', 'dial-graphic');
+  const centre = element('div', 'dial-center');
+  const texts = {
+    phase: paragraph('', 'phase-label'),
+    countdown: paragraph('', 'countdown'),
+    below: paragraph('', 'countdown-sub'),
+    now: paragraph('', 'current-time'),
+  };
+  centre.append(texts.phase, texts.countdown, texts.below, texts.now);
+  const wrap = element('div', 'dial-wrap');
+  wrap.append(dialHolder, centre);
+  const legend = element('div', 'legend');
+  legend.append(element('span', 'legend-eating', 'Eating window'), element('span', 'legend-fasting', 'Fasting window'));
+  const face = element('section', 'clock-face');
+  face.setAttribute('aria-label', '24-hour schedule clock');
+  face.append(wrap, legend);
+  return { face, dialHolder, texts };
+}
+
+/**
+ * Builds the clock view, installs its refresh as the shell's clock refresh
+ * and runs it once.
+ * @param {object} shell
+ * @param {import('../settings/store.js').SettingsStore} shell.store
+ * @param {object} shell.adapter the platform adapter (`audio`, `resetReminders`)
+ * @param {() => string} shell.zone the current zone
+ * @param {() => number} shell.now the page's clock
+ * @param {() => void} shell.editSchedule
+ * @param {(text: string) => void} shell.showMessage
+ * @param {(view: string) => void} shell.navigate
+ * @param {(refresh: () => void) => void} shell.setClockRefresh
+ * @param {{toggle: () => void, exit: () => void, toggleDim: () => boolean, dimmed: () => boolean}} shell.wall
+ * @returns {HTMLElement}
+ */
+export function renderClockView(shell) {
+  const { store, adapter } = shell;
+  const preferences = store.preferences;
+  const stored = preferences.schedule !== null;
+  const shown = preferences.schedule ?? exampleSchedule;
+  const timeFormat = preferences.display.timeFormat;
+  const shownText = JSON.stringify(shown);
+
+  const view = element('div', stored ? 'clock-view' : 'clock-view is-example');
+  view.append(element('h1', 'visually-hidden', 'Orvane'));
+  const { face, dialHolder, texts } = clockFace();
+  const card = scheduleCard(shell, shown, stored, timeFormat);
+  const layout = element('div', 'clock-layout');
+  layout.append(face, card.card);
+  const utility = utilityStrip(shell, preferences);
+  view.append(layout, utility.strip);
+  if (stored && preferences.sound.enabled) {
+    view.append(paragraph('For sounds, keep the clock open. Turn on background alerts in Settings.', 'reminder-hint small muted'));
+  }
+  view.append(...wallButtons(shell.wall));
+
+  let dialKey = '';
+  function refresh() {
+    const now = shell.now();
+    const zone = shell.zone();
+    const status = clockStatus(preferences.schedule, now, zone);
+    let localTime;
+    try {
+      localTime = localClockTime(now, zone);
+    } catch {
+      // A zone the engine cannot use: the dial keeps its last marker.
+      localTime = null;
+    }
+
+    const key = `${localTime}|${timeFormat}|${shownText}`;
+    if (localTime !== null && key !== dialKey) {
+      dialKey = key;
+      dialHolder.replaceChildren(buildDial(shown, localTime, timeFormat));
+    }
+    setText(texts.now, `Now ${formatTime(now, zone, timeFormat)}`);
+
+    const phase = phaseTexts(status, stored, now, zone, timeFormat);
+    setText(texts.phase, phase.phase);
+    setText(texts.countdown, phase.countdown);
+    setText(texts.below, phase.below);
+    setText(card.nextLabel, phase.nextLabel);
+    setText(card.nextValue, phase.nextValue);
+    if (stored && phase.clockChange !== undefined) {
+      setText(card.clockChange, phase.clockChange ? CLOCK_CHANGE_NOTE : '');
+      card.clockChange.hidden = !phase.clockChange;
+    }
+
+    setText(card.zoneLabel, `${readableZone(zone)} \u00b7 follows your device`);
+    const sound = soundTexts(preferences.sound, adapter.audio.ready, localTime, timeFormat);
+    setText(utility.soundLabel, sound.label);
+    setText(utility.soundButton, sound.action);
+  }
+
+  shell.setClockRefresh(refresh);
+  refresh();
+  return view;
+}

@@ -1,0 +1,55 @@
+// Clock texts in the web view's default locale. Formatters are cached: the
+// clock formats a few texts every second and building one is the costly part.
+const HOUR_CYCLES = { '12-hour': 'h12', '24-hour': 'h23' };
+const cache = new Map();
+
+function formatter(options) {
+  const key = JSON.stringify(options);
+  let cached = cache.get(key);
+  if (cached === undefined) {
+    cached = new Intl.DateTimeFormat(undefined, options);
+    cache.set(key, cached);
+  }
+  return cached;
+}
+
+/**
+ * `hourCycle` h23 rather than `hour12: false`, which some locales turn into
+ * "24:05" after midnight.
+ * @param {'system' | '12-hour' | '24-hour'} timeFormat
+ */
+export function hourOptions(timeFormat) {
+  const hourCycle = HOUR_CYCLES[timeFormat];
+  return hourCycle ? { hourCycle } : {};
+}
+
+/**
+ * Hour and two-digit minute of an instant in a zone. A zone the engine does
+ * not know (the clock then shows that the time is unavailable) falls back to
+ * the engine's own zone, so the current time still reads.
+ */
+export function formatTime(ms, zone, timeFormat) {
+  const options = { hour: 'numeric', minute: '2-digit', ...hourOptions(timeFormat) };
+  try {
+    return formatter({ ...options, timeZone: zone }).format(ms);
+  } catch {
+    return formatter(options).format(ms);
+  }
+}
+
+/** A local clock time "HH:MM" formatted like `formatTime`, independent of any zone. */
+export function formatClockTime(clockTime, timeFormat) {
+  const [hour, minute] = clockTime.split(':').map(Number);
+  return formatTime(Date.UTC(2020, 0, 1, hour, minute), 'UTC', timeFormat);
+}
+
+/** The hour alone, for the dial's labels. */
+export function formatHourLabel(hour, timeFormat) {
+  return formatter({ hour: 'numeric', timeZone: 'UTC', ...hourOptions(timeFormat) })
+    .format(Date.UTC(2020, 0, 1, hour));
+}
+
+/** A zone name as people read it: "America/New_York" becomes "America/New York". */
+export function readableZone(zone) {
+  return zone.replaceAll('_', ' ');
+}

@@ -1,0 +1,69 @@
+// The object through which the views reach the back end and the chimes.
+import { deviceTimeZone } from '../device-time.js';
+import { notificationsPermitted, readOptions } from './desktop-options.js';
+
+const WINDOW = { label: 'main' };
+
+/**
+ * @param {object} context
+ * @param {(name: string, args?: object) => Promise<unknown>} context.invoke
+ * @param {object} context.audio the chime player
+ * @param {object} context.scheduler the chime scheduler
+ * @param {ReturnType<import('./reminder-planner.js').createReminderPlanner>} context.planner
+ * @param {{get: () => object, set: (options: object) => void}} context.options the desktop options
+ * @param {() => object} context.preferences the store's current preferences
+ * @param {() => number} [context.now]
+ * @param {() => string} [context.deviceZone]
+ */
+export function createPlatformAdapter({
+  invoke, audio, scheduler, planner, options, preferences,
+  now = Date.now, deviceZone = deviceTimeZone,
+}) {
+  const setFullScreen = (value) => invoke('plugin:window|set_fullscreen', { ...WINDOW, value });
+
+  async function updateDesktopOptions(next) {
+    try {
+      const chosen = readOptions(next);
+      if (chosen === null) return false;
+      if (chosen.notifications && !options.get().notifications && !(await notificationsPermitted(invoke))) return false;
+      await invoke('set_desktop_options', { options: chosen });
+      options.set(chosen);
+      planner.forgetPlan();
+      planner.planNativeReminders(preferences(), now());
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
+  return {
+    surface: 'desktop',
+    audio,
+    openPublication: (publicationId) => invoke('open_publication', { publicationId }).then(() => {}),
+    resetReminders() {
+      scheduler.reset();
+      planner.forgetPlan();
+      return planner.sendReminders([], deviceZone());
+    },
+    tick(current, at, zone) {
+      scheduler.tick(current, at, zone);
+      planner.planNativeReminders(current, at);
+    },
+    saveFile: (contents) => invoke('save_backup', { contents }),
+    readFile: () => invoke('read_backup', {}),
+    async fullScreen() {
+      const full = await invoke('plugin:window|is_fullscreen', WINDOW);
+      await setFullScreen(!full);
+    },
+    exitFullScreen: () => setFullScreen(false),
+    desktop: {
+      get options() {
+        return options.get();
+      },
+      update: updateDesktopOptions,
+      quit: () => invoke('quit_app', {}),
+      updates: null,
+    },
+    logging: null,
+  };
+}
