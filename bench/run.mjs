@@ -12,11 +12,11 @@
 // runs once to warm caches and the data folders before the measured runs.
 // ORVANE_BENCH_RUNS sets the measured runs per variant (default 5).
 
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+
+import { alive, fail, processTree, rerunInsideDisplay } from './bench_desktop.mjs';
 
 const INNER_FLAG = '--inside-display';
 const RUNS = Math.max(1, Number(process.env.ORVANE_BENCH_RUNS ?? 5));
@@ -25,79 +25,7 @@ const RUN_TIMEOUT_MS = 60000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const epochNow = () => performance.timeOrigin + performance.now();
 
-function fail(message) {
-  console.error(`bench: ${message}`);
-  process.exit(2);
-}
-
-// ---- outside the display ----
-
-function privateHome() {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-bench-'));
-  const env = {};
-  for (const [name, relative] of Object.entries({
-    HOME: 'home',
-    XDG_DATA_HOME: 'home/.local/share',
-    XDG_CONFIG_HOME: 'home/.config',
-    XDG_CACHE_HOME: 'home/.cache',
-    XDG_RUNTIME_DIR: 'runtime',
-  })) {
-    env[name] = path.join(root, relative);
-    fs.mkdirSync(env[name], { recursive: true, mode: 0o700 });
-  }
-  return { root, env };
-}
-
-function runOutside(args) {
-  for (const tool of ['xvfb-run', 'dbus-run-session']) {
-    if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) fail(`${tool} is not installed`);
-  }
-  for (const file of args) if (!fs.existsSync(file)) fail(`${file} does not exist`);
-  const { root, env } = privateHome();
-  const childEnv = { ...process.env, ...env, GSETTINGS_BACKEND: 'memory', NO_AT_BRIDGE: '1', LANG: 'C.UTF-8' };
-  for (const name of ['DBUS_SESSION_BUS_ADDRESS', 'DISPLAY', 'WAYLAND_DISPLAY']) delete childEnv[name];
-  const child = spawn(
-    'xvfb-run',
-    ['-a', '-s', '-screen 0 1280x1024x24', 'dbus-run-session', '--',
-      process.execPath, fileURLToPath(import.meta.url), INNER_FLAG, ...args],
-    { env: childEnv, stdio: 'inherit' },
-  );
-  child.on('exit', (code, signal) => {
-    fs.rmSync(root, { recursive: true, force: true });
-    process.exit(code ?? (signal ? 1 : 0));
-  });
-}
-
 // ---- inside the display ----
-
-function parentOf(pid) {
-  try {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-  } catch {
-    return -1;
-  }
-}
-
-// The process and every descendant (WebKitWebProcess, WebKitNetworkProcess,
-// and whatever they start).
-function processTree(root) {
-  const children = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const parent = parentOf(entry);
-    if (!children.has(parent)) children.set(parent, []);
-    children.get(parent).push(Number(entry));
-  }
-  const tree = [];
-  const queue = [root];
-  while (queue.length > 0) {
-    const pid = queue.shift();
-    tree.push(pid);
-    queue.push(...(children.get(pid) ?? []));
-  }
-  return tree;
-}
 
 // PSS in KiB per process name, summed.
 function pssByName(root) {
@@ -111,15 +39,6 @@ function pssByName(root) {
     } catch {}
   }
   return byName;
-}
-
-function alive(pid) {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 async function stopTree(child, tree) {
@@ -257,5 +176,5 @@ if (mode === INNER_FLAG) {
   await runInside(...rest);
 } else {
   if (!mode || rest.length !== 2) fail('usage: run.mjs <orvane-test-build> <bare_webview> <web-dist directory>');
-  runOutside([mode, ...rest].map((file) => path.resolve(file)));
+  rerunInsideDisplay(import.meta.url, INNER_FLAG, [mode, ...rest].map((file) => path.resolve(file)));
 }

@@ -6,8 +6,10 @@
 
 #include "clock/state.h"
 #include "config/app_config.h"
+#include "app/reminder_thread.h"
 #include "logging/private_logging.h"
 #include "shell/shell.h"
+#include "updates/state.h"
 
 namespace orvane::app {
 
@@ -15,8 +17,12 @@ struct AppContext {
   const config::AppConfig* config = nullptr;
   shell::Shell* shell = nullptr;
   // Registered by prepare_app before the page can send a command.
+  std::unique_ptr<desktop_updates::State> updates;
   std::unique_ptr<logging::PrivateLogging> private_logging;
   std::unique_ptr<clock::State> state;
+  // Started last by the set-up; stopped when the event loop ends, and
+  // before the state it reads goes away.
+  std::unique_ptr<ReminderThread> reminders;
 };
 
 // The registered state; its absence is a broken invariant and ends the process.

@@ -6,8 +6,10 @@
 #include "app/backup_commands.h"
 #include "app/options_commands.h"
 #include "app/quit.h"
+#include "app/replace_reminders.h"
 #include "app/state_commands.h"
 #include "app/system_time_zone.h"
+#include "app/update_request.h"
 
 namespace orvane::app {
 namespace {
@@ -31,8 +33,10 @@ constexpr Route kLength11[] = {
     {"save_backup", save_backup},
 };
 constexpr Route kLength12[] = {{"commit_state", commit_state}};
+constexpr Route kLength14[] = {{"desktop_update", desktop_update}};
 constexpr Route kLength15[] = {{"desktop_options", desktop_options}};
 constexpr Route kLength16[] = {{"system_time_zone", system_time_zone}};
+constexpr Route kLength17[] = {{"replace_reminders", replace_reminders}};
 constexpr Route kLength19[] = {{"set_desktop_options", set_desktop_options}};
 
 struct Group {
@@ -41,8 +45,8 @@ struct Group {
 };
 
 constexpr Group kGroups[] = {
-    {8, kLength8},   {10, kLength10}, {11, kLength11}, {12, kLength12},
-    {15, kLength15}, {16, kLength16}, {19, kLength19},
+    {8, kLength8},   {10, kLength10}, {11, kLength11}, {12, kLength12}, {14, kLength14},
+    {15, kLength15}, {16, kLength16}, {17, kLength17}, {19, kLength19},
 };
 
 constexpr bool groups_are_consistent() {

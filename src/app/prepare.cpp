@@ -2,10 +2,42 @@
 
 #include <cstdlib>
 
+#include "app/invalidation.h"
+#include "app/window_events.h"
 #include "logging/vault_setup.h"
 #include "support/data_folder.h"
 
 namespace orvane::app {
+namespace {
+
+std::string version_text(const config::PackageInfo& package) {
+  return std::to_string(package.major) + "." + std::to_string(package.minor) + "." +
+         std::to_string(package.patch);
+}
+
+// Session locks, log-offs, disconnects and sleep lock the private log.
+// Where they cannot be watched the log cannot be kept safe, so it is
+// switched off for this run.
+void hook_session_changes(AppContext& context, shell::Shell& shell) {
+  auto hooked =
+      shell.watch_session([&context](std::string_view) { invalidate_private_logging(context); });
+  if (hooked) return;
+  logging::PrivateLogging& logging = *context.private_logging;
+  logging.lock_hooks_ready = false;
+  invalidate_private_logging(context);
+  std::lock_guard lock(logging.mutex);
+  logging.vault.reset();
+}
+
+shell::TrayMenu tray_menu(AppContext& context) {
+  shell::TrayMenu menu;
+  menu.title = context.config->identity.product_name;
+  menu.items = {{"show", "Open clock"}, {"quit", "Quit"}};
+  menu.chosen = [&context](const std::string& id) { handle_tray_menu(context, id); };
+  return menu;
+}
+
+}  // namespace
 
 clock::State& state_of(AppContext& context) {
   if (!context.state) std::abort();
@@ -19,6 +51,10 @@ logging::PrivateLogging& private_logging_of(AppContext& context) {
 
 Result<void> prepare_app(AppContext& context, shell::Shell& shell) {
   context.shell = &shell;
+  // First: the page's start-up waits for the update status.
+  if (!context.updates) {
+    context.updates = std::make_unique<desktop_updates::State>(version_text(context.config->package));
+  }
   const std::string& identifier = context.config->identity.identifier;
 
   // The private log's store. Registering again keeps what is registered.
@@ -26,6 +62,7 @@ Result<void> prepare_app(AppContext& context, shell::Shell& shell) {
     auto logging = std::make_unique<logging::PrivateLogging>();
     logging->vault = logging::open_vault(identifier, app_data_dir(identifier));
     context.private_logging = std::move(logging);
+    hook_session_changes(context, shell);
   }
 
   // The clock's store and the options it holds.
@@ -39,6 +76,12 @@ Result<void> prepare_app(AppContext& context, shell::Shell& shell) {
   }
 
   if (!context.config->default_icon) return fail("missing icon");
+  if (auto tray = shell.show_tray(tray_menu(context)); !tray) return tray;
+
+  if (!context.reminders) {
+    context.reminders = std::make_unique<ReminderThread>(shell, *context.state);
+    context.reminders->start();
+  }
   return {};
 }
 

@@ -6,10 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/dispatcher.h"
-#include "app/local_navigation.h"
-#include "app/prepare.h"
-#include "app/window_events.h"
+#include "app/app_handlers.h"
 
 namespace orvane::app {
 namespace {
@@ -50,18 +47,7 @@ int run(const shell::LaunchOptions& options) {
   AppContext context;
   context.config = &config;
 
-  shell::AppHandlers handlers;
-  handlers.allow_navigation = allow_local_navigation;
-  handlers.second_instance = handle_second_instance;
-  handlers.dispatch = [&context](shell::Invocation& call) { return dispatch_command(context, call); };
-  handlers.prepare = [&context](shell::Shell& shell) -> Result<void> {
-    return prepare_app(context, shell);
-  };
-  handlers.page_load = [&context](shell::Shell&) { handle_page_load(context); };
-  handlers.window_event = [&context](shell::Shell&, shell::WindowEvent& event) {
-    handle_window_event(context, event);
-  };
-  return shell::run_desktop(config, std::move(handlers), options);
+  return shell::run_desktop(config, app_handlers(context), options);
 }
 
 }  // namespace orvane::app

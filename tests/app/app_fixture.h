@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "app/app_handlers.h"
 #include "app/dispatcher.h"
 #include "app/local_navigation.h"
 #include "app/prepare.h"
@@ -40,11 +41,9 @@ class AppFixture : public ::testing::Test {
   // Starts the program: builds the shell and runs the set-up hook.
   shell::HeadlessShell& start() {
     context_.config = &config_;
-    shell::AppHandlers handlers;
-    handlers.allow_navigation = allow_local_navigation;
-    handlers.dispatch = [this](shell::Invocation& call) { return dispatch_command(context_, call); };
-    handlers.prepare = [this](shell::Shell& shell) { return prepare_app(context_, shell); };
-    shell_ = std::make_unique<shell::HeadlessShell>(config_, std::move(handlers));
+    // The program's own handlers: among them the one that stops the
+    // reminder thread before the shell goes away.
+    shell_ = std::make_unique<shell::HeadlessShell>(config_, app_handlers(context_));
     prepared_ = shell_->prepare();
     return *shell_;
   }

@@ -33,8 +33,8 @@ TEST_F(CoreCommandsTest, RoutingIsExact) {
     EXPECT_FALSE(call(name).ok) << name;
   }
   // Granted names whose subsystems are not built yet are not handled.
-  for (const char* name : {"logging_request", "open_publication", "replace_reminders", "desktop_update",
-                           "logging_read_backup", "logging_save_backup", "logging_convert_legacy"}) {
+  for (const char* name : {"logging_request", "open_publication", "logging_read_backup",
+                           "logging_save_backup", "logging_convert_legacy"}) {
     shell::Answer answer = call(name);
     ASSERT_FALSE(answer.ok) << name;
     EXPECT_EQ(answer.error, shell::CommandGate::unknown_command_text(name)) << name;

@@ -7,37 +7,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
+import { sleep, startPrimary, windowCount } from './window_checks.mjs';
+
 export const windowManager = true;
 
 const IDENTIFIER = 'app.orvane.desktop';
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function eventually(what, probe, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    if (await probe()) return;
-    await sleep(100);
-  }
-  throw new Error(`${what} did not happen within ${timeoutMs} ms`);
-}
-
-function windowCount(desktop) {
-  const listed = desktop.x('wmctrl', ['-l']);
-  if (listed.status !== 0) return -1;
-  return listed.stdout.split('\n').filter((line) => / Orvane$/.test(line)).length;
-}
-
-// Starts the program and waits for its window.
-async function startPrimary(desktop, env = {}) {
-  const primary = desktop.start([], { env });
-  let ended = null;
-  primary.exited.then((result) => (ended = result));
-  await eventually('the window appearing', () => {
-    if (ended) throw new Error(`the program ended: ${JSON.stringify(ended)}`);
-    return windowCount(desktop) === 1;
-  });
-  return primary;
-}
 
 async function expectHandOver(desktop, env = {}) {
   const second = await desktop.launch([], { env });

@@ -110,6 +110,7 @@ void GtkShell::open_main_window() {
     return event.prevent_close;
   };
   callbacks.destroyed = [this] {
+    session_events_.reset();  // the watch belongs to the window
     WindowEvent event{WindowEventKind::Destroyed};
     if (handlers_.window_event) handlers_.window_event(*this, event);
   };
@@ -145,6 +146,7 @@ void GtkShell::on_web_process_terminated(WebKitWebView* view,
 void GtkShell::shut_down() {
   if (shut_down_) return;
   shut_down_ = true;
+  tray_.reset();
   window_.reset();  // reports Destroyed while the handlers can still act
   if (handlers_.loop_ended) handlers_.loop_ended(*this);
   workers_.stop();
@@ -153,6 +155,22 @@ void GtkShell::shut_down() {
   g_clear_object(&context_);
   queue_->close();
   instance_.reset();  // last: a new launch may become the running instance
+}
+
+Result<void> GtkShell::show_tray(const TrayMenu& menu) {
+  if (!config_.default_icon) return fail("missing icon");
+  auto tray = Tray::create(config_.identity.identifier, menu, *config_.default_icon);
+  if (!tray) return Error{tray.error()};
+  tray_ = std::move(*tray);
+  return {};
+}
+
+Result<void> GtkShell::watch_session(SessionChanged changed) {
+  if (!window_ || !window_->alive()) return fail("no window");
+  auto events = SessionEvents::watch(std::move(changed));
+  if (!events) return Error{events.error()};
+  session_events_ = std::move(*events);
+  return {};
 }
 
 Window* GtkShell::main_window() {

@@ -20,7 +20,9 @@
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/navigation_guard.h"
 #include "shell/gtk/page_bridge.h"
+#include "shell/gtk/session_events.h"
 #include "shell/gtk/single_instance.h"
+#include "shell/gtk/tray.h"
 #include "shell/gtk/uri_opener.h"
 #include "shell/gtk/worker_pool.h"
 #include "shell/gtk/xdg_autostart.h"
@@ -48,6 +50,8 @@ class GtkShell final : public Shell {
   Opener& opener() override { return opener_; }
   Autostart& autostart() override { return autostart_; }
   FileDialogs& file_dialogs() override { return file_dialogs_; }
+  Result<void> show_tray(const TrayMenu& menu) override;
+  Result<void> watch_session(SessionChanged changed) override;
 
  private:
   static void on_activate(GtkApplication*, gpointer self);
@@ -76,6 +80,8 @@ class GtkShell final : public Shell {
   std::unique_ptr<PageBridge> bridge_;
   std::unique_ptr<BenchProbe> bench_probe_;  // test build, --bench-report only
   std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<Tray> tray_;
+  std::unique_ptr<SessionEvents> session_events_;
   WorkerPool workers_;
   std::atomic<int> exit_code_{0};
   std::atomic<bool> exit_requested_{false};

@@ -83,6 +83,8 @@ HeadlessShell::HeadlessShell(const config::AppConfig& config, AppHandlers handle
       gate_(config.grants, events_, handlers_, *this, *this) {}
 
 HeadlessShell::~HeadlessShell() {
+  // The test is over: this is where the event loop would have ended.
+  if (handlers_.loop_ended) handlers_.loop_ended(*this);
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -162,6 +164,7 @@ WindowEvent HeadlessShell::request_close() {
 
 void HeadlessShell::destroy_window() {
   if (!window_) return;
+  session_changed_ = nullptr;
   WindowEvent event{WindowEventKind::Destroyed};
   if (handlers_.window_event) handlers_.window_event(*this, event);
   window_.reset();
@@ -174,6 +177,25 @@ void HeadlessShell::load_page() {
 
 void HeadlessShell::second_launch() {
   if (handlers_.second_instance) handlers_.second_instance(*this);
+}
+
+Result<void> HeadlessShell::show_tray(const TrayMenu& menu) {
+  tray = menu;
+  return {};
+}
+
+Result<void> HeadlessShell::watch_session(SessionChanged changed) {
+  if (!session_watch_works || !window_) return fail("session changes cannot be watched");
+  session_changed_ = std::move(changed);
+  return {};
+}
+
+void HeadlessShell::choose_tray_item(const std::string& id) {
+  if (tray && tray->chosen) tray->chosen(id);
+}
+
+void HeadlessShell::session_change(std::string_view what) {
+  if (session_changed_) session_changed_(what);
 }
 
 std::vector<EmittedEvent> HeadlessShell::emitted() {

@@ -116,6 +116,8 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   Opener& opener() override { return opener_; }
   Autostart& autostart() override { return autostart_; }
   FileDialogs& file_dialogs() override { return dialogs_; }
+  Result<void> show_tray(const TrayMenu& menu) override;
+  Result<void> watch_session(SessionChanged changed) override;
 
   // Runs the set-up hook, as the desktop shell does once window "main" exists.
   Result<void> prepare();
@@ -131,6 +133,9 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   void destroy_window();
   void load_page();
   void second_launch();
+  // The user picks a tray item; a session or power change as logind tells it.
+  void choose_tray_item(const std::string& id);
+  void session_change(std::string_view what);
 
   HeadlessWindow* window() { return window_.get(); }
   RecordingNotifier& notifications() { return notifier_; }
@@ -143,12 +148,17 @@ class HeadlessShell final : public Shell, private NotificationPermission {
 
   // The notification plug-in's permission as the gate sees it.
   bool notification_permission = true;
+  // Whether the session can be watched (a reachable logind), and the tray
+  // the program asked for.
+  bool session_watch_works = true;
+  std::optional<TrayMenu> tray;
 
  private:
   bool is_granted() override { return notification_permission; }
   std::string request() override { return notification_permission ? "granted" : "denied"; }
 
   AppHandlers handlers_;
+  SessionChanged session_changed_;
   EventHub events_;
   CommandGate gate_;
   std::unique_ptr<HeadlessWindow> window_ = std::make_unique<HeadlessWindow>();

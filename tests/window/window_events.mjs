@@ -1,0 +1,89 @@
+// Events the back end sends the real page: the reminder thread's heartbeat
+// with the system's zone, and "logging-invalidated" when logind (dbusmock's,
+// on the private bus, which stands in for the system bus here) reports that
+// the machine sleeps or our session locks. Run by harness.mjs.
+
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+
+const APP_PAGE = 'clock://localhost/index.html';
+
+// Resolves the first `count` payloads of `event` the page receives, or what
+// came within `timeoutMs`.
+function collect(page, event, count, timeoutMs = 8000) {
+  return page.executeAsync(
+    `const [event, count, timeoutMs, done] = arguments;
+     const shell = window.__orvane_shell;
+     const seen = [];
+     const handler = shell.transformCallback((delivery) => {
+       seen.push(delivery.payload);
+       if (seen.length === count) done({ seen });
+     });
+     shell.invoke('plugin:event|listen', { event, target: { kind: 'Any' }, handler })
+       .catch((error) => done({ error: String(error) }));
+     setTimeout(() => done({ seen, timedOut: true }), timeoutMs);`,
+    [event, count, timeoutMs],
+  );
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function gdbus(env, args) {
+  return spawnSync('gdbus', ['call', '--session', ...args], { env, encoding: 'utf8' });
+}
+
+// dbusmock's logind with one session, "c1", which the program finds by the
+// id its environment names.
+async function startLogind(desktop) {
+  desktop.env.DBUS_SYSTEM_BUS_ADDRESS = desktop.env.DBUS_SESSION_BUS_ADDRESS;
+  desktop.env.XDG_SESSION_ID = 'c1';
+  const logind = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--template', 'logind'], {
+    env: desktop.env,
+    stdio: 'ignore',
+  });
+  const mock = (path, method, ...args) =>
+    gdbus(desktop.env, ['--dest', 'org.freedesktop.login1', '--object-path', path, '--method',
+      `org.freedesktop.DBus.Mock.${method}`, '--', ...args]);
+  const deadline = Date.now() + 10000;
+  while (mock('/org/freedesktop/login1', 'AddSession', 'c1', 'seat0', '1000', 'someone', 'true').status !== 0) {
+    if (Date.now() > deadline) throw new Error('dbusmock logind did not come up');
+    await sleep(100);
+  }
+  return { logind, mock };
+}
+
+export async function run(desktop) {
+  const { logind, mock } = await startLogind(desktop);
+  const page = await desktop.session();
+  await page.navigate(APP_PAGE);
+
+  await desktop.step('"clock-heartbeat" keeps arriving with the system zone', async () => {
+    const result = await collect(page, 'clock-heartbeat', 3);
+    assert.equal(result.timedOut, undefined, JSON.stringify(result));
+    // The harness runs the program with TZ=Etc/UTC unless told otherwise.
+    assert.deepEqual(result.seen, Array(3).fill(process.env.TZ ?? 'Etc/UTC'));
+  });
+
+  await desktop.step('suspend, resume and a session lock each lock the private log; unlock does not', async () => {
+    const manager = ['/org/freedesktop/login1', 'EmitSignal', 'org.freedesktop.login1.Manager', 'PrepareForSleep', 'b'];
+    const session = '/org/freedesktop/login1/session/c1';
+    for (const [what, send] of [
+      ['suspend', () => mock(...manager, '[<true>]')],
+      ['resume', () => mock(...manager, '[<false>]')],
+      ['lock', () => mock(session, 'EmitSignal', 'org.freedesktop.login1.Session', 'Lock', '', '[]')],
+    ]) {
+      const seen = collect(page, 'logging-invalidated', 1);
+      await sleep(300);  // the listener is in place
+      assert.equal(send().status, 0, what);
+      const result = await seen;
+      assert.deepEqual(result, { seen: [null] }, what);
+    }
+    const seen = collect(page, 'logging-invalidated', 1, 2000);
+    await sleep(300);
+    assert.equal(mock(session, 'EmitSignal', 'org.freedesktop.login1.Session', 'Unlock', '', '[]').status, 0);
+    const result = await seen;
+    assert.deepEqual(result, { seen: [], timedOut: true }, 'unlock');
+  });
+
+  logind.kill('SIGTERM');
+}
