@@ -11,12 +11,17 @@ apt_packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
   libbrotli-dev brotli libsqlite3-dev libsodium-dev nlohmann-json3-dev
   libcurl4-openssl-dev libgtest-dev googletest tzdata
-  # page build and tests
-  nodejs npm chromium
+  # page tests in a real browser engine
+  chromium
   # real-window tests: a display, a private bus, WebKit's WebDriver, D-Bus fakes
   xvfb xauth dbus libglib2.0-bin webkit2gtk-driver python3 python3-dbusmock
   openbox wmctrl curl
 )
+
+# Node.js and npm may come from elsewhere (a NodeSource nodejs carries its own
+# npm and conflicts with Debian's); only a machine without them gets Debian's.
+command -v node >/dev/null 2>&1 || apt_packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || apt_packages+=(npm)
 
 missing_apt_packages() {
   local p
