@@ -5,21 +5,11 @@
 
 import assert from 'node:assert/strict';
 
+import { eventually, sleep } from './window_checks.mjs';
+
 export const windowManager = true;
 
 const APP_PAGE = 'clock://localhost/index.html';
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function eventually(what, probe, timeoutMs = 5000) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < deadline) {
-    last = await probe();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(`${what} did not happen within ${timeoutMs} ms (last: ${JSON.stringify(last)})`);
-}
 
 function orvaneWindows(desktop) {
   const listed = desktop.x('wmctrl', ['-l']);
