@@ -2,14 +2,17 @@
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Polls `probe` (which may throw to give up) until it holds.
+// Polls `probe` (which may throw to give up) until it gives a truthy value,
+// and returns that value.
 export async function eventually(what, probe, timeoutMs = 10000) {
   const deadline = Date.now() + timeoutMs;
+  let last;
   while (Date.now() < deadline) {
-    if (await probe()) return;
+    last = await probe();
+    if (last) return last;
     await sleep(100);
   }
-  throw new Error(`${what} did not happen within ${timeoutMs} ms`);
+  throw new Error(`${what} did not happen within ${timeoutMs} ms (last: ${JSON.stringify(last)})`);
 }
 
 // Windows of the program that the window manager shows; a hidden window is
