@@ -6,6 +6,8 @@
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 
+import { sleep } from './window_checks.mjs';
+
 const APP_PAGE = 'clock://localhost/index.html';
 
 // Resolves the first `count` payloads of `event` the page receives, or what
@@ -26,7 +28,6 @@ function collect(page, event, count, timeoutMs = 8000) {
   );
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function gdbus(env, args) {
   return spawnSync('gdbus', ['call', '--session', ...args], { env, encoding: 'utf8' });

@@ -5,9 +5,9 @@
 import assert from 'node:assert/strict';
 
 import { preferences } from '../web/fixtures/documents.js';
+import { sleep } from './window_checks.mjs';
 
 const APP_PAGE = 'clock://localhost/index.html';
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const document = { schemaVersion: 1, preferences: preferences(), sessions: [] };
 
