@@ -246,18 +246,28 @@ async function startDriver(root, env) {
   throw new Error(`WebKitWebDriver did not start on port ${port}:\n${fs.readFileSync(logPath, 'utf8')}`);
 }
 
-function startWindowManager(env) {
+function startWindowManager(env, root) {
   if (spawnSync('sh', ['-c', 'command -v openbox']).status !== 0) return null;
-  const wm = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+  const logPath = path.join(root, 'openbox.log');
+  const log = fs.openSync(logPath, 'a');
+  const wm = spawn('openbox', ['--sm-disable'], { env, stdio: ['ignore', log, log] });
+  fs.closeSync(log);
+  wm.logPath = logPath;
+  wm.exited = null;
+  wm.on('exit', (code, signal) => { wm.exited = signal ?? code; });
   return wm;
 }
 
-async function waitForWindowManager(desktop) {
-  const deadline = Date.now() + 5000;
-  while (Date.now() < deadline) {
+// Openbox is quick to start, but a loaded two-core machine running several
+// real-window tests at once can keep it waiting for many seconds.
+async function waitForWindowManager(desktop, wm) {
+  const deadline = Date.now() + 30000;
+  while (Date.now() < deadline && wm.exited === null) {
     if (desktop.x('wmctrl', ['-m']).status === 0) return true;
-    await sleep(100);
+    await sleep(200);
   }
+  const why = wm.exited === null ? 'not ready after 30 s' : `exited (${wm.exited})`;
+  console.log(`note: openbox ${why}:\n${fs.readFileSync(wm.logPath, 'utf8')}`);
   return false;
 }
 
@@ -341,8 +351,8 @@ async function runInside(program, testModule, root) {
   try {
     const test = await import(pathToFileURL(path.resolve(testModule)).href);
     if (test.windowManager) {
-      wm = startWindowManager(env);
-      desktop.windowManager = wm !== null && (await waitForWindowManager(desktop));
+      wm = startWindowManager(env, root);
+      desktop.windowManager = wm !== null && (await waitForWindowManager(desktop, wm));
       if (!desktop.windowManager) console.log('note: no window manager; window-manager checks are skipped');
     }
     await test.run(desktop);
