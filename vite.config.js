@@ -9,6 +9,35 @@ import { defineConfig } from 'vite';
 
 const pageRoot = fileURLToPath(new URL('./web/', import.meta.url));
 
+// The update endpoint and who hosts it, and the DOI resolver: build settings
+// the back end is compiled with too (web/CMakeLists.txt passes them in). The
+// privacy text names that host and the links point at that resolver, so a
+// page built without them, or with values the back end would not use, is
+// refused rather than guessed at.
+function buildSettings(env = process.env) {
+  const endpoint = env.ORVANE_UPDATE_ENDPOINT ?? '';
+  const hostedBy = env.ORVANE_UPDATE_HOSTED_BY ?? '';
+  let url = null;
+  try {
+    url = new URL(endpoint);
+  } catch {
+    // Refused below.
+  }
+  if (!url || url.protocol !== 'https:' || url.hostname === '' || url.username !== '' || url.password !== '') {
+    throw new Error(`ORVANE_UPDATE_ENDPOINT must be the https URL of the update manifest, got "${endpoint}"`);
+  }
+  if (hostedBy.trim() === '') throw new Error('ORVANE_UPDATE_HOSTED_BY must name who hosts the update endpoint');
+  const resolver = env.ORVANE_DOI_RESOLVER ?? '';
+  if (!/^https:\/\/[A-Za-z0-9.-]+(:[0-9]+)?$/.test(resolver)) {
+    throw new Error(`ORVANE_DOI_RESOLVER must be a plain https origin, got "${resolver}"`);
+  }
+  return {
+    __ORVANE_UPDATE_ENDPOINT__: JSON.stringify(endpoint),
+    __ORVANE_UPDATE_HOSTED_BY__: JSON.stringify(hostedBy),
+    __ORVANE_DOI_RESOLVER__: JSON.stringify(resolver),
+  };
+}
+
 const sharedModules = ['device-time', 'dom'].map((name) => ({
   name,
   entry: `${pageRoot}src/${name}.js`,
@@ -42,6 +71,7 @@ function sharedChunkName(moduleId, context) {
 export default defineConfig({
   root: pageRoot,
   base: '/',
+  define: buildSettings(),
   build: {
     target: 'es2022',
     sourcemap: false,

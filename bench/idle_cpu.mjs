@@ -1,23 +1,42 @@
 // Idle cost: the CPU time the program spends doing nothing over a stretch
-// of wall time, with its window shown and with it hidden in the tray,
-// against a bare WebKitGTK window (bare_webview) showing the same page, all
-// measured in one run in one private X server with a private session bus,
-// a window manager and a throw-away home. Prints ratios; asserts nothing.
+// of wall time, against a bare WebKitGTK window (bare_webview) showing the
+// same page, all measured in one run in one private X server with a private
+// session bus, a window manager and a throw-away home. Prints ratios;
+// asserts nothing.
 //
 //   node bench/idle_cpu.mjs <orvane-test-build> <bare_webview> <web-dist directory>
 //
+// Variants, in this order (each run alone):
+//   - bare window: bare_webview;
+//   - clock view: the test build under WebKitWebDriver (--automation), which
+//     first stores a schedule (12:00 to 20:00) so the clock counts down, then
+//     shows the clock view;
+//   - settings view: the same, showing the settings view: the page's
+//     one-second tick still runs (zone watch, chimes, reminder planning) but
+//     the clock is not on screen;
+//   - program shown, program hidden: the program started directly with the
+//     stored schedule, its window shown, then hidden in the tray.
+// For each: CPU seconds of the process itself, of its web process (the
+// WebKitWebProcess that runs the page) and of its whole tree.
+//
 // ORVANE_BENCH_IDLE_SECONDS sets the stretch (default 60). Each variant
-// settles for 5 s after its window appears before the stretch starts.
+// settles for 5 s after its window and page are ready before the stretch
+// starts.
 
 import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 
+import { preferences } from '../tests/web/fixtures/documents.js';
 import { storeDesktopOptions } from '../tests/window/desktop_options.mjs';
 import { alive, fail, processTree, rerunInsideDisplay, statFields } from './bench_desktop.mjs';
+import { openAutomatedProgram } from './webdriver_client.mjs';
 
 const INNER_FLAG = '--inside-display';
 const IDLE_MS = Math.max(1, Number(process.env.ORVANE_BENCH_IDLE_SECONDS ?? 60)) * 1000;
 const SETTLE_MS = 5000;
+const TITLE = 'Orvane';
+const APP_PAGE = 'clock://localhost/index.html';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // ---- inside the display ----
@@ -31,65 +50,165 @@ function cpuSeconds(pid) {
   return (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND;
 }
 
-function shownWindows(title) {
+function executable(pid) {
+  try {
+    return fs.readlinkSync(`/proc/${pid}/exe`);
+  } catch {
+    return '';
+  }
+}
+
+const isWebProcess = (pid) => path.basename(executable(pid)) === 'WebKitWebProcess';
+
+function shownWindows() {
   const listed = spawnSync('wmctrl', ['-l'], { encoding: 'utf8' });
-  return listed.stdout.split('\n').filter((line) => line.endsWith(` ${title}`)).length;
+  return listed.stdout.split('\n').filter((line) => line.endsWith(` ${TITLE}`)).length;
 }
 
 async function eventually(what, probe, timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
-    if (probe()) return;
+    const value = await probe();
+    if (value) return value;
     await sleep(100);
   }
   fail(`${what} did not happen within ${timeoutMs} ms`);
 }
 
-async function stop(child, tree) {
-  child.kill('SIGTERM');
+async function killTree(tree) {
   const deadline = Date.now() + 5000;
   while (Date.now() < deadline && tree.some(alive)) await sleep(50);
   for (const pid of tree.filter(alive)) process.kill(pid, 'SIGKILL');
 }
 
-// One stretch of one variant: CPU seconds of its own process and of the
-// whole tree.
-async function measure(variant) {
-  const child = spawn(variant.command, variant.args, { stdio: 'ignore' });
-  await eventually(`${variant.name}: the window appearing`, () => shownWindows(variant.title) === 1);
-  if (variant.hide) {
-    spawnSync('wmctrl', ['-c', variant.title]);
-    await eventually(`${variant.name}: the window hiding`, () => shownWindows(variant.title) === 0);
+// CPU seconds per process of a tree at one moment.
+function readTree(root) {
+  return new Map(processTree(root).map((pid) => [pid, cpuSeconds(pid)]));
+}
+
+// What each part of the tree spent between two readings; a process that
+// ended in between counts nothing.
+function spent(before, root) {
+  const after = readTree(root);
+  const parts = { own: 0, web: 0, all: 0 };
+  for (const [pid, start] of before) {
+    if (!after.has(pid)) continue;
+    const used = after.get(pid) - start;
+    parts.all += used;
+    if (pid === root) parts.own += used;
+    if (isWebProcess(pid)) parts.web += used;
   }
+  return parts;
+}
+
+// One stretch of one variant. `launch` starts it and answers {root, stop}
+// once its window and page are as the variant wants them.
+async function measure(name, launch) {
+  const running = await launch();
   await sleep(SETTLE_MS);
-  const tree = processTree(child.pid);
-  const before = { own: cpuSeconds(child.pid), all: tree.reduce((s, pid) => s + cpuSeconds(pid), 0) };
+  const before = readTree(running.root);
   await sleep(IDLE_MS);
-  const after = { own: cpuSeconds(child.pid), all: tree.reduce((s, pid) => s + cpuSeconds(pid), 0) };
-  await stop(child, processTree(child.pid));
-  return { own: after.own - before.own, all: after.all - before.all };
+  const used = spent(before, running.root);
+  const tree = processTree(running.root);
+  await running.stop();
+  await killTree(tree);
+  await eventually(`${name}: the window closing`, () => shownWindows() === 0);
+  return used;
+}
+
+function launchDirect(command, args, { hide = false } = {}) {
+  return async () => {
+    const child = spawn(command, args, { stdio: 'ignore' });
+    await eventually(`${command}: the window appearing`, () => shownWindows() === 1);
+    if (hide) {
+      spawnSync('wmctrl', ['-c', TITLE]);
+      await eventually(`${command}: the window hiding`, () => shownWindows() === 0);
+    }
+    return { root: child.pid, stop: async () => child.kill('SIGTERM') };
+  };
+}
+
+const STORED_SETTINGS = {
+  schemaVersion: 1,
+  // No last zone: the page takes its own and writes nothing on its first tick.
+  preferences: preferences({ lastKnownTimeZone: null }),
+  sessions: [],
+};
+
+async function storeSchedule(session) {
+  const stored = await session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const shell = window.__orvane_shell;
+    shell.invoke('read_state', {})
+      .then((state) => shell.invoke('commit_state', { expected: state.revision, data: arguments[0] }))
+      .then(() => done('stored'), (error) => done(String(error)));`, [STORED_SETTINGS]);
+  if (stored !== 'stored') fail(`could not store the schedule: ${stored}`);
+}
+
+const pageShows = (session, selector) => session.execute(`return Boolean(document.querySelector(arguments[0]));`, [selector]);
+
+// The test build under WebDriver, showing `view` ("clock" or "settings").
+function launchAutomated(program, view, { store = false } = {}) {
+  const programFile = fs.realpathSync(program);
+  return async () => {
+    const session = await openAutomatedProgram(program);
+    const programPid = await eventually('the program starting under the driver', () =>
+      processTree(session.driverPid).find((pid) => executable(pid) === programFile));
+    const openClock = async () => {
+      await session.navigate(APP_PAGE);
+      await eventually('the clock view showing', () => pageShows(session, '.clock-view .dial'));
+    };
+    await openClock();
+    if (store) {
+      await storeSchedule(session);
+      await openClock();
+    }
+    if (!(await pageShows(session, '.clock-view:not(.is-example)'))) fail('no schedule is stored');
+    if (view === 'settings') {
+      await session.execute(`[...document.querySelectorAll('.nav-button')]
+        .find((node) => node.textContent === 'Settings').click();`);
+      await eventually('the settings view showing', () => pageShows(session, '.settings-view'));
+      if (await pageShows(session, '.clock-view')) fail('the clock view stayed on the page');
+    }
+    await eventually('the window appearing', () => shownWindows() === 1);
+    return { root: programPid, stop: () => session.close() };
+  };
 }
 
 const fixed = (value, digits) => (Number.isFinite(value) ? value.toFixed(digits) : 'n/a');
+const seconds = (value) => `${fixed(value, 2)} s`;
 
 async function runInside(program, bare, dist) {
   const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
   await eventually('the window manager starting', () => spawnSync('wmctrl', ['-m']).status === 0);
   try {
-    const bareRun = await measure({ name: 'bare', command: bare, args: [dist], title: 'Orvane' });
-    const shown = await measure({ name: 'program shown', command: program, args: [], title: 'Orvane' });
+    const runs = [];
+    const add = async (name, launch) => runs.push([name, await measure(name, launch)]);
+    await add('bare window', launchDirect(bare, [dist]));
+    await add('clock view', launchAutomated(program, 'clock', { store: true }));
+    await add('settings view', launchAutomated(program, 'settings'));
+    await add('program shown', launchDirect(program, []));
     const problem = storeDesktopOptions(process.env.XDG_DATA_HOME,
       { background: true, notifications: true, autostart: false });
     if (problem) fail(`could not turn "background" on: ${problem}`);
-    const hidden = await measure({ name: 'program hidden', command: program, args: [], title: 'Orvane', hide: true });
-    const seconds = IDLE_MS / 1000;
-    console.log(`idle CPU over ${seconds} s of wall time (CPU seconds; own process, then with the web view's processes)`);
-    for (const [name, run] of [['bare window', bareRun], ['program shown', shown], ['program hidden', hidden]]) {
-      console.log(`  ${name.padEnd(15)} own ${fixed(run.own, 2)} s  all ${fixed(run.all, 2)} s`);
+    await add('program hidden', launchDirect(program, [], { hide: true }));
+
+    const run = Object.fromEntries(runs);
+    console.log(`idle CPU over ${IDLE_MS / 1000} s of wall time (CPU seconds: the process, its web process, its whole tree)`);
+    console.log('  clock view and settings view: the test build under WebDriver; the others started directly');
+    for (const [name, used] of runs) {
+      console.log(`  ${name.padEnd(15)} own ${seconds(used.own)}  web ${seconds(used.web)}  all ${seconds(used.all)}`);
     }
-    console.log(`idle_cpu_shown   program ${fixed(shown.all, 2)} s  bare ${fixed(bareRun.all, 2)} s  ratio ${fixed(shown.all / bareRun.all, 2)}`);
-    console.log(`idle_cpu_hidden  program ${fixed(hidden.all, 2)} s  bare ${fixed(bareRun.all, 2)} s  ratio ${fixed(hidden.all / bareRun.all, 2)}`);
-    console.log(`idle_cpu_own     shown ${fixed(shown.own, 2)} s  hidden ${fixed(hidden.own, 2)} s  bare ${fixed(bareRun.own, 2)} s  ratios ${fixed(shown.own / bareRun.own, 2)} ${fixed(hidden.own / bareRun.own, 2)}`);
+    const line = (label, a, b, value) =>
+      console.log(`${label.padEnd(18)}${a} ${seconds(value(run[a]))}  ${b} ${seconds(value(run[b]))}  ratio ${fixed(value(run[a]) / value(run[b]), 2)}`);
+    line('idle_cpu_shown', 'program shown', 'bare window', (used) => used.all);
+    line('idle_cpu_hidden', 'program hidden', 'bare window', (used) => used.all);
+    line('idle_cpu_own', 'program shown', 'bare window', (used) => used.own);
+    line('idle_web_view', 'clock view', 'settings view', (used) => used.web);
+    line('idle_web_clock', 'clock view', 'bare window', (used) => used.web);
+    line('idle_web_settings', 'settings view', 'bare window', (used) => used.web);
+    line('idle_web_shown', 'program shown', 'bare window', (used) => used.web);
+    line('idle_web_hidden', 'program hidden', 'bare window', (used) => used.web);
   } finally {
     wm.kill('SIGTERM');
   }
@@ -101,5 +220,5 @@ if (mode === INNER_FLAG) {
 } else {
   if (!mode || rest.length !== 2) fail('usage: idle_cpu.mjs <orvane-test-build> <bare_webview> <web-dist directory>');
   rerunInsideDisplay(import.meta.url, INNER_FLAG, [mode, ...rest].map((file) => path.resolve(file)),
-    ['openbox', 'wmctrl', 'python3']);
+    ['openbox', 'wmctrl', 'python3', 'WebKitWebDriver']);
 }

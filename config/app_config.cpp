@@ -19,6 +19,9 @@
 #ifndef ORVANE_UPDATE_PUBKEY
 #error "ORVANE_UPDATE_PUBKEY must be defined by the build"
 #endif
+#ifndef ORVANE_DOI_RESOLVER
+#error "ORVANE_DOI_RESOLVER must be defined by the build"
+#endif
 
 namespace orvane::config {
 namespace {
@@ -32,7 +35,7 @@ struct Directive {
 // a script message handler and events arrive as evaluated script, neither of
 // which is a network request, so the page may connect nowhere. The bridge is
 // a user script, which the page's policy does not govern, so no script digest
-// is needed either.
+// is needed either. The one font the page brings is its own file too.
 const std::vector<Directive>& policy_directives() {
   static const std::vector<Directive> directives = {
       {"default-src", {"'none'"}},
@@ -41,6 +44,7 @@ const std::vector<Directive>& policy_directives() {
       {"img-src", {"'self'", "blob:"}},
       {"connect-src", {"'none'"}},
       {"media-src", {"'self'", "blob:"}},
+      {"font-src", {"'self'"}},
       {"base-uri", {"'none'"}},
       {"form-action", {"'none'"}},
       {"object-src", {"'none'"}},
@@ -118,6 +122,7 @@ AppConfig build_app_config(const AssetTable& assets) {
     config.capability_names.push_back(capability.identifier);
   }
   config.updater = updater_settings();
+  config.doi_resolver = ORVANE_DOI_RESOLVER;
   config.default_icon = icon_from_png(generated::default_icon_png());
   config.package = package_info(config.identity.version);
   config.manifests = permission_manifests();

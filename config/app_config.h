@@ -109,6 +109,9 @@ struct AppConfig {
   GrantTable grants;
   PackageInfo package;
   Json updater;  // the `updater` plug-in settings, members in their order
+  // The public DOI resolver's https origin, no path: research publications
+  // open at doi_resolver + "/" + DOI.
+  std::string doi_resolver;
   AssetTable assets;
   std::optional<Icon> default_icon;
 };

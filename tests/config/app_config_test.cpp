@@ -52,8 +52,8 @@ TEST(AppConfig, MainWindowIsANormalResizableWindowWithAMinimumOnly) {
 TEST(AppConfig, ContentSecurityPolicyAllowsOnlyTheOwnOrigin) {
   EXPECT_EQ(config().csp,
             "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' blob:; "
-            "connect-src 'none'; media-src 'self' blob:; base-uri 'none'; form-action 'none'; "
-            "object-src 'none'; frame-src 'none'");
+            "connect-src 'none'; media-src 'self' blob:; font-src 'self'; base-uri 'none'; "
+            "form-action 'none'; object-src 'none'; frame-src 'none'");
 }
 
 TEST(AppConfig, UpdaterSettingsComeFromTheBuild) {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { afterEach, describe, test } from 'node:test';
 import { mountApp } from '../../web/src/app/mount-app.js';
-import * as pendingViews from '../../web/src/app/pending-views.js';
+import * as appViews from '../../web/src/app/views.js';
 import { element } from '../../web/src/dom.js';
 import { installDom } from './support/dom-env.js';
 import { FakeStore, ManualClock, fakeAdapter } from './support/page-fakes.js';
@@ -119,7 +119,7 @@ describe('the app shell', () => {
     // [reported zone, recorded zone]
     for (const [reported, recorded] of [['Asia/Tokyo', 'Asia/Tokyo'], ['+05:30', 'Europe/Berlin']]) {
       let applied;
-      const views = { ...pendingViews, openScheduleSetup: (current, apply) => { applied = apply(chosen); } };
+      const views = { ...appViews, openScheduleSetup: (current, apply) => { applied = apply(chosen); } };
       const { clock, zone, store, adapter, press } = mountShell({ preferences: paused, views });
       zone.value = reported;
       clock.advance(1000);

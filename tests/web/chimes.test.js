@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { ChimeAudio } from '../../web/src/chimes/chime-audio.js';
 import { ChimeScheduler } from '../../web/src/chimes/chime-scheduler.js';
+import { nextReminder } from '../../web/src/schedule/engine.js';
 import { preferences as storedPreferences, schedule } from './fixtures/documents.js';
 
 /** An audio context that records every node and automation call. */
@@ -220,6 +221,32 @@ describe('ChimeScheduler', () => {
     assert.deepEqual(played, []);
     assert.equal(chimes.lastTick, 0);
     assert.equal(chimes.next, undefined);
+  });
+
+  test('the alert it keeps between ticks is always the one the engine would find now', () => {
+    // The next alert is worked out once a minute; a change of zone or
+    // schedule, the clock going back or the alert's own time coming must
+    // still give the engine's answer at once. [preferences, now, zone]
+    const later = prefs();
+    later.schedule = { ...later.schedule, eatingStart: '10:01' };
+    const ticks = [
+      [prefs(), TEN - 30_000, ZONE],
+      [prefs(), TEN - 29_000, ZONE],
+      [prefs(), TEN - 28_000, 'Asia/Tokyo'],
+      [prefs(), TEN - 27_000, ZONE],
+      [later, TEN - 26_000, ZONE],
+      [prefs(), TEN - 25_000, ZONE],
+      [prefs(), TEN - 45_000, ZONE],
+      [prefs(), TEN - 90_000, ZONE],
+      [prefs(), TEN - 1, ZONE],
+      [prefs(), TEN, ZONE],
+      [prefs(), TEN + 1000, ZONE],
+    ];
+    const { chimes } = scheduler();
+    for (const [p, now, zone] of ticks) {
+      chimes.tick(p, now, zone);
+      assert.deepEqual(chimes.next, nextReminder(p.schedule, now, zone), `${now - TEN} ms in ${zone}`);
+    }
   });
 
   test('remembers the last 64 alerts delivered', () => {

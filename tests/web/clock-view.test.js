@@ -16,14 +16,14 @@ afterEach(() => dom?.uninstall());
 /** The clock view on a page, at `at` (an ISO text or ms) in `zone`. */
 function showClock({ preferences = defaultPreferences(), at = '2024-06-15T12:00:00Z', zone = 'UTC', saving = 'saved', audio } = {}) {
   dom = installDom();
-  const clock = { time: typeof at === 'string' ? Date.parse(at) : at };
+  const clock = { time: typeof at === 'string' ? Date.parse(at) : at, zone };
   const store = new FakeStore(preferences, { saving });
   const adapter = fakeAdapter({ audio });
   const messages = [];
   const shown = { refresh: () => {}, edits: 0, navigated: [] };
   const view = renderClockView({
     store, adapter,
-    zone: () => zone,
+    zone: () => clock.zone,
     now: () => clock.time,
     editSchedule: () => { shown.edits += 1; },
     showMessage: (text) => messages.push(text),
@@ -139,6 +139,34 @@ describe('the clock view', () => {
     shown.refresh();
     assert.notEqual(dial(), first, 'a new drawing once the minute changes');
     assert.equal(view.querySelectorAll('.dial-graphic svg').length, 1);
+  });
+
+  test('a new zone or a new minute shows at the next refresh, whatever was worked out before', () => {
+    // The view works the clock out once a minute; a zone change inside that
+    // minute, or the next minute, must not show what it kept.
+    const { view, clock, shown, text } = showClock({
+      preferences: withSchedule({ eatingStart: '07:00', eatingEnd: '15:00' }), at: '2024-06-15T12:00:05Z',
+    });
+    const time = (iso, zone) => formatTime(Date.parse(iso), zone, '12-hour');
+    const reads = () => [text('.current-time'), ...centre(view), text('.next-time'), text('.zone-label')];
+
+    const fastingAt = time('2024-06-15T15:00:00Z', 'UTC');
+    assert.deepEqual(reads(), [`Now ${time('2024-06-15T12:00:05Z', 'UTC')}`,
+      'Scheduled eating window', '3h', `Fasting starts at ${fastingAt}`, fastingAt, 'UTC \u00b7 follows your device']);
+
+    // A second later in Tokyo it is 21:00:06, fasting until 07:00 there.
+    clock.time += 1000;
+    clock.zone = 'Asia/Tokyo';
+    shown.refresh();
+    const eatingAt = time('2024-06-15T22:00:00Z', 'Asia/Tokyo');
+    assert.deepEqual(reads(), [`Now ${time('2024-06-15T12:00:06Z', 'Asia/Tokyo')}`,
+      'Scheduled fasting window', '10h', `Eating starts at ${eatingAt} tomorrow`, `${eatingAt} tomorrow`,
+      'Asia/Tokyo \u00b7 follows your device']);
+
+    clock.time = Date.parse('2024-06-15T12:01:00Z');
+    clock.zone = 'UTC';
+    shown.refresh();
+    assert.deepEqual(reads().slice(0, 3), [`Now ${time('2024-06-15T12:01:00Z', 'UTC')}`, 'Scheduled eating window', '2h 59m']);
   });
 
   test('the sound label follows the quiet hours while the player is ready', () => {

@@ -27,11 +27,12 @@ const onlyFile = (pattern) => {
   return matching[0];
 };
 
-test('the build holds the document, five modules and three style sheets', () => {
+test('the build holds the document, five modules, three style sheets and the symbol font', () => {
   const expected = [
     /^\/index\.html$/,
     ...['index', 'device-time', 'dom', 'logging', 'updates'].map((name) => assetOf(name, 'js')),
     ...['index', 'logging', 'updates'].map((name) => assetOf(name, 'css')),
+    assetOf('noto-sans-symbols-26f6', 'woff2'),
   ];
   assert.equal(page.files.length, expected.length, `files: ${page.files.join(', ')}`);
   for (const pattern of expected) onlyFile(pattern);
@@ -72,4 +73,15 @@ test('every reference between the files names a file of the build', async () => 
     }
     assert.doesNotMatch(text, /data:(?:text|application)\/javascript/, `${file} inlines no script`);
   }
+});
+
+test('the style sheet takes the symbol font from a file of the build, for U+26F6 alone', async () => {
+  // The policy allows fonts from the page's own origin only: an inlined
+  // data: font would be refused and the square drawn as an empty box.
+  const css = await page.read(onlyFile(assetOf('index', 'css')));
+  const faces = css.match(/@font-face\s*\{[^}]*\}/g) ?? [];
+  assert.equal(faces.length, 1, faces.join('\n'));
+  assert.match(faces[0], /unicode-range:\s*U\+26F6\s*[;}]/i);
+  const source = faces[0].match(/url\(\s*["']?([^"')]+)["']?\s*\)/)?.[1];
+  assert.equal(source, onlyFile(assetOf('noto-sans-symbols-26f6', 'woff2')));
 });

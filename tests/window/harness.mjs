@@ -26,10 +26,11 @@
 import { spawn, spawnSync } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { freePort } from './window_checks.mjs';
 
 const INNER_FLAG = '--inside-display';
 const MARKER = 'ORVANE_WINDOW_HARNESS_RUN';
@@ -99,18 +100,6 @@ function runOutside(program, testModule) {
 }
 
 // ---- inside the display ----
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.unref();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 // Every process started for this run carries the marker in its environment:
 // the program, its WebKit helpers, the driver. Only those are killed.

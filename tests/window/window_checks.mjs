@@ -1,5 +1,21 @@
 // Small helpers of the real-window tests that start the program directly.
 
+import { spawn, spawnSync } from 'node:child_process';
+import net from 'node:net';
+
+// A local port nothing listens on at the moment of asking.
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Polls `probe` (which may throw to give up) until it gives a truthy value,
@@ -34,4 +50,29 @@ export async function startPrimary(desktop, env = {}) {
     return windowCount(desktop) === 1;
   });
   return primary;
+}
+
+function gdbus(env, args) {
+  return spawnSync('gdbus', ['call', '--session', ...args], { env, encoding: 'utf8' });
+}
+
+// dbusmock's logind with one session, "c1", which the program finds by the
+// id its environment names: the private bus stands in for the system bus.
+// Call it before the first session, whose driver takes the environment.
+export async function startLogind(desktop) {
+  desktop.env.DBUS_SYSTEM_BUS_ADDRESS = desktop.env.DBUS_SESSION_BUS_ADDRESS;
+  desktop.env.XDG_SESSION_ID = 'c1';
+  const logind = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--template', 'logind'], {
+    env: desktop.env,
+    stdio: 'ignore',
+  });
+  const mock = (path, method, ...args) =>
+    gdbus(desktop.env, ['--dest', 'org.freedesktop.login1', '--object-path', path, '--method',
+      `org.freedesktop.DBus.Mock.${method}`, '--', ...args]);
+  const deadline = Date.now() + 10000;
+  while (mock('/org/freedesktop/login1', 'AddSession', 'c1', 'seat0', '1000', 'someone', 'true').status !== 0) {
+    if (Date.now() > deadline) throw new Error('dbusmock logind did not come up');
+    await sleep(100);
+  }
+  return { logind, mock };
 }

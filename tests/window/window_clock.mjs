@@ -60,6 +60,16 @@ export async function run(desktop) {
       { ok: false, type: 'string', error: 'invalid-data' });
   });
 
+  await desktop.step('the square of "\u26f6 Full-screen clock" comes from the page\'s own font', async () => {
+    // The policy, the asset's type and the embedded file all have to agree
+    // for the face to load; otherwise WebKit draws an empty box.
+    const loaded = await page.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      document.fonts.load('16px "Orvane Symbol"', '\\u26f6').then(
+        (faces) => done(faces.map((face) => face.status)), (error) => done(String(error)));`);
+    assert.deepEqual(loaded, ['loaded']);
+  });
+
   await desktop.step('no policy violation and no uncaught error after mounting', async () => {
     const seen = await page.execute('return window.__clockTestSeen;');
     assert.deepEqual(seen, { violations: [], errors: [] });

@@ -4,9 +4,8 @@
 // the machine sleeps or our session locks. Run by harness.mjs.
 
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
 
-import { sleep } from './window_checks.mjs';
+import { sleep, startLogind } from './window_checks.mjs';
 
 const APP_PAGE = 'clock://localhost/index.html';
 
@@ -28,30 +27,6 @@ function collect(page, event, count, timeoutMs = 8000) {
   );
 }
 
-
-function gdbus(env, args) {
-  return spawnSync('gdbus', ['call', '--session', ...args], { env, encoding: 'utf8' });
-}
-
-// dbusmock's logind with one session, "c1", which the program finds by the
-// id its environment names.
-async function startLogind(desktop) {
-  desktop.env.DBUS_SYSTEM_BUS_ADDRESS = desktop.env.DBUS_SESSION_BUS_ADDRESS;
-  desktop.env.XDG_SESSION_ID = 'c1';
-  const logind = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--template', 'logind'], {
-    env: desktop.env,
-    stdio: 'ignore',
-  });
-  const mock = (path, method, ...args) =>
-    gdbus(desktop.env, ['--dest', 'org.freedesktop.login1', '--object-path', path, '--method',
-      `org.freedesktop.DBus.Mock.${method}`, '--', ...args]);
-  const deadline = Date.now() + 10000;
-  while (mock('/org/freedesktop/login1', 'AddSession', 'c1', 'seat0', '1000', 'someone', 'true').status !== 0) {
-    if (Date.now() > deadline) throw new Error('dbusmock logind did not come up');
-    await sleep(100);
-  }
-  return { logind, mock };
-}
 
 export async function run(desktop) {
   const { logind, mock } = await startLogind(desktop);

@@ -4,14 +4,14 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { builtPage } from '../support/built-page.js';
-import { launchChromium, openPage, ORIGIN } from '../support/chromium-page.js';
+import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
+import { openPage, ORIGIN } from '../support/chromium-page.js';
 
 const sources = fileURLToPath(new URL('../../../web/src/', import.meta.url));
 let browser;
 let built;
 before(async () => {
-  [browser, built] = await Promise.all([launchChromium(), builtPage()]);
+  [browser, built] = await chromiumAndBuiltPage();
 });
 after(async () => {
   await browser?.close();

@@ -2,44 +2,11 @@
 // first run's example, the full-screen clock and a live time-zone change,
 // each without a content-security violation or a page error.
 import assert from 'node:assert/strict';
-import { after, afterEach, before, describe, test } from 'node:test';
-import { builtPage } from '../support/built-page.js';
-import { launchChromium, openPage, ORIGIN } from '../support/chromium-page.js';
+import { describe, test } from 'node:test';
 import { document as storedDocument } from '../fixtures/documents.js';
-import { installFakeBackend } from './fake-backend.js';
+import { clockSession } from './clock-session.js';
 
-let browser;
-let built;
-let opened;
-before(async () => {
-  [browser, built] = await Promise.all([launchChromium(), builtPage()]);
-});
-after(async () => {
-  await browser?.close();
-  await built?.remove();
-});
-afterEach(async () => {
-  // Every test ends clean: no page error, no blocked request, nothing sent off the page's origin.
-  const { record, context } = opened;
-  assert.deepEqual(record.errors, []);
-  assert.deepEqual(await record.cspViolations(), []);
-  assert.deepEqual(record.foreignRequests, []);
-  await context.close();
-});
-
-const OPTIONS = { background: false, notifications: true, autostart: false };
-
-/** The built page in `zone`, with `stored` as the back end's document (null: first run). */
-async function openClock({ stored = null, zone = 'Europe/Berlin', viewport } = {}) {
-  opened = await openPage(browser, { '/': `${built.dir}/` }, { contextOptions: viewport ? { viewport } : {} });
-  const { page, context } = opened;
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Emulation.setTimezoneOverride', { timezoneId: zone });
-  await page.addInitScript(installFakeBackend, { stored, zone, options: OPTIONS });
-  await page.goto(`${ORIGIN}/`);
-  await page.waitForSelector('.clock-view .dial');
-  return { page, cdp };
-}
+const { open: openClock } = clockSession();
 
 const sent = (page, command) => page.evaluate((name) => window.__backend.calls.filter((call) => call.command === name).map((call) => call.args), command);
 const shown = (page, selector) => page.locator(selector).isVisible();
@@ -65,6 +32,9 @@ describe('the clock in a real engine', () => {
   test('the full-screen clock hides everything but the clock, and Escape leaves it', async () => {
     const { page } = await openClock({ stored: storedDocument() });
     assert.equal(await page.locator('.eyebrow').textContent(), 'YOUR DAILY WINDOW');
+    const symbolFont = await page.evaluate(() => document.fonts.load('16px "Orvane Symbol"', '\u26f6')
+      .then((faces) => faces.map((face) => face.status)));
+    assert.deepEqual(symbolFont, ['loaded'], 'the button\'s square comes from the page\'s own font');
     await page.getByRole('button', { name: '\u26f6 Full-screen clock' }).click();
     await page.waitForFunction(() => window.__backend.fullScreen === true);
     assert.ok(await page.evaluate(() => document.body.classList.contains('wall-view')));

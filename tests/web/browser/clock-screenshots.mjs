@@ -8,8 +8,8 @@
 // images are for looking at, not for the repository.
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { builtPage } from '../support/built-page.js';
-import { launchChromium, openPage, ORIGIN } from '../support/chromium-page.js';
+import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
+import { openPage, ORIGIN } from '../support/chromium-page.js';
 import { document as storedDocument } from '../fixtures/documents.js';
 import { installFakeBackend } from './fake-backend.js';
 
@@ -23,7 +23,7 @@ const SCHEMES = ['light', 'dark'];
 const ZONE = 'Europe/Berlin';
 
 await mkdir(output, { recursive: true });
-const [browser, built] = await Promise.all([launchChromium(), builtPage()]);
+const [browser, built] = await chromiumAndBuiltPage();
 try {
   for (const [label, stored] of [['clock', storedDocument()], ['example', null]]) {
     for (const colorScheme of SCHEMES) {

@@ -16,6 +16,11 @@ export function installFakeBackend(config) {
     zone: config.zone,
     options: config.options,
     fullScreen: false,
+    // Backups: what "Save backup" wrote, and what the next "Restore backup"
+    // reads (null: the user cancels the file dialog).
+    savedBackups: [],
+    backupToRead: null,
+    opened: [],
     callbacks: new Map(),
     listeners: new Map(),
   };
@@ -41,6 +46,10 @@ export function installFakeBackend(config) {
       case 'desktop_update':
         return { phase: 'idle', currentVersion: '0.1.3', version: null, notes: null, token: null, downloaded: 0, total: null, error: null };
       case 'replace_reminders': return null;
+      case 'set_desktop_options': backend.options = args.options; return null;
+      case 'save_backup': backend.savedBackups.push(args.contents); return true;
+      case 'read_backup': return backend.backupToRead;
+      case 'open_publication': backend.opened.push(args.publicationId); return null;
       case 'plugin:window|is_fullscreen': return backend.fullScreen;
       case 'plugin:window|set_fullscreen': backend.fullScreen = args.value; return null;
       case 'plugin:notification|is_permission_granted': return true;

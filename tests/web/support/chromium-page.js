@@ -16,13 +16,14 @@ export const CONTENT_SECURITY_POLICY = [
   "img-src 'self' blob:",
   "connect-src 'self'",
   "media-src 'self' blob:",
+  "font-src 'self'",
   "base-uri 'none'",
   "form-action 'none'",
   "object-src 'none'",
   "frame-src 'none'",
 ].join('; ');
 
-const CONTENT_TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+const CONTENT_TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' };
 
 export async function launchChromium() {
   return chromium.launch({

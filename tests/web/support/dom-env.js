@@ -10,6 +10,19 @@
 // the like) to build events for the page's elements.
 import { Window } from 'happy-dom';
 
+// Build settings that the page build defines as constants, here globals from
+// the same settings in the environment (tests/web/CMakeLists.txt sets them).
+// One that is missing stays undefined: the page module that reads it then
+// fails with its name rather than with a value made up here.
+const BUILD_SETTINGS = {
+  __ORVANE_UPDATE_ENDPOINT__: 'ORVANE_UPDATE_ENDPOINT',
+  __ORVANE_UPDATE_HOSTED_BY__: 'ORVANE_UPDATE_HOSTED_BY',
+  __ORVANE_DOI_RESOLVER__: 'ORVANE_DOI_RESOLVER',
+};
+for (const [name, variable] of Object.entries(BUILD_SETTINGS)) {
+  if (process.env[variable] !== undefined) globalThis[name] = process.env[variable];
+}
+
 const PAGE_GLOBALS = [
   'window',
   'document',

@@ -4,9 +4,9 @@ import { TimeZoneName, deviceTimeZone } from '../device-time.js';
 import { renderClockView } from '../clock/clock-view.js';
 import { readableZone } from '../clock/time-format.js';
 import { applyTheme } from '../theme.js';
-import * as pendingViews from './pending-views.js';
 import { createReminderNotice } from './reminder-notice.js';
 import { buildShellFrame } from './shell-frame.js';
+import * as appViews from './views.js';
 import { createWallView } from './wall-view.js';
 
 const TICK_MS = 1000;
@@ -47,7 +47,7 @@ export function mountApp(root, store, adapter, {
   setInterval: startInterval = globalThis.setInterval.bind(globalThis),
   clearInterval: stopInterval = globalThis.clearInterval.bind(globalThis),
   zone: readZone = deviceTimeZone,
-  views = pendingViews,
+  views = appViews,
 } = {}) {
   let currentView = 'clock';
   let currentZone = readZone();
@@ -57,8 +57,8 @@ export function mountApp(root, store, adapter, {
   const frame = buildShellFrame({
     navigate: (view) => navigate(view),
     openTracker: () => adapter.logging?.open(),
-    openPrivacy: () => views.openPrivacy(),
-    openAbout: () => views.openAbout(),
+    openPrivacy: () => views.openPrivacy(adapter),
+    openAbout: () => views.openAbout(adapter),
   });
   root.replaceChildren(...frame.nodes);
   const notice = createReminderNotice(frame.notice);
@@ -79,7 +79,7 @@ export function mountApp(root, store, adapter, {
         lastKnownTimeZone: recordableZone(currentZone, preferences.lastKnownTimeZone),
       }));
       document.querySelector('[data-action="edit"]')?.focus();
-    }, () => views.openAbout(), (id) => adapter.openPublication(id));
+    }, () => views.openAbout(adapter), (id) => adapter.openPublication(id));
   }
 
   function currentViewElement() {

@@ -8,6 +8,7 @@ import { inQuietHours, localClockTime, nextReminder } from '../schedule/engine.j
 
 const WINDOW_MS = 2500;
 const REMEMBERED = 64;
+const MINUTE_MS = 60_000;
 
 const pageVisible = () => document.visibilityState === 'visible';
 const raiseReminder = (reminder) => window.dispatchEvent(new window.CustomEvent('clock-reminder', { detail: reminder }));
@@ -28,6 +29,25 @@ export class ChimeScheduler {
     this.signature = '';
     this.generation = 0;
     this.delivered = [];
+    this.upcoming = null;
+  }
+
+  /**
+   * `nextReminder` places five days of the schedule in the zone's rules. Its
+   * answer stays the next alert until that alert's time, as long as the
+   * schedule and zone stay and the minute does not change (alerts and clock
+   * changes fall on whole minutes, the date changes only at a minute's
+   * start), so it is worked out once a minute rather than every second.
+   */
+  nextAlert(schedule, now, zone, signature) {
+    const kept = this.upcoming;
+    if (kept !== null && kept.signature === signature && kept.minute === Math.floor(now / MINUTE_MS) &&
+      kept.from <= now && now < kept.alert.atMs) {
+      return kept.alert;
+    }
+    const alert = nextReminder(schedule, now, zone);
+    this.upcoming = alert === undefined ? null : { signature, minute: Math.floor(now / MINUTE_MS), from: now, alert };
+    return alert;
   }
 
   isDue(alert, signature, active, now) {
@@ -45,7 +65,7 @@ export class ChimeScheduler {
     if (this.isDue(alert, signature, active, now)) this.deliver(alert, preferences, now, zone, visible);
 
     this.signature = signature;
-    this.next = active ? nextReminder(preferences.schedule, now, zone) : undefined;
+    this.next = active ? this.nextAlert(preferences.schedule, now, zone, signature) : undefined;
     this.lastTick = active ? now : 0;
   }
 
@@ -69,5 +89,6 @@ export class ChimeScheduler {
     this.lastTick = 0;
     this.signature = '';
     this.generation += 1;
+    this.upcoming = null;
   }
 }

@@ -26,6 +26,11 @@ function clockChangeToday(status) {
   return occurrence.actualDurationMs !== status.nominal.eatingMinutes * 60_000 || start !== 'none' || end !== 'none';
 }
 
+/** The countdown of a running clock: the time left, rounded up to whole minutes. */
+export function countdownText(remainingMs) {
+  return formatMinutes(Math.ceil(remainingMs / 60_000));
+}
+
 /**
  * The five phase texts, and for a running clock whether the clock-change
  * note shows (undefined leaves the note as it was).
@@ -42,7 +47,7 @@ export function phaseTexts(status, stored, now, zone, timeFormat) {
   const at = formatTime(next.atMs, zone, timeFormat) + (sameLocalDate(now, next.atMs, zone) ? '' : ' tomorrow');
   return {
     phase: `Scheduled ${status.phase} window`,
-    countdown: formatMinutes(Math.ceil(status.window.remainingMs / 60_000)),
+    countdown: countdownText(status.window.remainingMs),
     below: `${eatingNext ? 'Eating' : 'Fasting'} starts at ${at}`,
     nextLabel: eatingNext ? 'Eating window starts' : 'Fasting window starts',
     nextValue: at,

@@ -1,13 +1,15 @@
 // The clock view: the dial, the phase with its countdown, the schedule card
 // and the sound and saving strip. The shell rebuilds it on every store change
-// and navigation; in between only its refresh, once a second, touches it, and
-// that writes to the document only what changed, so an idle clock costs little.
+// and navigation; in between only its refresh, once a second, touches it: it
+// works the clock out once a minute and writes to the document only what
+// changed, so an idle clock costs little.
 import { button, element, formatMinutes, paragraph } from '../dom.js';
-import { clockStatus, localClockTime, windowDurations } from '../schedule/engine.js';
+import { windowDurations } from '../schedule/engine.js';
 import { buildDial } from './dial.js';
-import { CLOCK_CHANGE_NOTE, SAVING_TEXTS, endsNextDay, phaseTexts, soundTexts } from './clock-texts.js';
+import { CLOCK_CHANGE_NOTE, SAVING_TEXTS, endsNextDay, soundTexts } from './clock-texts.js';
+import { createClockReader } from './clock-reading.js';
 import { exampleSchedule } from './example-schedule.js';
-import { formatClockTime, formatTime, readableZone } from './time-format.js';
+import { formatClockTime, readableZone } from './time-format.js';
 
 const SOUND_UNAVAILABLE = 'Sound is unavailable. Check your browser or device settings.';
 
@@ -160,27 +162,20 @@ export function renderClockView(shell) {
   }
   view.append(...wallButtons(shell.wall));
 
+  const readClock = createClockReader(preferences.schedule, timeFormat);
   let dialKey = '';
   function refresh() {
     const now = shell.now();
     const zone = shell.zone();
-    const status = clockStatus(preferences.schedule, now, zone);
-    let localTime;
-    try {
-      localTime = localClockTime(now, zone);
-    } catch {
-      // A zone the engine cannot use: the dial keeps its last marker.
-      localTime = null;
-    }
+    const { localTime, nowText, phase } = readClock(now, zone);
 
     const key = `${localTime}|${timeFormat}|${shownText}`;
     if (localTime !== null && key !== dialKey) {
       dialKey = key;
       dialHolder.replaceChildren(buildDial(shown, localTime, timeFormat));
     }
-    setText(texts.now, `Now ${formatTime(now, zone, timeFormat)}`);
+    setText(texts.now, nowText);
 
-    const phase = phaseTexts(status, stored, now, zone, timeFormat);
     setText(texts.phase, phase.phase);
     setText(texts.countdown, phase.countdown);
     setText(texts.below, phase.below);

@@ -1,0 +1,57 @@
+// One Chromium and one build of the page for a test file, and the page opened
+// on the fake back end per test. Every test ends clean: no page error, no
+// blocked request, nothing sent off the page's origin.
+import assert from 'node:assert/strict';
+import { after, afterEach, before } from 'node:test';
+import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
+import { openPage, ORIGIN } from '../support/chromium-page.js';
+import { installFakeBackend } from './fake-backend.js';
+
+const OPTIONS = { background: false, notifications: true, autostart: false };
+
+/**
+ * Registers the file's hooks; `open` shows the built page in `zone` with
+ * `stored` as the back end's document (null: first run) and waits for the dial.
+ * @returns {{open: (settings?: {stored?: object | null, zone?: string, viewport?: object}) =>
+ *   Promise<{page: object, cdp: object, context: object}>}}
+ */
+export function clockSession() {
+  let browser;
+  let built;
+  let opened = null;
+  before(async () => {
+    [browser, built] = await chromiumAndBuiltPage();
+  });
+  after(async () => {
+    await browser?.close();
+    await built?.remove();
+  });
+  afterEach(async () => {
+    if (!opened) return;
+    const { record, context } = opened;
+    opened = null;
+    assert.deepEqual(record.errors, []);
+    assert.deepEqual(await record.cspViolations(), []);
+    assert.deepEqual(record.foreignRequests, []);
+    await context.close();
+  });
+
+  async function open({ stored = null, zone = 'Europe/Berlin', viewport } = {}) {
+    // A test may open the page twice; the earlier one is checked and closed.
+    if (opened) {
+      const { record, context } = opened;
+      assert.deepEqual(record.errors, []);
+      assert.deepEqual(await record.cspViolations(), []);
+      await context.close();
+    }
+    opened = await openPage(browser, { '/': `${built.dir}/` }, { contextOptions: viewport ? { viewport } : {} });
+    const { page, context } = opened;
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setTimezoneOverride', { timezoneId: zone });
+    await page.addInitScript(installFakeBackend, { stored, zone, options: OPTIONS });
+    await page.goto(`${ORIGIN}/`);
+    await page.waitForSelector('.clock-view .dial');
+    return { page, cdp, context };
+  }
+  return { open };
+}

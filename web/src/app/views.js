@@ -1,0 +1,23 @@
+// The views and dialogs the app shell opens besides the clock. Tests hand
+// the shell their own set in this shape.
+import { openAboutDialog } from '../info/about-dialog.js';
+import { openPrivacyDialog } from '../info/privacy-dialog.js';
+import { settingsView } from '../settings/settings-view.js';
+import { openScheduleSetup } from '../setup/index.js';
+
+/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} context */
+export function renderSettingsView({ store, adapter, showMessage }) {
+  return settingsView(store, adapter, showMessage);
+}
+
+export { openScheduleSetup };
+
+/** @param {object} adapter the platform adapter */
+export function openPrivacy(adapter) {
+  openPrivacyDialog(adapter);
+}
+
+/** @param {object} adapter the platform adapter */
+export function openAbout(adapter) {
+  openAboutDialog(adapter.surface);
+}

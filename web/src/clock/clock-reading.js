@@ -1,0 +1,58 @@
+// What the clock view reads from the clock each second: the local time, the
+// "Now" line and the phase texts. Working them out places five days of the
+// schedule in the zone's rules and formats dates, which once a second would
+// be most of an idle page's work. None of it changes within one minute of the
+// epoch in one zone, because the schedule's times and the clock changes of
+// every zone in use fall on whole minutes; so the reading is worked out once
+// per minute and zone, and between those only the countdown is recomputed.
+import { clockStatus, localClockTime } from '../schedule/engine.js';
+import { countdownText, phaseTexts } from './clock-texts.js';
+import { formatTime } from './time-format.js';
+
+const MINUTE_MS = 60_000;
+
+function localTimeOrNull(now, zone) {
+  try {
+    return localClockTime(now, zone);
+  } catch {
+    // A zone the engine cannot use: the dial keeps its last marker.
+    return null;
+  }
+}
+
+/** A running window stops being the current one when its end comes, whatever the minute. */
+function stillCurrent(status, now) {
+  if (status.status !== 'running') return true;
+  return status.window.startsAtMs <= now && now < status.window.endsAtMs;
+}
+
+/**
+ * @param {object | null} schedule the stored schedule, or null for the example
+ * @param {'system' | '12-hour' | '24-hour'} timeFormat
+ * @returns {(now: number, zone: string) => {localTime: string | null, nowText: string, phase: object}}
+ */
+export function createClockReader(schedule, timeFormat) {
+  const stored = schedule !== null;
+  let reading = null;
+
+  function readAt(now, zone) {
+    const status = clockStatus(schedule, now, zone);
+    return {
+      minute: Math.floor(now / MINUTE_MS),
+      zone,
+      status,
+      localTime: localTimeOrNull(now, zone),
+      nowText: `Now ${formatTime(now, zone, timeFormat)}`,
+      phase: phaseTexts(status, stored, now, zone, timeFormat),
+    };
+  }
+
+  return function read(now, zone) {
+    const fresh = reading === null || reading.zone !== zone ||
+      reading.minute !== Math.floor(now / MINUTE_MS) || !stillCurrent(reading.status, now);
+    if (fresh) reading = readAt(now, zone);
+    const { localTime, nowText, phase, status } = reading;
+    if (status.status !== 'running') return { localTime, nowText, phase };
+    return { localTime, nowText, phase: { ...phase, countdown: countdownText(status.window.endsAtMs - now) } };
+  };
+}

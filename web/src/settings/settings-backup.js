@@ -1,0 +1,58 @@
+// Saving the settings to a backup file and reading one back. The file
+// dialogs belong to the back end; the page checks a file in full before it
+// offers to restore it, and words every outcome itself.
+import { openReviewBackupDialog } from './review-backup-dialog.js';
+
+const MESSAGES = {
+  saved: 'Backup file saved.',
+  saveCancelled: 'Backup canceled or unavailable.',
+  saveFailed: 'Unable to save a backup.',
+  openFailed: 'Cannot open this file. Choose a settings backup smaller than 1 MB.',
+  needsHistory: 'Enable history before restoring this backup. Nothing changed.',
+};
+
+/** The refusal of a backup file, its reason code in words ("too-large" reads "too large"). */
+export const refusalText = (reason) => `Cannot restore this file: ${String(reason).replaceAll('-', ' ')}. Nothing changed.`;
+
+/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
+export async function saveBackup({ store, adapter, showMessage }) {
+  let saved;
+  try {
+    saved = await adapter.saveFile(JSON.stringify(store.export(), null, 2));
+  } catch {
+    showMessage(MESSAGES.saveFailed);
+    return;
+  }
+  if (saved === true) showMessage(MESSAGES.saved);
+  else if (saved === false) showMessage(MESSAGES.saveCancelled);
+  else showMessage(MESSAGES.saveFailed);
+}
+
+/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
+export async function restoreBackup(view) {
+  const { store, adapter, showMessage } = view;
+  let text;
+  try {
+    text = await adapter.readFile();
+  } catch {
+    // The back end refuses files over 1 MB and files that are not UTF-8.
+    showMessage(MESSAGES.openFailed);
+    return;
+  }
+  if (text === null) return;
+  if (typeof text !== 'string') {
+    showMessage(MESSAGES.openFailed);
+    return;
+  }
+  const preview = store.previewImport(text);
+  if (!preview.ok) {
+    showMessage(refusalText(preview.reason));
+    return;
+  }
+  // The desktop page keeps no session history to restore into.
+  if (preview.value.kind === 'settings-and-history') {
+    showMessage(MESSAGES.needsHistory);
+    return;
+  }
+  openReviewBackupDialog(preview.value, view);
+}

@@ -1,0 +1,44 @@
+// The "Your data" section: whether the settings are saved, a retry after a
+// failed save, and the backup, tracker and reset tools behind a disclosure.
+import { button, element, paragraph } from '../dom.js';
+import { restoreBackup, saveBackup } from './settings-backup.js';
+import { resetClock } from './settings-reset.js';
+import { disclosure, settingsSection } from './settings-section.js';
+
+const SAVE_STATES = new Map([
+  ['saved', '✓ Saved on this device'],
+  ['failed', 'Could not save. Keep this page open and retry.'],
+  ['protected', 'Saving unavailable. Existing data is unchanged.'],
+  ['saving', 'Saving…'],
+]);
+// "session-only": nothing is stored until the first change.
+const NOTHING_SAVED_YET = 'Changes save automatically.';
+
+/** The save-state line's text for a saving state of the store. */
+export const saveStateText = (saving) => SAVE_STATES.get(saving) ?? NOTHING_SAVED_YET;
+
+function dataTools(view) {
+  const tools = disclosure('Backup and reset', 'data-tools');
+  tools.append(
+    paragraph('Save a copy of your settings or move them to another device. These files are not encrypted; keep them private.', 'small muted'),
+    button('Save backup', () => saveBackup(view), 'button secondary'),
+    button('Restore backup', () => restoreBackup(view), 'button secondary'),
+  );
+  if (view.adapter.logging) {
+    tools.append(
+      paragraph('Manage tracker records in Fasting tracker. Delete them there before resetting the clock.'),
+      button('Open Fasting tracker', () => view.adapter.logging?.open(), 'button secondary'),
+    );
+  }
+  tools.append(button('Reset clock', () => resetClock(view), 'text-button danger-text'));
+  return tools;
+}
+
+/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
+export function dataSection(view) {
+  const section = settingsSection('Your data', 'Stored on this device. No account or cloud sync.');
+  section.append(element('p', 'status-line', saveStateText(view.store.saving)));
+  if (view.store.saving === 'failed') section.append(button('Retry saving', () => view.store.retry()));
+  section.append(dataTools(view));
+  return section;
+}

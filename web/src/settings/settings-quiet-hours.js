@@ -1,0 +1,41 @@
+// The quiet-hours form: two clock times that must differ, stored together,
+// and a way to remove them.
+import { Quiet } from '../device-time.js';
+import { button, element, field, input, paragraph } from '../dom.js';
+import { storePreference, withId } from './settings-section.js';
+
+const UNSET = { start: '22:00', end: '07:00' };
+const INVALID = 'Choose different start and end times.';
+
+/** @param {{store: object}} view */
+export function quietHoursForm({ store }) {
+  const stored = store.preferences.sound.quietHours;
+  const start = withId(input('time', (stored ?? UNSET).start), 'quiet-hours-start');
+  const end = withId(input('time', (stored ?? UNSET).end), 'quiet-hours-end');
+  const times = element('div', 'time-fields');
+  times.append(field('Quiet hours start', start), field('Quiet hours end', end));
+
+  const error = paragraph('', 'error');
+  error.setAttribute('role', 'alert');
+  const save = withId(button('Save quiet hours', null, 'button secondary'), 'save-quiet-hours');
+  save.type = 'submit';
+
+  const form = element('form');
+  // The page words every refusal itself, an empty time included.
+  form.noValidate = true;
+  form.append(times, error, save);
+  if (stored) {
+    form.append(button('Remove quiet hours', () => storePreference(store, 'sound', { quietHours: null }), 'text-button'));
+  }
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    const chosen = Quiet.safeParse({ start: start.value, end: end.value });
+    if (!chosen.success) {
+      error.textContent = INVALID;
+      return;
+    }
+    error.textContent = '';
+    storePreference(store, 'sound', { quietHours: chosen.data });
+  });
+  return form;
+}

@@ -1,0 +1,32 @@
+// "Reset clock": deletes the stored settings after the tracker and the user
+// agree. A tracker that still holds records, or cannot tell, blocks the reset.
+import { confirmDialog } from '../dom.js';
+
+const BLOCKED = 'Delete your logs in Fasting tracker before resetting. If the tracker is unavailable, reset stays blocked to protect your records.';
+
+async function trackerAllowsReset(tracker) {
+  try {
+    return (await tracker.prepareReset()) === true;
+  } catch {
+    return false;
+  }
+}
+
+/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
+export async function resetClock({ store, adapter, showMessage }) {
+  const tracker = adapter.logging;
+  if (tracker && !(await trackerAllowsReset(tracker))) {
+    showMessage(BLOCKED);
+    return;
+  }
+  const confirmed = await confirmDialog(
+    'Reset this clock?',
+    'Deletes your schedule, settings, and history on this device, including other open windows. Keeps your analytics choice and exported backups.',
+    'Delete and reset',
+  );
+  if (!confirmed) return;
+  adapter.audio.stop();
+  adapter.resetReminders();
+  // The store words success and failure; the views are rebuilt from the defaults.
+  if (await store.forget()) store.changed();
+}

@@ -1,0 +1,44 @@
+// Building blocks the settings view's sections share, and the one way they
+// store a preference: a store update that replaces a single group's member.
+import { element, paragraph } from '../dom.js';
+
+/**
+ * A titled section of the view with its introduction.
+ * @param {string} title
+ * @param {string} intro
+ * @returns {HTMLElement}
+ */
+export function settingsSection(title, intro) {
+  const section = element('section', 'settings-section');
+  section.append(element('h2', '', title), paragraph(intro));
+  return section;
+}
+
+/**
+ * A closed disclosure; the shell restores its open state by position.
+ * @param {string} summary
+ * @param {string} [className]
+ * @returns {HTMLDetailsElement}
+ */
+export function disclosure(summary, className = '') {
+  const details = element('details', className);
+  details.append(element('summary', '', summary));
+  return details;
+}
+
+/**
+ * Stores new values for members of one preference group ("display", "sound").
+ * @param {{update: (change: (preferences: object) => object) => Promise<boolean>}} store
+ * @param {'display' | 'sound'} group
+ * @param {object} values
+ * @returns {Promise<boolean>}
+ */
+export function storePreference(store, group, values) {
+  return store.update((preferences) => ({ ...preferences, [group]: { ...preferences[group], ...values } }));
+}
+
+/** A control with an id, so the shell can put the focus back on it after a re-render. */
+export function withId(node, id) {
+  node.id = id;
+  return node;
+}
