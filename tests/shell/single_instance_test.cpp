@@ -137,12 +137,22 @@ TEST_F(SingleInstanceTest, MessagesFromAnotherUserAreIgnored) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
-    _exit(hand_over_to_primary(paths_) ? 0 : 4);
+    // Reaching the socket is what must work, so that only the peer check
+    // stands between. Whether the message itself gets written is a race:
+    // the primary may already have closed the refused connection.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, paths_.socket.c_str(), sizeof address.sun_path - 1);
+    const int probe = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (probe < 0 || connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(4);
+    close(probe);
+    (void)hand_over_to_primary(paths_);
+    _exit(0);
   }
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) g_main_context_iteration(nullptr, FALSE);
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the other user could not even send";
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the other user could not even reach the socket";
   const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   while (std::chrono::steady_clock::now() < settle) g_main_context_iteration(nullptr, FALSE);
   EXPECT_EQ(shows_, 0);
