@@ -4,7 +4,7 @@ import { afterEach, describe, test } from 'node:test';
 import { defaultPreferences } from '../../web/src/device-time.js';
 import { renderClockView } from '../../web/src/clock/clock-view.js';
 import { buildDial, dialPoint } from '../../web/src/clock/dial.js';
-import { endsNextDay } from '../../web/src/clock/clock-texts.js';
+import { endsNextDay } from '../../web/src/schedule/engine.js';
 import { formatClockTime, formatTime } from '../../web/src/clock/time-format.js';
 import { installDom } from './support/dom-env.js';
 import { FakeStore, fakeAdapter, fakeAudio } from './support/page-fakes.js';

@@ -26,7 +26,8 @@ export function clockSession() {
     await browser?.close();
     await built?.remove();
   });
-  afterEach(async () => {
+  // Checks the open page's record and closes it.
+  async function finish() {
     if (!opened) return;
     const { record, context } = opened;
     opened = null;
@@ -34,16 +35,12 @@ export function clockSession() {
     assert.deepEqual(await record.cspViolations(), []);
     assert.deepEqual(record.foreignRequests, []);
     await context.close();
-  });
+  }
+  afterEach(finish);
 
   async function open({ stored = null, zone = 'Europe/Berlin', viewport } = {}) {
     // A test may open the page twice; the earlier one is checked and closed.
-    if (opened) {
-      const { record, context } = opened;
-      assert.deepEqual(record.errors, []);
-      assert.deepEqual(await record.cspViolations(), []);
-      await context.close();
-    }
+    await finish();
     opened = await openPage(browser, { '/': `${built.dir}/` }, { contextOptions: viewport ? { viewport } : {} });
     const { page, context } = opened;
     const cdp = await context.newCDPSession(page);

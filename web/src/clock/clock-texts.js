@@ -73,11 +73,3 @@ export const SAVING_TEXTS = Object.freeze({
   protected: 'Saving unavailable',
   'session-only': 'Settings save automatically',
 });
-
-/**
- * Whether an eating window runs past midnight. Compares the "HH:MM" values:
- * the formatted texts do not sort by time ("5:00 PM" before "9:00 AM").
- */
-export function endsNextDay(schedule) {
-  return schedule.eatingEnd < schedule.eatingStart;
-}

@@ -4,9 +4,9 @@
 // works the clock out once a minute and writes to the document only what
 // changed, so an idle clock costs little.
 import { button, element, formatMinutes, paragraph } from '../dom.js';
-import { windowDurations } from '../schedule/engine.js';
+import { endsNextDay, windowDurations } from '../schedule/engine.js';
 import { buildDial } from './dial.js';
-import { CLOCK_CHANGE_NOTE, SAVING_TEXTS, endsNextDay, soundTexts } from './clock-texts.js';
+import { CLOCK_CHANGE_NOTE, SAVING_TEXTS, soundTexts } from './clock-texts.js';
 import { createClockReader } from './clock-reading.js';
 import { exampleSchedule } from './example-schedule.js';
 import { formatClockTime, readableZone } from './time-format.js';

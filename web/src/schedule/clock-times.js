@@ -27,6 +27,15 @@ export function windowDurations(schedule) {
   return { eatingMinutes, fastingMinutes: MINUTES_PER_DAY - eatingMinutes };
 }
 
+/**
+ * Whether an eating window runs past midnight. Compares the "HH:MM" values,
+ * which sort as the times they name; formatted texts do not ("5:00 PM"
+ * sorts before "9:00 AM").
+ */
+export function endsNextDay(schedule) {
+  return schedule.eatingEnd < schedule.eatingStart;
+}
+
 /** The wall-clock time "HH:MM" of an instant in a zone. */
 export function localClockTime(ms, zone) {
   const local = Temporal.Instant.fromEpochMilliseconds(ms).toZonedDateTimeISO(zone);

@@ -1,6 +1,7 @@
 // The dialog that shows what a checked backup holds before it replaces the
 // current settings.
 import { button, createDialog, element, paragraph } from '../dom.js';
+import { endsNextDay } from '../schedule/clock-times.js';
 
 const REPLACES = 'Replaces your schedule, display, and sound settings'
   + '. Your analytics and history choices stay the same. End or discard any active recording first.';
@@ -14,8 +15,7 @@ const RESTORE_FAILED = 'Backup could not be restored. Check the storage or recor
  */
 export function backupWindowText(schedule) {
   if (!schedule) return 'No daily window in this backup.';
-  // "HH:MM" texts compare as the times they name.
-  const nextDay = schedule.eatingEnd < schedule.eatingStart ? ' next day' : '';
+  const nextDay = endsNextDay(schedule) ? ' next day' : '';
   const state = schedule.enabled ? 'Running' : 'Paused';
   return `Daily window: ${schedule.eatingStart}–${schedule.eatingEnd}${nextDay}. ${state}.`;
 }

@@ -1,7 +1,7 @@
 // The two time fields of the setup dialog, and the schedule they describe.
 import { element, field, formatMinutes, input } from '../dom.js';
 import { Schedule } from '../device-time.js';
-import { windowDurations } from '../schedule/clock-times.js';
+import { endsNextDay, windowDurations } from '../schedule/clock-times.js';
 
 export const ERROR_ID = 'schedule-error';
 export const TEXTS = {
@@ -65,7 +65,7 @@ export function timeFields(schedule) {
 export function previewText(schedule) {
   const { eatingStart, eatingEnd } = schedule;
   const { eatingMinutes, fastingMinutes } = windowDurations(schedule);
-  const nextDay = eatingEnd < eatingStart ? ' next day' : '';
+  const nextDay = endsNextDay(schedule) ? ' next day' : '';
   return `Eat ${eatingStart}–${eatingEnd}${nextDay}. `
     + `${formatMinutes(eatingMinutes)} eating · ${formatMinutes(fastingMinutes)} fasting each day.`;
 }
