@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one preset: build.sh [default|asan|fuzz]
+# Configures and builds one preset: build.sh [default|program|asan|fuzz]
 set -euo pipefail
 preset=${1:-default}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
-# Installs what building and testing Orvane needs on Debian 12, and nothing
-# that is already there. Sourced by run.sh and test.sh.
+# Installs what building Orvane needs on Debian 12, and nothing that is
+# already there. Sourced by run.sh; test.sh sets ORVANE_SETUP_TESTS=1 first,
+# which adds what the tests need.
 set -euo pipefail
 
 ORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 apt_packages=(
-  # build
-  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git
+  # building the program
+  g++ cmake ninja-build pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
-  libbrotli-dev brotli libsqlite3-dev libsodium-dev nlohmann-json3-dev
-  libcurl4-openssl-dev libgtest-dev googletest tzdata
-  # page tests in a real browser engine
-  chromium
-  # real-window tests: a display, a private bus, WebKit's WebDriver, D-Bus fakes
-  xvfb xauth dbus libglib2.0-bin webkit2gtk-driver python3 python3-dbusmock
-  openbox wmctrl curl
+  libbrotli-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev
+  libcurl4-openssl-dev tzdata
 )
+
+if [ "${ORVANE_SETUP_TESTS:-0}" = 1 ]; then
+  apt_packages+=(
+    # the C++ suites, the fuzz targets
+    libgtest-dev googletest clang libclang-rt-14-dev brotli git
+    # page tests in a real browser engine
+    chromium
+    # real-window tests: a display, a private bus, WebKit's WebDriver, D-Bus fakes
+    xvfb xauth dbus libglib2.0-bin webkit2gtk-driver python3 python3-dbusmock
+    openbox wmctrl curl
+  )
+elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # Without a display the program runs under Xvfb.
+  apt_packages+=(xvfb xauth)
+fi
 
 # Node.js and npm may come from elsewhere (a NodeSource nodejs carries its own
 # npm and conflicts with Debian's); only a machine without them gets Debian's.

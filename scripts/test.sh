@@ -5,7 +5,7 @@
 # bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-source "$root/scripts/setup.sh"
+ORVANE_SETUP_TESTS=1 source "$root/scripts/setup.sh"
 cd "$root"
 
 # The sanitizer run comes first, so the closing line is the run of every tier.
