@@ -1,0 +1,181 @@
+// Which runtime folder the program may use for its lock, socket and tray
+// icon, by the XDG Base Directory rules.
+
+#include "support/runtime_folder.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets or clears an environment variable for one test.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+uid_t nobody_uid() {
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? nobody->pw_uid : 65534;
+}
+
+// One row: how the folders look, what the environment says, and what the
+// program must make of it. `runtime` and `cache` are given relative to a
+// fresh temporary root; "" leaves the variable unset.
+struct Case {
+  const char* name;
+  std::function<void(const fs::path& root)> arrange;
+  const char* runtime;
+  const char* cache;
+  const char* expected;  // the folder used, relative to the root, or nullptr
+  bool stand_in;
+  const char* refusal;  // a part of the error when refused
+  bool needs_root = false;
+};
+
+void make_folder(const fs::path& path, mode_t mode) {
+  fs::create_directories(path);
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+const Case kCases[] = {
+    {"a private folder of ours", [](const fs::path& r) { make_folder(r / "run", 0700); }, "run",
+     "", "run", false, nullptr},
+    {"a missing folder is created private", [](const fs::path&) {}, "run/user", "", "run/user",
+     false, nullptr},
+    {"a link to a private folder is followed",
+     [](const fs::path& r) {
+       make_folder(r / "real", 0700);
+       fs::create_directory_symlink(r / "real", r / "run");
+     },
+     "run", "", "real", false, nullptr},
+    {"a folder others may read", [](const fs::path& r) { make_folder(r / "run", 0755); }, "run", "",
+     nullptr, false, "has mode 0755, not 0700"},
+    {"a folder the group may enter", [](const fs::path& r) { make_folder(r / "run", 0710); }, "run",
+     "", nullptr, false, "has mode 0710"},
+    {"a folder without write access for us", [](const fs::path& r) { make_folder(r / "run", 0500); },
+     "run", "", nullptr, false, "has mode 0500"},
+    {"a link to a shared folder", [](const fs::path& r) {
+       make_folder(r / "shared", 01777);
+       fs::create_directory_symlink(r / "shared", r / "run");
+     },
+     "run", "", nullptr, false, "has mode 1777"},
+    {"a file instead of a folder",
+     [](const fs::path& r) { std::fclose(std::fopen((r / "run").c_str(), "w")); }, "run", "",
+     nullptr, false, "cannot be created"},
+    {"a folder of another user",
+     [](const fs::path& r) {
+       make_folder(r / "run", 0700);
+       ASSERT_EQ(::chown((r / "run").c_str(), nobody_uid(), static_cast<gid_t>(-1)), 0);
+     },
+     "run", "", nullptr, false, "belongs to user", true},
+    {"unset: the cache folder stands in", [](const fs::path& r) { make_folder(r / "cache", 0700); },
+     "", "cache", "cache", true, nullptr},
+    {"unset, with a cache folder others may read",
+     [](const fs::path& r) { make_folder(r / "cache", 0755); }, "", "cache", nullptr, true,
+     "has mode 0755"},
+};
+
+class RuntimeFolderTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "orvane-runtime-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    // A 0500 folder still lets its owner remove it once it is writable.
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+      if (entry.is_directory() && !entry.is_symlink()) ::chmod(entry.path().c_str(), 0700);
+    }
+    fs::remove_all(root_, ignored);
+  }
+  fs::path root_;
+};
+
+TEST_P(RuntimeFolderTest, IsUsedOnlyWhenItIsOursAndPrivate) {
+  const Case& c = GetParam();
+  if (c.needs_root && ::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
+  c.arrange(root_);
+  auto variable = [&](const char* relative) -> std::optional<std::string> {
+    if (relative[0] == '\0') return std::nullopt;
+    return (root_ / relative).string();
+  };
+  ScopedVariable runtime("XDG_RUNTIME_DIR", variable(c.runtime));
+  ScopedVariable cache("XDG_CACHE_HOME", variable(c.cache));
+
+  auto folder = user_runtime_folder();
+  if (c.expected == nullptr) {
+    ASSERT_FALSE(folder.ok()) << folder->path;
+    EXPECT_NE(folder.error().find(c.refusal), std::string::npos) << folder.error();
+    EXPECT_NE(folder.error().find(root_.string()), std::string::npos)
+        << "the error names the folder: " << folder.error();
+    return;
+  }
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  EXPECT_EQ(folder->path, (root_ / c.expected).string());
+  EXPECT_EQ(folder->stand_in, c.stand_in);
+  struct stat info {};
+  ASSERT_EQ(::stat(folder->path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RuntimeFolderTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) {
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           }
+                           return name;
+                         });
+
+TEST(RuntimeFolderStandIn, ARelativeRuntimeFolderCountsAsUnset) {
+  // The XDG rules: a relative path in these variables is ignored.
+  std::string pattern = (fs::temp_directory_path() / "orvane-runtime-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  ScopedVariable runtime("XDG_RUNTIME_DIR", "relative/run");
+  ScopedVariable cache("XDG_CACHE_HOME", std::nullopt);
+  ScopedVariable home("HOME", pattern);
+  auto folder = user_runtime_folder();
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  EXPECT_EQ(folder->path, pattern + "/.cache");
+  EXPECT_TRUE(folder->stand_in);
+  fs::remove_all(pattern);
+}
+
+}  // namespace
+}  // namespace orvane
