@@ -42,7 +42,8 @@ Result<std::string> checked_runtime_folder(const std::string& path) {
     return fail(named + " cannot be found: " + std::strerror(errno));
   }
   struct stat info {};
-  if (::lstat(resolved, &info) != 0) return fail(named + " cannot be read: " + std::strerror(errno));
+  if (::lstat(resolved, &info) != 0)
+    return fail(named + " cannot be read: " + std::strerror(errno));
   if (!S_ISDIR(info.st_mode)) return fail(named + " is not a folder");
   if (info.st_uid != ::geteuid()) {
     return fail(named + " belongs to user " + std::to_string(info.st_uid) + ", not to user " +
@@ -57,16 +58,19 @@ Result<std::string> checked_runtime_folder(const std::string& path) {
 Result<RuntimeFolder> user_runtime_folder() {
   RuntimeFolder folder;
   folder.path = absolute_variable("XDG_RUNTIME_DIR");
+  std::string because;
   if (folder.path.empty()) {
     folder.path = cache_folder();
     folder.stand_in = true;
-    if (folder.path.empty()) return fail("there is no runtime folder: neither XDG_RUNTIME_DIR nor HOME is set");
+    because = " (standing in for XDG_RUNTIME_DIR, which is not set to an absolute path)";
+    if (folder.path.empty())
+      return fail("there is no runtime folder: neither XDG_RUNTIME_DIR nor HOME is set");
   }
   if (!make_private_directories(folder.path)) {
-    return fail("the runtime folder " + folder.path + " cannot be created");
+    return fail("the runtime folder " + folder.path + " cannot be created" + because);
   }
   auto checked = checked_runtime_folder(folder.path);
-  if (!checked) return Error{checked.error()};
+  if (!checked) return fail(checked.error() + because);
   folder.path = std::move(*checked);
   return folder;
 }

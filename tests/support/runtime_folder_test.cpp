@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,39 +71,40 @@ void make_folder(const fs::path& path, mode_t mode) {
 }
 
 const Case kCases[] = {
-    {"a private folder of ours", [](const fs::path& r) { make_folder(r / "run", 0700); }, "run",
-     "", "run", false, nullptr},
-    {"a missing folder is created private", [](const fs::path&) {}, "run/user", "", "run/user",
-     false, nullptr},
-    {"a link to a private folder is followed",
+    {"APrivateFolderOfOurs", [](const fs::path& r) { make_folder(r / "run", 0700); }, "run", "",
+     "run", false, nullptr},
+    {"AMissingFolderIsCreatedPrivate", [](const fs::path&) {}, "run/user", "", "run/user", false,
+     nullptr},
+    {"ALinkToAPrivateFolderIsFollowed",
      [](const fs::path& r) {
        make_folder(r / "real", 0700);
        fs::create_directory_symlink(r / "real", r / "run");
      },
      "run", "", "real", false, nullptr},
-    {"a folder others may read", [](const fs::path& r) { make_folder(r / "run", 0755); }, "run", "",
+    {"AFolderOthersMayRead", [](const fs::path& r) { make_folder(r / "run", 0755); }, "run", "",
      nullptr, false, "has mode 0755, not 0700"},
-    {"a folder the group may enter", [](const fs::path& r) { make_folder(r / "run", 0710); }, "run",
-     "", nullptr, false, "has mode 0710"},
-    {"a folder without write access for us", [](const fs::path& r) { make_folder(r / "run", 0500); },
+    {"AFolderTheGroupMayEnter", [](const fs::path& r) { make_folder(r / "run", 0710); }, "run", "",
+     nullptr, false, "has mode 0710"},
+    {"AFolderWithoutWriteAccessForUs", [](const fs::path& r) { make_folder(r / "run", 0500); },
      "run", "", nullptr, false, "has mode 0500"},
-    {"a link to a shared folder", [](const fs::path& r) {
+    {"ALinkToASharedFolder",
+     [](const fs::path& r) {
        make_folder(r / "shared", 01777);
        fs::create_directory_symlink(r / "shared", r / "run");
      },
      "run", "", nullptr, false, "has mode 1777"},
-    {"a file instead of a folder",
+    {"AFileInsteadOfAFolder",
      [](const fs::path& r) { std::fclose(std::fopen((r / "run").c_str(), "w")); }, "run", "",
      nullptr, false, "cannot be created"},
-    {"a folder of another user",
+    {"AFolderOfAnotherUser",
      [](const fs::path& r) {
        make_folder(r / "run", 0700);
        ASSERT_EQ(::chown((r / "run").c_str(), nobody_uid(), static_cast<gid_t>(-1)), 0);
      },
      "run", "", nullptr, false, "belongs to user", true},
-    {"unset: the cache folder stands in", [](const fs::path& r) { make_folder(r / "cache", 0700); },
-     "", "cache", "cache", true, nullptr},
-    {"unset, with a cache folder others may read",
+    {"UnsetSoTheCacheFolderStandsIn", [](const fs::path& r) { make_folder(r / "cache", 0700); }, "",
+     "cache", "cache", true, nullptr},
+    {"UnsetWithACacheFolderOthersMayRead",
      [](const fs::path& r) { make_folder(r / "cache", 0755); }, "", "cache", nullptr, true,
      "has mode 0755"},
 };
@@ -144,6 +144,9 @@ TEST_P(RuntimeFolderTest, IsUsedOnlyWhenItIsOursAndPrivate) {
     EXPECT_NE(folder.error().find(c.refusal), std::string::npos) << folder.error();
     EXPECT_NE(folder.error().find(root_.string()), std::string::npos)
         << "the error names the folder: " << folder.error();
+    EXPECT_EQ(folder.error().find("standing in for XDG_RUNTIME_DIR") != std::string::npos,
+              c.stand_in)
+        << folder.error();
     return;
   }
   ASSERT_TRUE(folder.ok()) << folder.error();
@@ -155,13 +158,7 @@ TEST_P(RuntimeFolderTest, IsUsedOnlyWhenItIsOursAndPrivate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, RuntimeFolderTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) {
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           }
-                           return name;
-                         });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RuntimeFolderStandIn, ARelativeRuntimeFolderCountsAsUnset) {
   // The XDG rules: a relative path in these variables is ignored.
