@@ -61,7 +61,7 @@ struct Case {
   const char* cache;
   const char* expected;  // the folder used, relative to the root, or nullptr
   bool stand_in;
-  const char* refusal;  // a part of the error when refused
+  const char* refusal;  // what the error says when refused
   bool needs_root = false;
 };
 
