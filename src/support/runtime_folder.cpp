@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,17 +32,16 @@ std::string octal_mode(mode_t mode) {
   return text;
 }
 
-}  // namespace
-
 Result<std::string> checked_runtime_folder(const std::string& path) {
   const std::string named = "the runtime folder " + path;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) {
-    return fail(named + " cannot be found: " + std::strerror(errno));
-  }
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return fail(named + " cannot be found: " + std::strerror(errno));
+  const std::string resolved = real;
+  std::free(real);
   struct stat info {};
-  if (::lstat(resolved, &info) != 0)
+  if (::lstat(resolved.c_str(), &info) != 0) {
     return fail(named + " cannot be read: " + std::strerror(errno));
+  }
   if (!S_ISDIR(info.st_mode)) return fail(named + " is not a folder");
   if (info.st_uid != ::geteuid()) {
     return fail(named + " belongs to user " + std::to_string(info.st_uid) + ", not to user " +
@@ -52,8 +50,10 @@ Result<std::string> checked_runtime_folder(const std::string& path) {
   if ((info.st_mode & 0777) != 0700) {
     return fail(named + " has mode " + octal_mode(info.st_mode) + ", not 0700");
   }
-  return std::string(resolved);
+  return resolved;
 }
+
+}  // namespace
 
 Result<RuntimeFolder> user_runtime_folder() {
   RuntimeFolder folder;

@@ -17,12 +17,9 @@ struct RuntimeFolder {
   bool stand_in = false;
 };
 
-// Read fresh on each call. A missing folder is created with mode 0700. The
-// error says which folder is wrong and why.
+// Read fresh on each call. A missing folder is created with mode 0700; the
+// folder, symbolic links resolved, must then be owned by this user with mode
+// 0700. The error says which folder is wrong and why.
 Result<RuntimeFolder> user_runtime_folder();
-
-// The check itself: `path` names a folder owned by this user with mode
-// 0700. Answers the folder with symbolic links resolved.
-Result<std::string> checked_runtime_folder(const std::string& path);
 
 }  // namespace orvane
