@@ -9,7 +9,6 @@
 #include <vector>
 
 namespace orvane {
-namespace {
 
 std::string home_folder() {
   const char* home = std::getenv("HOME");
@@ -23,8 +22,6 @@ std::string home_folder() {
   }
   return {};
 }
-
-}  // namespace
 
 Result<std::string> app_data_dir(std::string_view identifier) {
   std::string base;

@@ -9,6 +9,10 @@
 
 namespace orvane {
 
+// $HOME when absolute, else the home folder of the user database; empty when
+// neither is known.
+std::string home_folder();
+
 // $XDG_DATA_HOME (when absolute) or $HOME/.local/share, then the identifier.
 // Read fresh on each call. "unavailable" when neither can be found.
 Result<std::string> app_data_dir(std::string_view identifier);

@@ -1,19 +1,34 @@
 #include "support/sqlite.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace orvane::sqlite {
 namespace {
 
-// SQLite creates missing files with 0644; the databases hold a person's
-// schedule and history, so a new file is made 0600 first. An existing file
-// keeps whatever mode it has.
-void create_private_file_if_missing(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) ::close(fd);
+// SQLite creates missing files with 0644 and follows a symbolic link at the
+// name, creating its target when that is missing. The databases hold a
+// person's schedule and history, so the file is opened here first: refused
+// when the name is a link or not a regular file, created 0600 when missing.
+// SQLite gives its journal the main file's mode. An existing file keeps
+// whatever mode it has.
+Result<void> claim_database_file(const std::string& path) {
+  const int fd =
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    if (errno == ELOOP) return fail(path + " is a symbolic link");
+    return fail(path + ": " + std::strerror(errno));
+  }
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  if (!regular) return fail(path + " is not a regular file");
+  return {};
 }
 
 }  // namespace
@@ -94,7 +109,7 @@ void Database::close() {
 }
 
 Result<Database> Database::open(const std::string& path) {
-  create_private_file_if_missing(path);
+  if (auto claimed = claim_database_file(path); !claimed) return Error{claimed.error()};
   sqlite3* handle = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                     SQLITE_OPEN_NOMUTEX;

@@ -68,7 +68,8 @@ class Database {
 
   // Opens read-write, creating the file (mode 0600) when it is missing, with
   // URI names allowed and without SQLite's connection mutex: each connection
-  // is used under its owner's lock only.
+  // is used under its owner's lock only. `path` is a plain file path; a name
+  // that is a symbolic link, or anything but a regular file, is refused.
   static Result<Database> open(const std::string& path);
 
   bool is_open() const { return handle_ != nullptr; }

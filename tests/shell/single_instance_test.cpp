@@ -1,5 +1,6 @@
 #include "shell/gtk/single_instance.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -32,9 +33,16 @@ class SingleInstanceTest : public ::testing::Test {
     rmdir(dir_.c_str());
   }
 
+  // A claim whose lock could be set up.
+  InstanceClaim claim() {
+    auto claimed = InstanceClaim::claim(paths_);
+    EXPECT_TRUE(claimed.ok()) << claimed.error();
+    return claimed ? std::move(*claimed) : InstanceClaim{};
+  }
+
   // Becomes the running instance and counts the hand-overs it receives.
   std::unique_ptr<PrimaryInstance> start_primary() {
-    InstanceClaim claim = InstanceClaim::claim(paths_);
+    InstanceClaim claim = this->claim();
     EXPECT_FALSE(claim.another_is_running());
     if (claim.primary) claim.primary->listen([this] { ++shows_; });
     return std::move(claim.primary);
@@ -61,17 +69,17 @@ class SingleInstanceTest : public ::testing::Test {
 };
 
 TEST_F(SingleInstanceTest, OnlyOneProcessHoldsTheLockAtATime) {
-  InstanceClaim first = InstanceClaim::claim(paths_);
+  InstanceClaim first = claim();
   ASSERT_FALSE(first.another_is_running());
   // flock locks belong to the open file: a second open sees the first lock.
-  EXPECT_TRUE(InstanceClaim::claim(paths_).another_is_running());
+  EXPECT_TRUE(claim().another_is_running());
 
   struct stat info {};
   ASSERT_EQ(stat(paths_.lock.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
   first.primary.reset();
-  EXPECT_FALSE(InstanceClaim::claim(paths_).another_is_running());
+  EXPECT_FALSE(claim().another_is_running());
 }
 
 TEST_F(SingleInstanceTest, ASecondLaunchReachesTheRunningInstance) {
@@ -101,7 +109,7 @@ TEST_F(SingleInstanceTest, AKilledInstancesSocketIsReplaced) {
 }
 
 TEST_F(SingleInstanceTest, AHandOverWaitsForAnInstanceThatIsStillStarting) {
-  InstanceClaim claim = InstanceClaim::claim(paths_);
+  InstanceClaim claim = this->claim();
   ASSERT_FALSE(claim.another_is_running());
   bool reached = false;
   std::thread second([&] { reached = hand_over_to_primary(paths_); });
@@ -117,6 +125,68 @@ TEST_F(SingleInstanceTest, AHandOverWaitsForAnInstanceThatIsStillStarting) {
   EXPECT_TRUE(reached);
   EXPECT_EQ(shows_, 1);
 }
+
+// What can stand at the lock's name instead of a lock of ours. None of it
+// may be used, and none may let this launch run unguarded: the claim fails.
+struct PlantedLock {
+  const char* name;
+  void (*plant)(const InstancePaths& paths, const std::string& dir);
+  const char* refusal;
+  bool needs_root = false;
+};
+
+void touch(const std::string& path) { close(open(path.c_str(), O_WRONLY | O_CREAT, 0600)); }
+
+const PlantedLock kPlantedLocks[] = {
+    {"ADanglingSymbolicLink",
+     [](const InstancePaths& paths, const std::string& dir) {
+       ASSERT_EQ(symlink((dir + "/elsewhere").c_str(), paths.lock.c_str()), 0);
+     },
+     "is a symbolic link"},
+    {"ASymbolicLinkToAFileOfOurs",
+     [](const InstancePaths& paths, const std::string& dir) {
+       touch(dir + "/other.lock");
+       ASSERT_EQ(symlink((dir + "/other.lock").c_str(), paths.lock.c_str()), 0);
+     },
+     "is a symbolic link"},
+    {"AFolder", [](const InstancePaths& paths, const std::string&) {
+       ASSERT_EQ(mkdir(paths.lock.c_str(), 0700), 0);
+     },
+     "cannot be opened"},
+    {"ALockFileOfAnotherUser",
+     [](const InstancePaths& paths, const std::string&) {
+       touch(paths.lock);
+       const passwd* nobody = getpwnam("nobody");
+       ASSERT_NE(nobody, nullptr);
+       ASSERT_EQ(chown(paths.lock.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+     },
+     "belongs to user", true},
+};
+
+class PlantedLockTest : public SingleInstanceTest,
+                        public ::testing::WithParamInterface<PlantedLock> {
+ protected:
+  void TearDown() override {
+    rmdir(paths_.lock.c_str());
+    unlink((dir_ + "/elsewhere").c_str());
+    unlink((dir_ + "/other.lock").c_str());
+    SingleInstanceTest::TearDown();
+  }
+};
+
+TEST_P(PlantedLockTest, StopsTheLaunchInsteadOfRunningUnguarded) {
+  const PlantedLock& planted = GetParam();
+  if (planted.needs_root && getuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+  planted.plant(paths_, dir_);
+  auto claimed = InstanceClaim::claim(paths_);
+  ASSERT_FALSE(claimed.ok()) << "claimed as " << (claimed->primary ? "primary" : "secondary");
+  EXPECT_NE(claimed.error().find(planted.refusal), std::string::npos) << claimed.error();
+  EXPECT_NE(claimed.error().find(paths_.lock), std::string::npos) << claimed.error();
+  EXPECT_NE(access((dir_ + "/elsewhere").c_str(), F_OK), 0) << "created through the link";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheLockName, PlantedLockTest, ::testing::ValuesIn(kPlantedLocks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SingleInstanceTest, AHandOverWithNobodyListeningGivesUp) {
   EXPECT_FALSE(hand_over_to_primary(paths_));

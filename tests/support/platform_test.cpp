@@ -136,6 +136,49 @@ TEST(SqliteTest, NewFilesArePrivateAndSettingsApply) {
   EXPECT_EQ(mode_of(other), 0640u);
 }
 
+TEST(SqliteTest, ADatabaseNamedByASymbolicLinkIsRefused) {
+  // Refused whatever the link points at: nothing may be created or opened
+  // through it, and no journal appears beside the target.
+  struct Case {
+    const char* name;
+    const char* target;  // relative to the folder; created first when `existing`
+    bool existing;
+  };
+  const Case cases[] = {
+      {"dangling", "elsewhere.sqlite", false},
+      {"to an existing database", "real.sqlite", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    const fs::path target = temp.path / c.target;
+    if (c.existing) {
+      ASSERT_TRUE(sqlite::Database::open(target.string()).ok());
+    }
+    const fs::path link = temp.path / "clock.sqlite";
+    fs::create_symlink(target, link);
+    auto db = sqlite::Database::open(link.string());
+    ASSERT_FALSE(db.ok());
+    EXPECT_NE(db.error().find("symbolic link"), std::string::npos) << db.error();
+    EXPECT_EQ(fs::exists(target), c.existing);
+    EXPECT_FALSE(fs::exists(temp.path / (std::string(c.target) + "-journal")));
+  }
+}
+
+TEST(SqliteTest, AJournalIsAsPrivateAsItsDatabase) {
+  TempDir temp;
+  const std::string path = (temp.path / "j.sqlite").string();
+  auto db = sqlite::Database::open(path);
+  ASSERT_TRUE(db.ok()) << db.error();
+  ASSERT_TRUE(db->apply_connection_settings());
+  ASSERT_TRUE(db->exec("BEGIN IMMEDIATE; CREATE TABLE t(a); INSERT INTO t VALUES(1);").ok());
+  // Mid-transaction, the rollback journal holds the old pages.
+  ASSERT_TRUE(fs::exists(path + "-journal"));
+  EXPECT_EQ(mode_of(path + "-journal"), 0600u);
+  ASSERT_TRUE(db->exec("COMMIT").ok());
+  EXPECT_FALSE(fs::exists(path + "-journal"));
+}
+
 TEST(SqliteTest, NumberedParametersAndStorageClasses) {
   TempDir temp;
   auto db = sqlite::Database::open((temp.path / "c.sqlite").string());

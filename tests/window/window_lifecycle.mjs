@@ -1,7 +1,8 @@
 // The program as a user starts it (no WebDriver): one running instance per
 // user with or without a session bus, recovery after the running instance
-// was killed, the web view's private data folder, and a window-manager close
-// ending the program with 0. Run by harness.mjs.
+// was killed, the web view's private data folder, a window-manager close
+// ending the program with 0, and refusing to start when the single-instance
+// guard cannot be set up. Run by harness.mjs.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -12,6 +13,23 @@ import { sleep, startPrimary, windowCount } from './window_checks.mjs';
 export const windowManager = true;
 
 const IDENTIFIER = 'app.orvane.desktop';
+
+// A private runtime folder of its own for one launch.
+function freshRuntime(desktop, name, mode = 0o700) {
+  const dir = path.join(desktop.root, name);
+  fs.mkdirSync(dir, { mode });
+  fs.chmodSync(dir, mode);
+  return dir;
+}
+
+// The launch must end by itself with 1 and say why, leaving no window.
+async function expectRefusal(desktop, runtime, reason) {
+  const result = await desktop.launch([], { env: { XDG_RUNTIME_DIR: runtime } });
+  assert.equal(result.code, 1, `exit ${result.code} ${result.signal ?? ''}: ${result.output}`);
+  assert.match(result.output, reason);
+  assert.match(result.output, /not starting/);
+  assert.equal(windowCount(desktop), 0, 'the refused launch left a window');
+}
 
 async function expectHandOver(desktop, env = {}) {
   const second = await desktop.launch([], { env });
@@ -56,6 +74,20 @@ export async function run(desktop) {
     await expectHandOver(desktop, noBus);
     primary.kill('SIGKILL');
     await primary.exited;
+  });
+
+  await desktop.step('a runtime folder that others may read stops the program with 1', async () => {
+    const shared = freshRuntime(desktop, 'shared-runtime', 0o755);
+    await expectRefusal(desktop, shared, /runtime folder \S*shared-runtime has mode 0755, not 0700/);
+    assert.deepEqual(fs.readdirSync(shared), [], 'the refused launch left files in the folder');
+  });
+
+  await desktop.step('a symbolic link at the name of the lock stops the program with 1', async () => {
+    const planted = freshRuntime(desktop, 'planted-runtime');
+    const target = path.join(desktop.root, 'planted-target');
+    fs.symlinkSync(target, path.join(planted, `${IDENTIFIER}.lock`));
+    await expectRefusal(desktop, planted, /lock \S+\.lock is a symbolic link/);
+    assert.ok(!fs.existsSync(target), 'the lock was created through the link');
   });
 
   await desktop.step('closing the window through the window manager ends the program with 0', async () => {

@@ -21,10 +21,12 @@ constexpr gint64 kWebProcessRestartPause = 10 * G_TIME_SPAN_SECOND;
 }  // namespace
 
 GtkShell::GtkShell(const config::AppConfig& config, AppHandlers handlers,
-                   const LaunchOptions& options, std::unique_ptr<PrimaryInstance> instance)
+                   const LaunchOptions& options, std::string runtime_folder,
+                   std::unique_ptr<PrimaryInstance> instance)
     : config_(config),
       handlers_(std::move(handlers)),
       options_(options),
+      runtime_folder_(std::move(runtime_folder)),
       instance_(std::move(instance)),
       queue_(MainQueue::create()),
       notifier_(config.identity.product_name, queue_),
@@ -159,7 +161,8 @@ void GtkShell::shut_down() {
 
 Result<void> GtkShell::show_tray(const TrayMenu& menu) {
   if (!config_.default_icon) return fail("missing icon");
-  auto tray = Tray::create(config_.identity.identifier, menu, *config_.default_icon);
+  auto tray =
+      Tray::create(runtime_folder_, config_.identity.identifier, menu, *config_.default_icon);
   if (!tray) return Error{tray.error()};
   tray_ = std::move(*tray);
   return {};

@@ -31,9 +31,10 @@ namespace orvane::shell::gtk {
 
 class GtkShell final : public Shell {
  public:
-  // Main thread, after gtk_init.
+  // Main thread, after gtk_init. `runtime_folder` is the checked folder that
+  // also holds the instance lock; the tray keeps its icon there.
   GtkShell(const config::AppConfig& config, AppHandlers handlers, const LaunchOptions& options,
-           std::unique_ptr<PrimaryInstance> instance);
+           std::string runtime_folder, std::unique_ptr<PrimaryInstance> instance);
   ~GtkShell() override;
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
@@ -65,6 +66,7 @@ class GtkShell final : public Shell {
   const config::AppConfig& config_;
   AppHandlers handlers_;
   LaunchOptions options_;
+  std::string runtime_folder_;
   std::unique_ptr<PrimaryInstance> instance_;
   std::shared_ptr<MainQueue> queue_;
   EventHub events_;

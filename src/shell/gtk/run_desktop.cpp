@@ -7,15 +7,32 @@
 #include "shell/desktop.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/single_instance.h"
+#include "support/runtime_folder.h"
 
 namespace orvane::shell {
+namespace {
+
+int refuse_to_start(const std::string& why) {
+  std::fprintf(stderr, "orvane: %s; not starting\n", why.c_str());
+  return 1;
+}
+
+}  // namespace
 
 int run_desktop(const config::AppConfig& config, AppHandlers handlers, const LaunchOptions& options) {
   // Before anything else: a second launch creates no window and opens no
-  // database.
-  const gtk::InstancePaths paths = gtk::instance_paths(config.identity.identifier);
-  gtk::InstanceClaim claim = gtk::InstanceClaim::claim(paths);
-  if (claim.another_is_running()) return gtk::hand_over_to_primary(paths) ? 0 : 1;
+  // database. Without a safe runtime folder and the lock in it, nothing
+  // would keep two instances off the same files.
+  auto runtime = user_runtime_folder();
+  if (!runtime) return refuse_to_start(runtime.error());
+  if (runtime->stand_in) {
+    std::fprintf(stderr, "orvane: XDG_RUNTIME_DIR is not set to an absolute path; using %s\n",
+                 runtime->path.c_str());
+  }
+  const gtk::InstancePaths paths = gtk::instance_paths(runtime->path, config.identity.identifier);
+  auto claim = gtk::InstanceClaim::claim(paths);
+  if (!claim) return refuse_to_start("cannot make sure only one instance runs: " + claim.error());
+  if (claim->another_is_running()) return gtk::hand_over_to_primary(paths) ? 0 : 1;
 
   g_set_prgname(config.identity.identifier.c_str());
   g_set_application_name(config.identity.product_name.c_str());
@@ -23,7 +40,8 @@ int run_desktop(const config::AppConfig& config, AppHandlers handlers, const Lau
     std::fputs("application could not start\n", stderr);
     return 1;
   }
-  gtk::GtkShell shell(config, std::move(handlers), options, std::move(claim.primary));
+  gtk::GtkShell shell(config, std::move(handlers), options, runtime->path,
+                      std::move(claim->primary));
   return shell.run();
 }
 

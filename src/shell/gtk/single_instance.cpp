@@ -16,8 +16,6 @@
 #include <cstring>
 #include <thread>
 
-#include "support/data_folder.h"
-
 namespace orvane::shell::gtk {
 namespace {
 
@@ -69,27 +67,35 @@ bool peer_is_this_user(GSocketConnection* connection) {
 
 }  // namespace
 
-InstancePaths instance_paths(const std::string& identifier) {
-  const std::string dir = g_get_user_runtime_dir();
-  if (auto made = make_private_directories(dir); !made) warn("cannot create " + dir);
-  return InstancePaths{dir + "/" + identifier + ".lock", dir + "/" + identifier + ".sock"};
+InstancePaths instance_paths(const std::string& runtime_folder, const std::string& identifier) {
+  return InstancePaths{runtime_folder + "/" + identifier + ".lock",
+                       runtime_folder + "/" + identifier + ".sock"};
 }
 
-InstanceClaim InstanceClaim::claim(const InstancePaths& paths) {
-  InstanceClaim claim;
-  const int fd = open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+Result<InstanceClaim> InstanceClaim::claim(const InstancePaths& paths) {
+  const std::string named = "the instance lock " + paths.lock;
+  const int fd =
+      open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) {
-    warn("cannot open " + paths.lock + ": " + std::strerror(errno) + "; running unguarded");
-    claim.primary.reset(new PrimaryInstance(paths, -1));
-    return claim;
+    if (errno == ELOOP) return fail(named + " is a symbolic link");
+    return fail(named + " cannot be opened: " + std::strerror(errno));
   }
+  // Root opens any file: only the owner says whose lock it is.
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return fail(named + " is not a plain file");
+  }
+  if (info.st_uid != geteuid()) {
+    close(fd);
+    return fail(named + " belongs to user " + std::to_string(info.st_uid));
+  }
+  InstanceClaim claim;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int failure = errno;
     close(fd);
     if (failure == EWOULDBLOCK) return claim;
-    warn("cannot lock " + paths.lock + ": " + std::strerror(failure) + "; running unguarded");
-    claim.primary.reset(new PrimaryInstance(paths, -1));
-    return claim;
+    return fail(named + " cannot be taken: " + std::strerror(failure));
   }
   claim.primary.reset(new PrimaryInstance(paths, fd));
   return claim;
@@ -106,12 +112,11 @@ PrimaryInstance::~PrimaryInstance() {
     g_object_unref(service_);
     g_unlink(paths_.socket.c_str());  // ours: the lock is still held
   }
-  if (lock_fd_ >= 0) close(lock_fd_);
+  close(lock_fd_);
 }
 
 void PrimaryInstance::listen(std::function<void()> on_show) {
-  // Without the lock the socket might be another instance's; leave it be.
-  if (lock_fd_ < 0 || service_ != nullptr) return;
+  if (service_ != nullptr) return;
   on_show_ = std::make_shared<ShowCallback>(std::move(on_show));
 
   // Holding the lock, any socket file here is a dead instance's.

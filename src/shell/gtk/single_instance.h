@@ -4,11 +4,14 @@
 // socket "<identifier>.sock" beside it; a later launch finds the lock taken,
 // connects, says "show" and ends. This needs no session bus, and the kernel
 // drops the lock of a killed instance, whose stale socket the next one
-// replaces.
+// replaces. Without the lock there is no guard at all, so a lock that cannot
+// be set up stops the program instead.
 
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "support/result.h"
 
 typedef struct _GSocketService GSocketService;
 
@@ -19,8 +22,9 @@ struct InstancePaths {
   std::string socket;
 };
 
-// The paths in g_get_user_runtime_dir() (created 0700 when missing).
-InstancePaths instance_paths(const std::string& identifier);
+// The paths in `runtime_folder`, which the caller has checked
+// (user_runtime_folder).
+InstancePaths instance_paths(const std::string& runtime_folder, const std::string& identifier);
 
 class PrimaryInstance {
  public:
@@ -44,12 +48,14 @@ class PrimaryInstance {
 
 // The outcome of trying to become the running instance.
 struct InstanceClaim {
-  // Set when this process holds the lock, or when no lock could be taken at
-  // all (then it runs unguarded rather than not at all).
+  // Set when this process holds the lock.
   std::unique_ptr<PrimaryInstance> primary;
   bool another_is_running() const { return primary == nullptr; }
 
-  static InstanceClaim claim(const InstancePaths& paths);
+  // An error when the lock cannot be opened or taken, or its file is not a
+  // plain file of this user (a symbolic link, another user's file): then
+  // nothing keeps a second instance out, and the caller must not start.
+  static Result<InstanceClaim> claim(const InstancePaths& paths);
 };
 
 // Tells the running instance to show itself. Retries the connection for a

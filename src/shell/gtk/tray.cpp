@@ -8,8 +8,9 @@ namespace {
 // The item carries an icon name and a folder, not pixels, so the embedded
 // icon is put in a folder of the user's runtime directory (memory-backed,
 // private, gone at log-out).
-Result<std::string> icon_folder(const std::string& identifier, const config::Icon& icon) {
-  const std::string folder = std::string(g_get_user_runtime_dir()) + "/" + identifier + "-tray";
+Result<std::string> icon_folder(const std::string& runtime_folder, const std::string& identifier,
+                                const config::Icon& icon) {
+  const std::string folder = runtime_folder + "/" + identifier + "-tray";
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return fail("tray icon folder");
   const std::string file = folder + "/" + identifier + ".png";
   GError* error = nullptr;
@@ -24,10 +25,11 @@ Result<std::string> icon_folder(const std::string& identifier, const config::Ico
 
 }  // namespace
 
-Result<std::unique_ptr<Tray>> Tray::create(const std::string& identifier, const TrayMenu& menu,
+Result<std::unique_ptr<Tray>> Tray::create(const std::string& runtime_folder,
+                                           const std::string& identifier, const TrayMenu& menu,
                                            const config::Icon& icon) {
   if (icon.png.empty()) return fail("missing icon");
-  auto folder = icon_folder(identifier, icon);
+  auto folder = icon_folder(runtime_folder, identifier, icon);
   if (!folder) return Error{folder.error()};
 
   std::unique_ptr<Tray> tray(new Tray());

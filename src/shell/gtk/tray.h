@@ -18,8 +18,10 @@ namespace orvane::shell::gtk {
 
 class Tray {
  public:
-  // `identifier` names the item on the bus and its icon file.
-  static Result<std::unique_ptr<Tray>> create(const std::string& identifier, const TrayMenu& menu,
+  // `identifier` names the item on the bus and its icon file, which goes in
+  // a folder of the checked `runtime_folder`.
+  static Result<std::unique_ptr<Tray>> create(const std::string& runtime_folder,
+                                              const std::string& identifier, const TrayMenu& menu,
                                               const config::Icon& icon);
   ~Tray();
   Tray(const Tray&) = delete;
