@@ -4,6 +4,7 @@ Parameters (JSON with -p):
   color-scheme   the starting org.freedesktop.appearance color-scheme
                  (uint32; left out: the setting is not known)
   read-one       false for an older portal that only has Read (default true)
+  read           false for a broken one without Read (default true)
 
 ChangeSetting(s namespace, s key, v value) on the mock interface stores a
 setting and sends SettingChanged the way the real portal does.
@@ -44,7 +45,8 @@ def load(mock, parameters):
         mock.portal_settings[('org.freedesktop.appearance', 'color-scheme')] = dbus.UInt32(
             parameters['color-scheme'])
     mock.AddProperty(MAIN_IFACE, 'version', dbus.UInt32(2 if parameters.get('read-one', True) else 1))
-    mock.AddMethod(MAIN_IFACE, 'Read', 'ss', 'v', _read)
+    if parameters.get('read', True):
+        mock.AddMethod(MAIN_IFACE, 'Read', 'ss', 'v', _read)
     if parameters.get('read-one', True):
         mock.AddMethod(MAIN_IFACE, 'ReadOne', 'ss', 'v', _read_one)
 

@@ -82,6 +82,8 @@ TEST_F(ColorSchemePortalTest, TheFirstAnswerComesFromReadOneOrFromReadOnAnOlderP
       {"Read only, prefer light", R"({"color-scheme": 2, "read-one": false})", ColorScheme::PreferLight},
       {"setting not known", "{}", ColorScheme::NoPreference},
       {"setting not known, Read only", R"({"read-one": false})", ColorScheme::NoPreference},
+      {"neither ReadOne nor Read", R"({"color-scheme": 1, "read-one": false, "read": false})",
+       ColorScheme::NoPreference},
       {"no portal", nullptr, ColorScheme::NoPreference},
   };
   for (const Case& c : cases) {

@@ -34,6 +34,7 @@ struct ColorSchemePortal::Follower {
   guint subscription = 0;
   // A change heard before the first read answers is newer than that answer.
   bool heard_change = false;
+  bool asked_older_read = false;
 
   void report(ColorScheme scheme) {
     if (!stopped) changed(scheme);
@@ -67,8 +68,10 @@ void on_read(GObject* source, GAsyncResult* result, gpointer held) {
     const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     g_error_free(error);
     if (cancelled || follower->stopped || follower->heard_change) return;
-    // Only ReadOne can be unknown: Read is as old as the portal itself.
-    if (older_portal) return read_color_scheme(follower, "Read");
+    if (older_portal && !follower->asked_older_read) {
+      follower->asked_older_read = true;
+      return read_color_scheme(follower, "Read");
+    }
     return follower->report(ColorScheme::NoPreference);
   }
   GVariant* value = g_variant_get_child_value(reply, 0);
