@@ -56,16 +56,31 @@ class PrivateBus {
 
   const std::filesystem::path& dir() const { return dir_; }
 
-  // Starts a dbusmock template and waits until it owns `name`.
-  void start_mock(const std::string& template_name, const std::string& name,
-                  const std::string& log_file = "") {
+  // Starts a dbusmock template (a name or a file; `parameters` as JSON) and
+  // waits until it owns `name`. Answers the service's process id.
+  pid_t start_mock(const std::string& template_name, const std::string& name,
+                   const std::string& log_file = "", const std::string& parameters = "") {
     std::vector<std::string> args{"/usr/bin/python3", "-m", "dbusmock", "--template", template_name};
     if (!log_file.empty()) {
       args.push_back("--logfile");
       args.push_back(log_file);
     }
-    spawn(args);
-    wait_until([&] { return has_owner(name); });
+    if (!parameters.empty()) {
+      args.push_back("--parameters");
+      args.push_back(parameters);
+    }
+    const pid_t pid = spawn(args);
+    if (pid > 0) wait_until([&] { return has_owner(name); });
+    return pid;
+  }
+
+  // Ends a service started by start_mock and waits until `name` is free.
+  void stop_mock(pid_t pid, const std::string& name) {
+    if (pid <= 0) return;  // never started
+    std::erase(children_, pid);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    wait_until([&] { return !has_owner(name); });
   }
 
   // A method of the Mock interface of the object at `path`.
@@ -113,7 +128,7 @@ class PrivateBus {
     return owned;
   }
 
-  void spawn(const std::vector<std::string>& args) {
+  pid_t spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -127,16 +142,17 @@ class PrivateBus {
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0) {
       ADD_FAILURE() << "could not start " << args[0];
-      return;
+      return -1;
     }
     children_.push_back(pid);
+    return pid;
   }
 
   static void wait_until(const std::function<bool()>& ready) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!ready()) {
       if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "private bus: a service did not come up";
+        ADD_FAILURE() << "private bus: a service did not come up or go";
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

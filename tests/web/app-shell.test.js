@@ -2,6 +2,7 @@
 // watch, the reminder notice, the wall view, the leave-page guard and what
 // survives a re-render.
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
 import { afterEach, describe, test } from 'node:test';
 import { mountApp } from '../../web/src/app/mount-app.js';
 import * as appViews from '../../web/src/app/views.js';
@@ -36,6 +37,14 @@ function mountShell({ preferences = storedPreferences({ lastKnownTimeZone: 'Euro
   const notice = () => document.querySelector('.reminder-notice');
   const press = (label) => [...document.querySelectorAll('button')].find((node) => node.textContent === label).click();
   return { root, clock, zone, store, adapter, status, notice, press };
+}
+
+const themeSheet = await readFile(new URL('../../web/src/styles/theme.css', import.meta.url), 'utf8');
+
+/** The desktop switching its dark style, as the web view reports it. */
+function systemPrefers(colorScheme) {
+  dom.window.happyDOM.settings.device.prefersColorScheme = colorScheme;
+  dom.window.dispatchEvent(new dom.window.Event('resize'));
 }
 
 const remindAt = (atMs) => new dom.window.CustomEvent('clock-reminder', { detail: { kind: 'eating-start', atMs, id: 'x' } });
@@ -233,6 +242,34 @@ describe('the app shell', () => {
     }
     press('Fasting tracker');
     assert.equal(adapter.count('logging.open'), 1);
+  });
+
+  test('with the theme "system" a switch of the system\'s dark style re-themes the page without a store change', async () => {
+    for (const { theme, afterDark } of [
+      { theme: 'system', afterDark: '#131f28' },
+      { theme: 'dark', afterDark: '#131f28' },
+      { theme: 'light', afterDark: '#f7f6f2' },
+    ]) {
+      const { store } = mountShell({ preferences: storedPreferences({ display: { timeFormat: '12-hour', theme } }) });
+      const style = document.createElement('style');
+      style.textContent = themeSheet;
+      const meta = document.createElement('meta');
+      meta.name = 'theme-color';
+      document.head.append(style, meta);
+      const writes = store.calls.length;
+      systemPrefers('dark');
+      assert.equal(document.documentElement.dataset.theme, theme, theme);
+      assert.equal(meta.content, afterDark, `${theme}: applied again on the switch`);
+      systemPrefers('light');
+      assert.equal(meta.content, theme === 'dark' ? '#131f28' : '#f7f6f2', `${theme}: and back`);
+      assert.equal(store.calls.length, writes, `${theme}: no store change`);
+      dispose();
+      dispose = undefined;
+      systemPrefers('dark');
+      assert.equal(meta.content, theme === 'dark' ? '#131f28' : '#f7f6f2', `${theme}: not after disposal`);
+      await dom.uninstall();
+      dom = undefined;
+    }
   });
 
   test('a visibility change resets the reminders and asks the store for outside changes', () => {

@@ -16,6 +16,8 @@ export function freePort() {
   });
 }
 
+export const APP_PAGE = 'clock://localhost/index.html';
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Polls `probe` (which may throw to give up) until it gives a truthy value,
@@ -75,4 +77,51 @@ export async function startLogind(desktop) {
     await sleep(100);
   }
   return { logind, mock };
+}
+
+// A desktop Settings portal (tests/dbus/settings_portal.py) on the private
+// session bus; `parameters` as the template takes them. `change` flips a
+// setting the way the desktop's switch does; `stop` ends the portal.
+export async function startSettingsPortal(desktop, parameters) {
+  const template = new URL('../dbus/settings_portal.py', import.meta.url).pathname;
+  const portal = spawn('/usr/bin/python3',
+    ['-m', 'dbusmock', '--template', template, '--parameters', JSON.stringify(parameters)],
+    { env: desktop.env, stdio: 'ignore' });
+  const call = (...args) =>
+    gdbus(desktop.env, ['--dest', 'org.freedesktop.portal.Desktop', '--object-path',
+      '/org/freedesktop/portal/desktop', '--method', ...args]);
+  await eventually('the Settings portal coming up', () => portalOnBus(desktop));
+  return {
+    change(namespace, key, value) {
+      const changed = call('org.freedesktop.DBus.Mock.ChangeSetting', namespace, key, value);
+      if (changed.status !== 0) throw new Error(`ChangeSetting: ${changed.stderr}`);
+    },
+    async stop() {
+      portal.kill('SIGTERM');
+      await eventually('the Settings portal leaving the bus', () => !portalOnBus(desktop));
+    },
+  };
+}
+
+function portalOnBus(desktop) {
+  const asked = gdbus(desktop.env, ['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+    '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.portal.Desktop']);
+  return asked.status === 0 && asked.stdout.includes('true');
+}
+
+// A new WebDriver session on the program's page, once `ready` (a script
+// that answers true) holds. The driver ends an earlier program; the new one
+// may first find that program's instance lock taken, so this tries again.
+export async function openAppPage(desktop, ready) {
+  for (let attempt = 0; ; attempt += 1) {
+    try {
+      const page = await desktop.session();
+      await page.navigate(APP_PAGE);
+      await eventually('the page getting ready', () => page.execute(ready));
+      return page;
+    } catch (error) {
+      if (attempt === 49) throw error;
+      await sleep(200);
+    }
+  }
 }

@@ -6,9 +6,7 @@
 
 import assert from 'node:assert/strict';
 
-import { eventually, sleep, startLogind } from './window_checks.mjs';
-
-const APP_PAGE = 'clock://localhost/index.html';
+import { eventually, openAppPage, startLogind } from './window_checks.mjs';
 
 // Clicks the first element matching `selector` whose text is `text` (or
 // holds it, with `partly`); false when there is none yet.
@@ -20,21 +18,8 @@ const CLICK_BY_TEXT = `
   target.click();
   return true;`;
 
-async function openPage(desktop) {
-  // The driver ends an earlier program; wait until its instance lock is free.
-  for (let attempt = 0; ; attempt += 1) {
-    try {
-      const page = await desktop.session();
-      await page.navigate(APP_PAGE);
-      await eventually('the clock view showing', () =>
-        page.execute(`return document.querySelector('[data-action="edit"]') !== null;`));
-      return page;
-    } catch (error) {
-      if (attempt === 49) throw error;
-      await sleep(200);
-    }
-  }
-}
+const openPage = (desktop) =>
+  openAppPage(desktop, `return document.querySelector('[data-action="edit"]') !== null;`);
 
 const click = (page, selector, text, partly = false) =>
   eventually(`"${text}" to click`, () => page.execute(CLICK_BY_TEXT, [selector, text, partly]));

@@ -113,12 +113,17 @@ void GtkShell::open_main_window() {
   };
   callbacks.destroyed = [this] {
     session_events_.reset();  // the watch belongs to the window
+    color_scheme_.reset();
     WindowEvent event{WindowEventKind::Destroyed};
     if (handlers_.window_event) handlers_.window_event(*this, event);
   };
   window_ = std::make_unique<MainWindow>(app_, config_.window, config_.default_icon, view,
                                          std::move(callbacks));
   bridge_->attach(view);
+  // Before the first answer the page sees GTK's own theme setting.
+  color_scheme_ = std::make_unique<ColorSchemePortal>([this](ColorScheme scheme) {
+    if (window_) window_->prefer_color_scheme(scheme);
+  });
   window_->present_as_defined();
 }
 

@@ -14,6 +14,7 @@
 #include "shell/event_hub.h"
 #include "shell/gtk/automation.h"
 #include "shell/gtk/bench_probe.h"
+#include "shell/gtk/color_scheme_portal.h"
 #include "shell/gtk/file_dialogs.h"
 #include "shell/gtk/libnotify_notifier.h"
 #include "shell/gtk/main_queue.h"
@@ -82,6 +83,7 @@ class GtkShell final : public Shell {
   std::unique_ptr<PageBridge> bridge_;
   std::unique_ptr<BenchProbe> bench_probe_;  // test build, --bench-report only
   std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<ColorSchemePortal> color_scheme_;  // the window's, while it lives
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<SessionEvents> session_events_;
   WorkerPool workers_;

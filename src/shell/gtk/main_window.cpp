@@ -102,6 +102,17 @@ gboolean MainWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer s
   return FALSE;
 }
 
+void MainWindow::prefer_color_scheme(ColorScheme scheme) {
+  if (window_ == nullptr) return;
+  GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window_));
+  constexpr char kPreferDark[] = "gtk-application-prefer-dark-theme";
+  switch (scheme) {
+    case ColorScheme::PreferDark: g_object_set(settings, kPreferDark, TRUE, nullptr); break;
+    case ColorScheme::PreferLight: g_object_set(settings, kPreferDark, FALSE, nullptr); break;
+    case ColorScheme::NoPreference: gtk_settings_reset_property(settings, kPreferDark); break;
+  }
+}
+
 void MainWindow::show() {
   if (window_ == nullptr) return;
   gtk_widget_show(GTK_WIDGET(window_));

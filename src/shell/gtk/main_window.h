@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/app_config.h"
+#include "shell/gtk/color_scheme.h"
 #include "shell/shell.h"
 
 namespace orvane::shell::gtk {
@@ -33,6 +34,10 @@ class MainWindow final : public Window {
   // Shows (and focuses) the window if the definition says so.
   void present_as_defined();
   bool alive() const { return window_ != nullptr; }
+  // The desktop's dark-style preference for this window's GTK settings, from
+  // which the web view tells the page prefers-color-scheme. No preference
+  // gives GTK back its own setting (the user's GTK configuration).
+  void prefer_color_scheme(ColorScheme scheme);
   WebKitWebView* view() const { return view_; }
 
   std::string label() const override { return label_; }
