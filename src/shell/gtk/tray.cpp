@@ -1,33 +1,13 @@
 #include "shell/gtk/tray.h"
 
-#include <glib/gstdio.h>
+#include "shell/gtk/tray_icon_file.h"
 
 namespace orvane::shell::gtk {
-namespace {
-
-// The item carries an icon name and a folder, not pixels, so the embedded
-// icon is put in a folder of the user's runtime directory (memory-backed,
-// private, gone at log-out).
-Result<std::string> icon_folder(const std::string& identifier, const config::Icon& icon) {
-  const std::string folder = std::string(g_get_user_runtime_dir()) + "/" + identifier + "-tray";
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return fail("tray icon folder");
-  const std::string file = folder + "/" + identifier + ".png";
-  GError* error = nullptr;
-  if (!g_file_set_contents(file.c_str(), reinterpret_cast<const char*>(icon.png.data()),
-                           static_cast<gssize>(icon.png.size()), &error)) {
-    std::string why = error->message;
-    g_error_free(error);
-    return fail("tray icon: " + why);
-  }
-  return folder;
-}
-
-}  // namespace
 
 Result<std::unique_ptr<Tray>> Tray::create(const std::string& identifier, const TrayMenu& menu,
                                            const config::Icon& icon) {
   if (icon.png.empty()) return fail("missing icon");
-  auto folder = icon_folder(identifier, icon);
+  auto folder = write_tray_icon(g_get_user_runtime_dir(), identifier, icon.png);
   if (!folder) return Error{folder.error()};
 
   std::unique_ptr<Tray> tray(new Tray());
