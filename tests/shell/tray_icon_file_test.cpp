@@ -120,8 +120,8 @@ TEST_F(TrayIconFileTest, RefusesAFolderOfAnotherUser) {
   ASSERT_EQ(::chown(folder_.c_str(), 65534, 65534), 0);
   auto written = write();
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(),
-            "the tray icon folder " + folder_.string() + " must belong to this user with mode 0700");
+  EXPECT_EQ(written.error(), "the tray icon folder " + folder_.string() +
+                                 " must belong to this user with mode 0700");
 }
 
 }  // namespace
