@@ -1,6 +1,9 @@
 #include "shell/command_gate.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <utility>
 
 namespace orvane::shell {
@@ -16,6 +19,50 @@ Result<std::uint64_t> id_argument(const Invocation& call, std::string_view name)
     return fail(wrong_argument_text(call.command, name, "expected a non-negative integer"));
   }
   return v.get<std::uint64_t>();
+}
+
+// The page names the event it listens to; the name is kept as long as the
+// listener, so only the framework's names are taken.
+Result<std::string> event_name_argument(const Invocation& call) {
+  auto event = string_argument(call, "event");
+  if (!event) return event;
+  if (!EventHub::is_event_name(*event)) {
+    return fail(wrong_argument_text(
+        call.command, "event",
+        "an event name is 1 to " + std::to_string(EventHub::kMaxNameBytes) +
+            " ASCII letters, digits, '-', '/', ':' or '_'"));
+  }
+  return event;
+}
+
+// Whom an event is for. The shell has one page, so every kind reaches it, but
+// the target must still be one the framework knows.
+Result<void> target_argument(const Invocation& call) {
+  auto target = object_argument(call, "target");
+  if (!target) return Error{target.error()};
+  auto kind = (*target)->find("kind");
+  if (kind == (*target)->end()) {
+    return fail(wrong_argument_text(call.command, "target", "missing required key kind"));
+  }
+  static constexpr std::string_view kKinds[] = {"Any",     "AnyLabel", "App",
+                                                "Window",  "Webview",  "WebviewWindow"};
+  if (!kind->is_string() ||
+      std::ranges::find(kKinds, kind->get_ref<const std::string&>()) == std::end(kKinds)) {
+    return fail(wrong_argument_text(call.command, "target", "unknown target kind"));
+  }
+  return {};
+}
+
+// The window a window key names by its label. The label is never echoed: it
+// may be anything the page sent.
+Result<Window*> window_argument(const Invocation& call, Shell& shell) {
+  auto label = string_argument(call, "label");
+  if (!label) return Error{label.error()};
+  Window* window = shell.main_window();
+  if (window == nullptr || window->label() != *label) {
+    return fail(wrong_argument_text(call.command, "label", "no window has this label"));
+  }
+  return window;
 }
 
 }  // namespace
@@ -65,17 +112,22 @@ void CommandGate::handle(const Caller& caller, std::string key, std::string_view
 void CommandGate::framework_command(Invocation& call) {
   const std::string& key = call.command;
   if (key == "plugin:event|listen") {
-    auto event = string_argument(call, "event");
+    auto event = event_name_argument(call);
     if (!event) return call.responder.reject(event.error());
-    auto target = object_argument(call, "target");
-    if (!target) return call.responder.reject(target.error());
+    if (auto target = target_argument(call); !target) return call.responder.reject(target.error());
     auto handler = id_argument(call, "handler");
     if (!handler) return call.responder.reject(handler.error());
-    call.responder.resolve(events_.listen(std::move(*event), *handler));
+    auto listener = events_.listen(std::move(*event), *handler);
+    if (!listener) {
+      return call.responder.reject(wrong_argument_text(
+          key, "event",
+          "this page already has " + std::to_string(EventHub::kMaxListeners) + " listeners"));
+    }
+    call.responder.resolve(*listener);
     return;
   }
   if (key == "plugin:event|unlisten") {
-    auto event = string_argument(call, "event");
+    auto event = event_name_argument(call);
     if (!event) return call.responder.reject(event.error());
     auto id = id_argument(call, "eventId");
     if (!id) return call.responder.reject(id.error());
@@ -84,12 +136,14 @@ void CommandGate::framework_command(Invocation& call) {
     return;
   }
   if (key == "plugin:window|is_fullscreen" || key == "plugin:window|set_fullscreen") {
-    Window* window = shell_.main_window();
-    if (window == nullptr) return call.responder.reject("window not found");
-    if (key == "plugin:window|is_fullscreen") return call.responder.resolve(window->is_fullscreen());
+    auto window = window_argument(call, shell_);
+    if (!window) return call.responder.reject(window.error());
+    if (key == "plugin:window|is_fullscreen") {
+      return call.responder.resolve((*window)->is_fullscreen());
+    }
     auto value = bool_argument(call, "value");
     if (!value) return call.responder.reject(value.error());
-    window->set_fullscreen(*value);
+    (*window)->set_fullscreen(*value);
     call.responder.resolve(nullptr);
     return;
   }

@@ -4,8 +4,17 @@
 
 namespace orvane::shell {
 
-std::uint64_t EventHub::listen(std::string event, std::uint64_t handler) {
+bool EventHub::is_event_name(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNameBytes) return false;
+  return std::ranges::all_of(name, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '/' || c == ':' || c == '_';
+  });
+}
+
+Result<std::uint64_t> EventHub::listen(std::string event, std::uint64_t handler) {
   std::lock_guard lock(mutex_);
+  if (listeners_.size() >= kMaxListeners) return fail("too many listeners");
   const std::uint64_t id = next_id_++;
   listeners_.push_back(Listener{std::move(event), handler, id});
   return id;
@@ -13,7 +22,8 @@ std::uint64_t EventHub::listen(std::string event, std::uint64_t handler) {
 
 void EventHub::unlisten(std::string_view event, std::uint64_t listener) {
   std::lock_guard lock(mutex_);
-  std::erase_if(listeners_, [&](const Listener& l) { return l.id == listener && l.event == event; });
+  std::erase_if(listeners_,
+                [&](const Listener& l) { return l.id == listener && l.event == event; });
 }
 
 void EventHub::clear() {

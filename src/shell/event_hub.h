@@ -1,8 +1,10 @@
 #pragma once
 // The page's event listeners. The page registers a handler id per listener
 // ("plugin:event|listen"); an emission turns into one delivery per listener.
-// Thread-safe: emissions come from any thread.
+// The page decides how many listeners it asks for and what it names them, so
+// both are bounded. Thread-safe: emissions come from any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "support/json.h"
+#include "support/result.h"
 
 namespace orvane::shell {
 
@@ -20,7 +23,17 @@ struct Delivery {
 
 class EventHub {
  public:
-  std::uint64_t listen(std::string event, std::uint64_t handler);
+  // Far more than one page asks for (a handful of events, each listened to
+  // once or twice), far less than a page gone wrong would pile up.
+  static constexpr std::size_t kMaxListeners = 64;
+  static constexpr std::size_t kMaxNameBytes = 128;
+
+  // An event name is 1 to kMaxNameBytes ASCII letters, digits, '-', '/', ':'
+  // and '_'.
+  static bool is_event_name(std::string_view name);
+
+  // Fails once kMaxListeners are registered; unlisten and clear free slots.
+  Result<std::uint64_t> listen(std::string event, std::uint64_t handler);
   void unlisten(std::string_view event, std::uint64_t listener);
   // Forgets every listener: the page that registered them is gone.
   void clear();

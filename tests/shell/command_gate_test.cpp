@@ -142,6 +142,126 @@ TEST_F(CommandGateTest, FrameworkKeyArgumentsAreChecked) {
   EXPECT_TRUE(shell().window()->calls.empty());
 }
 
+Json listen_args(Json event, Json target = Json{{"kind", "Any"}}) {
+  return Json{{"event", std::move(event)}, {"target", std::move(target)}, {"handler", 1}};
+}
+
+TEST_F(CommandGateTest, ListenTakesOnlyTheFrameworksEventNamesAndTargets) {
+  const std::string name_rule =
+      "invalid args `event` for command `plugin:event|listen`: an event name is 1 to 128 ASCII "
+      "letters, digits, '-', '/', ':' or '_'";
+  const std::string kind_unknown =
+      "invalid args `target` for command `plugin:event|listen`: unknown target kind";
+  struct Case {
+    const char* name;
+    Json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"empty name", listen_args(""), name_rule},
+      {"10 MB name", listen_args(std::string(10 << 20, 'a')), name_rule},
+      {"one byte too long", listen_args(std::string(129, 'a')), name_rule},
+      {"NUL inside", listen_args(std::string("clock-heartbeat\0x", 17)), name_rule},
+      {"space", listen_args("clock heartbeat"), name_rule},
+      {"dot", listen_args("clock.heartbeat"), name_rule},
+      {"non-ASCII letter", listen_args("horloge-\xC3\xA9"), name_rule},
+      {"name not a string", listen_args(7),
+       "invalid args `event` for command `plugin:event|listen`: invalid type: number, expected a "
+       "string"},
+      {"no target",
+       Json{{"event", "clock-heartbeat"}, {"handler", 1}},
+       "invalid args `target` for command `plugin:event|listen`: missing required key target"},
+      {"target without kind", listen_args("clock-heartbeat", Json::object()),
+       "invalid args `target` for command `plugin:event|listen`: missing required key kind"},
+      {"kind not a string", listen_args("clock-heartbeat", {{"kind", 1}}), kind_unknown},
+      {"kind nobody knows", listen_args("clock-heartbeat", {{"kind", "Everyone"}}), kind_unknown},
+      {"kind in other case", listen_args("clock-heartbeat", {{"kind", "any"}}), kind_unknown},
+  };
+  for (const Case& c : cases) {
+    Answer answer = shell().call("plugin:event|listen", c.args);
+    EXPECT_FALSE(answer.ok) << c.name;
+    EXPECT_EQ(answer.error, c.error) << c.name;
+  }
+
+  // Every name the page listens to, and the edges of the rule.
+  for (const std::string& name :
+       {std::string("clock-heartbeat"), std::string("logging-invalidated"),
+        std::string("desktop-update-state"), std::string("a/B:9_z"), std::string(128, 'x')}) {
+    Answer answer = shell().call("plugin:event|listen", listen_args(name));
+    EXPECT_TRUE(answer.ok) << name << ": " << answer.error;
+  }
+  const Json window_target{{"kind", "Window"}, {"label", "main"}};
+  Answer labelled =
+      shell().call("plugin:event|listen", listen_args("clock-heartbeat", window_target));
+  EXPECT_TRUE(labelled.ok) << labelled.error;
+}
+
+TEST_F(CommandGateTest, UnlistenTakesOnlyTheFrameworksEventNames) {
+  Answer answer = shell().call("plugin:event|unlisten",
+                               {{"event", std::string(10 << 20, 'a')}, {"eventId", 1}});
+  EXPECT_FALSE(answer.ok);
+  EXPECT_TRUE(answer.error.starts_with("invalid args `event` for command `plugin:event|unlisten`"))
+      << answer.error;
+}
+
+TEST_F(CommandGateTest, ListenersArePerPageLoadAndBounded) {
+  const std::string full =
+      "invalid args `event` for command `plugin:event|listen`: this page already has 64 listeners";
+  constexpr std::size_t kCap = 64;
+  std::vector<std::uint64_t> ids;
+  for (std::size_t i = 0; i < kCap; ++i) {
+    Answer answer = shell().call("plugin:event|listen", listen_args("clock-heartbeat"));
+    ASSERT_TRUE(answer.ok) << i << ": " << answer.error;
+    ids.push_back(answer.value.get<std::uint64_t>());
+  }
+  Answer refused = shell().call("plugin:event|listen", listen_args("logging-invalidated"));
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error, full);
+  EXPECT_EQ(shell().events().deliveries("clock-heartbeat").size(), kCap);
+
+  // Stopping one listener frees its slot, and only that one.
+  const Json first{{"event", "clock-heartbeat"}, {"eventId", ids[0]}};
+  ASSERT_TRUE(shell().call("plugin:event|unlisten", first).ok);
+  EXPECT_TRUE(shell().call("plugin:event|listen", listen_args("logging-invalidated")).ok);
+  EXPECT_EQ(shell().call("plugin:event|listen", listen_args("logging-invalidated")).error, full);
+
+  // A new page starts with every slot free.
+  shell().load_page();
+  for (std::size_t i = 0; i < kCap; ++i) {
+    ASSERT_TRUE(shell().call("plugin:event|listen", listen_args("clock-heartbeat")).ok) << i;
+  }
+}
+
+TEST_F(CommandGateTest, FullScreenKeysNeedTheLabelOfAnExistingWindow) {
+  const std::string no_window = "no window has this label";
+  struct Case {
+    const char* name;
+    Json args;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"label missing", Json::object(), "missing required key label"},
+      {"label null", {{"label", nullptr}}, "invalid type: null, expected a string"},
+      {"label an array", {{"label", Json::array()}}, "invalid type: array, expected a string"},
+      {"other window", {{"label", "settings"}}, no_window},
+      {"letter case", {{"label", "Main"}}, no_window},
+      {"empty label", {{"label", ""}}, no_window},
+      {"10 MB label", {{"label", std::string(10 << 20, 'm')}}, no_window},
+  };
+  for (const char* key : {"plugin:window|is_fullscreen", "plugin:window|set_fullscreen"}) {
+    for (const Case& c : cases) {
+      Json args = c.args;
+      args["value"] = true;
+      Answer answer = shell().call(key, args);
+      EXPECT_FALSE(answer.ok) << key << ", " << c.name;
+      EXPECT_EQ(answer.error,
+                std::string("invalid args `label` for command `") + key + "`: " + c.reason)
+          << key << ", " << c.name;
+    }
+  }
+  EXPECT_TRUE(shell().window()->calls.empty());
+}
+
 TEST_F(CommandGateTest, NotificationPermissionKeysAnswerFromTheShell) {
   shell().notification_permission = false;
   EXPECT_EQ(shell().call("plugin:notification|is_permission_granted").value, false);

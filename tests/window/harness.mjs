@@ -11,9 +11,10 @@
 //                               the next step still runs
 //   desktop.session()           a new WebDriver session: the driver starts
 //                               the program with --automation
-//   desktop.start(args, opts)   starts the program directly (same env plus
-//                               opts.env): {pid, exited, kill(signal)}, where
-//                               `exited` resolves {code, signal, ms, output}
+//   desktop.start(args, opts)   starts the program (or opts.binary) directly
+//                               (same env plus opts.env): {pid, exited,
+//                               kill(signal)}, where `exited` resolves
+//                               {code, signal, ms, output}
 //   desktop.launch(args, opts)  start(...).exited
 //   desktop.screenshot(file)    a PNG of the whole screen (WebDriver's own
 //                               screenshot never answers while the view
@@ -296,9 +297,9 @@ async function runInside(program, testModule, root) {
       sessions.push(session);
       return session;
     },
-    start(args = [], { env: extra = {}, timeoutMs = 30000 } = {}) {
+    start(args = [], { env: extra = {}, timeoutMs = 30000, binary = program } = {}) {
       const started = Date.now();
-      const child = spawn(program, args, { env: { ...env, ...extra }, stdio: ['ignore', 'pipe', 'pipe'] });
+      const child = spawn(binary, args, { env: { ...env, ...extra }, stdio: ['ignore', 'pipe', 'pipe'] });
       let output = '';
       child.stdout.on('data', (chunk) => (output += chunk));
       child.stderr.on('data', (chunk) => (output += chunk));

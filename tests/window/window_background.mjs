@@ -4,53 +4,12 @@
 // with 0. (Closing with it off: window_lifecycle.mjs.) Run by harness.mjs.
 
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 
 import { clockDatabase, storeDesktopOptions } from './desktop_options.mjs';
-import { eventually, sleep, startPrimary, windowCount } from './window_checks.mjs';
+import { eventually, sleep, startPrimary, trayMenu, windowCount } from './window_checks.mjs';
 
 export const windowManager = true;
-
-function gdbus(args) {
-  return spawnSync('gdbus', ['call', '--session', ...args], { encoding: 'utf8' });
-}
-
-// The program's connection on the session bus, found by its process id.
-function busNameOf(pid) {
-  const listed = gdbus(['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-    '--method', 'org.freedesktop.DBus.ListNames']);
-  for (const quoted of listed.stdout.match(/':[0-9.]+'/g) ?? []) {
-    const name = quoted.slice(1, -1);
-    const owner = gdbus(['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-      '--method', 'org.freedesktop.DBus.GetConnectionUnixProcessID', name]);
-    if (owner.stdout.trim() === `(uint32 ${pid},)`) return name;
-  }
-  return null;
-}
-
-// The tray item's menu as a tray host sees it (the dbusmenu protocol): its
-// items by label, and a click on one.
-const MENU_PATH = '/org/ayatana/NotificationItem/app_orvane_desktop/Menu';
-function trayMenu(pid) {
-  const name = busNameOf(pid);
-  assert.ok(name, 'the program is not on the session bus');
-  const layout = gdbus(['--dest', name, '--object-path', MENU_PATH,
-    '--method', 'com.canonical.dbusmenu.GetLayout', '--', '0', '-1', "['label']"]);
-  assert.equal(layout.status, 0, layout.stderr);
-  const items = {};
-  for (const [, id, label] of layout.stdout.matchAll(/\((\d+), \{'label': <'([^']*)'>/g)) {
-    if (id !== '0') items[label] = id;  // 0 is the menu itself
-  }
-  return {
-    labels: Object.keys(items),
-    click(label) {
-      const clicked = gdbus(['--dest', name, '--object-path', MENU_PATH,
-        '--method', 'com.canonical.dbusmenu.Event', items[label], 'clicked', '<int32 0>', '0']);
-      assert.equal(clicked.status, 0, clicked.stderr);
-    },
-  };
-}
 
 // Turns "background" on by writing the options row as set_desktop_options
 // stores it, while the program is not running. The first run of the
@@ -89,7 +48,7 @@ export async function run(desktop) {
   await desktop.step('the tray offers "Open clock" and "Quit", and both work', async () => {
     await storeBackgroundOn(desktop);
     const primary = await startPrimary(desktop);
-    const menu = trayMenu(primary.pid);
+    const menu = trayMenu(desktop, primary.pid);
     assert.deepEqual(menu.labels, ['Open clock', 'Quit']);
     assert.equal(desktop.x('wmctrl', ['-c', 'Orvane']).status, 0);
     await eventually('the window hiding', () => windowCount(desktop) === 0);

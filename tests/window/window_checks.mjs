@@ -1,5 +1,6 @@
 // Small helpers of the real-window tests that start the program directly.
 
+import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import net from 'node:net';
 
@@ -41,21 +42,58 @@ export function windowCount(desktop) {
   return listed.stdout.split('\n').filter((line) => / Orvane$/.test(line)).length;
 }
 
-// Starts the program directly and waits for its window; `ended` holds the
-// exit once the program has ended.
-export async function startPrimary(desktop, env = {}) {
-  const primary = desktop.start([], { env });
+// Starts the program (or `binary`) directly and waits for its window (the
+// program is killed after three times that wait); `ended` holds the exit
+// once the program has ended.
+export async function startPrimary(desktop, env = {}, { binary = desktop.program, timeoutMs = 10000 } = {}) {
+  const primary = desktop.start([], { env, binary, timeoutMs: Math.max(30000, 3 * timeoutMs) });
   primary.ended = null;
   primary.exited.then((result) => (primary.ended = result));
   await eventually('the window appearing', () => {
     if (primary.ended) throw new Error(`the program ended: ${JSON.stringify(primary.ended)}`);
     return windowCount(desktop) === 1;
-  });
+  }, timeoutMs);
   return primary;
 }
 
 function gdbus(env, args) {
   return spawnSync('gdbus', ['call', '--session', ...args], { env, encoding: 'utf8' });
+}
+
+// The program's connection on the session bus, found by its process id.
+function busNameOf(env, pid) {
+  const listed = gdbus(env, ['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+    '--method', 'org.freedesktop.DBus.ListNames']);
+  for (const quoted of listed.stdout.match(/':[0-9.]+'/g) ?? []) {
+    const name = quoted.slice(1, -1);
+    const owner = gdbus(env, ['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.GetConnectionUnixProcessID', name]);
+    if (owner.stdout.trim() === `(uint32 ${pid},)`) return name;
+  }
+  return null;
+}
+
+// The tray item's menu as a tray host sees it (the dbusmenu protocol): its
+// items by label, and a click on one.
+const MENU_PATH = '/org/ayatana/NotificationItem/app_orvane_desktop/Menu';
+export function trayMenu(desktop, pid) {
+  const name = busNameOf(desktop.env, pid);
+  assert.ok(name, 'the program is not on the session bus');
+  const layout = gdbus(desktop.env, ['--dest', name, '--object-path', MENU_PATH,
+    '--method', 'com.canonical.dbusmenu.GetLayout', '--', '0', '-1', "['label']"]);
+  assert.equal(layout.status, 0, layout.stderr);
+  const items = {};
+  for (const [, id, label] of layout.stdout.matchAll(/\((\d+), \{'label': <'([^']*)'>/g)) {
+    if (id !== '0') items[label] = id;  // 0 is the menu itself
+  }
+  return {
+    labels: Object.keys(items),
+    click(label) {
+      const clicked = gdbus(desktop.env, ['--dest', name, '--object-path', MENU_PATH,
+        '--method', 'com.canonical.dbusmenu.Event', items[label], 'clicked', '<int32 0>', '0']);
+      assert.equal(clicked.status, 0, clicked.stderr);
+    },
+  };
 }
 
 // dbusmock's logind with one session, "c1", which the program finds by the

@@ -1,26 +1,43 @@
 #include "shell/gtk/tray.h"
 
-#include <glib/gstdio.h>
+#include <libayatana-appindicator/app-indicator-enum-types.h>
+
+#include "shell/gtk/tray_icon_file.h"
 
 namespace orvane::shell::gtk {
 namespace {
 
-// The item carries an icon name and a folder, not pixels, so the embedded
-// icon is put in a folder of the user's runtime directory (memory-backed,
-// private, gone at log-out).
-Result<std::string> icon_folder(const std::string& runtime_folder, const std::string& identifier,
-                                const config::Icon& icon) {
-  const std::string folder = runtime_folder + "/" + identifier + "-tray";
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return fail("tray icon folder");
-  const std::string file = folder + "/" + identifier + ".png";
-  GError* error = nullptr;
-  if (!g_file_set_contents(file.c_str(), reinterpret_cast<const char*>(icon.png.data()),
-                           static_cast<gssize>(icon.png.size()), &error)) {
-    std::string why = error->message;
-    g_error_free(error);
-    return fail("tray icon: " + why);
-  }
-  return folder;
+// An indicator that is shown by a tray host or not at all. The library's own
+// class falls back to a GtkStatusIcon when no StatusNotifierWatcher is on the
+// bus, and that fallback, with an icon theme path set, reads past the end of
+// GTK's icon search path. The library builds the fallback only when the
+// class has a `fallback` function, so this class has none.
+struct HostOnlyIndicator {
+  AppIndicator parent;
+};
+struct HostOnlyIndicatorClass {
+  AppIndicatorClass parent_class;
+};
+
+G_DEFINE_TYPE(HostOnlyIndicator, host_only_indicator, APP_INDICATOR_TYPE)
+
+void host_only_indicator_class_init(HostOnlyIndicatorClass* klass) {
+  klass->parent_class.fallback = nullptr;
+  klass->parent_class.unfallback = nullptr;
+}
+
+void host_only_indicator_init(HostOnlyIndicator*) {}
+
+AppIndicator* new_host_only_indicator(const std::string& identifier) {
+  auto* categories =
+      static_cast<GEnumClass*>(g_type_class_ref(APP_INDICATOR_TYPE_INDICATOR_CATEGORY));
+  const char* category =
+      g_enum_get_value(categories, APP_INDICATOR_CATEGORY_APPLICATION_STATUS)->value_nick;
+  auto* indicator = static_cast<AppIndicator*>(
+      g_object_new(host_only_indicator_get_type(), "id", identifier.c_str(), "category", category,
+                   "icon-name", identifier.c_str(), nullptr));
+  g_type_class_unref(categories);
+  return indicator;
 }
 
 }  // namespace
@@ -29,13 +46,12 @@ Result<std::unique_ptr<Tray>> Tray::create(const std::string& runtime_folder,
                                            const std::string& identifier, const TrayMenu& menu,
                                            const config::Icon& icon) {
   if (icon.png.empty()) return fail("missing icon");
-  auto folder = icon_folder(runtime_folder, identifier, icon);
+  auto folder = write_tray_icon(runtime_folder, identifier, icon.png);
   if (!folder) return Error{folder.error()};
 
   std::unique_ptr<Tray> tray(new Tray());
   tray->chosen_ = menu.chosen;
-  tray->indicator_ = app_indicator_new(identifier.c_str(), identifier.c_str(),
-                                       APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  tray->indicator_ = new_host_only_indicator(identifier);
   app_indicator_set_icon_theme_path(tray->indicator_, folder->c_str());
   app_indicator_set_title(tray->indicator_, menu.title.c_str());
 

@@ -1,7 +1,8 @@
 #pragma once
 // The tray icon (a StatusNotifierItem through libayatana-appindicator) with
-// its menu. Without a tray host the item simply stays unseen; a second
-// launch still brings the window back. Main thread only.
+// its menu. Without a tray host the item simply stays unseen (it makes no
+// status icon of its own); a second launch still brings the window back.
+// Main thread only.
 
 #include <functional>
 #include <memory>
