@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,21 +16,12 @@
 #include "clock/revision.h"
 #include "fuzz_check.h"
 #include "scratch_folder.h"
+#include "stored_value.h"
 #include "support/json.h"
 #include "support/json_canonical.h"
 #include "support/utf8.h"
 
 namespace {
-
-enum class Stored { Text, Blob, Null };
-
-Stored stored_as(std::uint8_t bits) {
-  switch (bits % 3) {
-    case 0: return Stored::Text;
-    case 1: return Stored::Blob;
-    default: return Stored::Null;
-  }
-}
 
 orvane::sqlite::Database& clock_database() {
   static orvane::sqlite::Database db = [] {
@@ -45,23 +35,13 @@ orvane::sqlite::Database& clock_database() {
   return db;
 }
 
-bool bind(orvane::sqlite::Statement& write, int index, Stored how, std::string_view bytes) {
-  switch (how) {
-    case Stored::Text: return write.bind_text(index, bytes);
-    case Stored::Blob:
-      return write.bind_blob(index, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    case Stored::Null: return write.bind_null(index);
-  }
-  return false;
-}
-
 void store_row(orvane::sqlite::Database& db, Stored revision_how, std::string_view revision,
                Stored data_how, std::string_view data) {
   FUZZ_CHECK(db.exec("DELETE FROM state").ok());
   if (revision_how == Stored::Null) return;  // NOT NULL: no row at all
   auto write = db.prepare("INSERT INTO state(id, revision, data) VALUES(1, ?1, ?2)");
   FUZZ_CHECK(write.ok());
-  FUZZ_CHECK(bind(*write, 1, revision_how, revision) && bind(*write, 2, data_how, data));
+  FUZZ_CHECK(bind_stored(*write, 1, revision_how, revision) && bind_stored(*write, 2, data_how, data));
   FUZZ_CHECK(write->step() == orvane::sqlite::Step::Done);
 }
 

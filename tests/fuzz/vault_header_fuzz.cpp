@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,18 +17,9 @@
 #include "logging/vault_header.h"
 #include "logging/vault_setup.h"
 #include "scratch_folder.h"
+#include "stored_value.h"
 
 namespace {
-
-enum class Stored { Text, Blob, Null };
-
-Stored stored_as(unsigned bits) {
-  switch (bits % 3) {
-    case 0: return Stored::Text;
-    case 1: return Stored::Blob;
-    default: return Stored::Null;
-  }
-}
 
 orvane::sqlite::Database& vault_database() {
   static orvane::sqlite::Database db = [] {
@@ -40,16 +30,6 @@ orvane::sqlite::Database& vault_database() {
     return std::move(vault->connection);
   }();
   return db;
-}
-
-bool bind(orvane::sqlite::Statement& write, int index, Stored how, std::string_view bytes) {
-  switch (how) {
-    case Stored::Text: return write.bind_text(index, bytes);
-    case Stored::Blob:
-      return write.bind_blob(index, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    case Stored::Null: return write.bind_null(index);
-  }
-  return false;
 }
 
 // The layout versions a file may claim; PRAGMA takes no parameters.
@@ -88,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "UPDATE record_vault SET format=?1, revision=?2, epoch=?3, salt=?4, nonce=?5, ciphertext=?6 "
       "WHERE id=1");
   FUZZ_CHECK(write.ok());
-  for (int i = 0; i < 6; ++i) FUZZ_CHECK(bind(*write, i + 1, how[i], value[i]));
+  for (int i = 0; i < 6; ++i) FUZZ_CHECK(bind_stored(*write, i + 1, how[i], value[i]));
   // format, revision and epoch are NOT NULL: such a row is refused and the
   // earlier one stays, which the checks below do not rely on.
   if (write->step() != orvane::sqlite::Step::Done) return 0;
