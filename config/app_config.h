@@ -21,6 +21,11 @@ namespace orvane::config {
 inline constexpr std::string_view kSchemeWord = "clock";
 inline constexpr std::string_view kAppOrigin = "clock://localhost";
 
+// True when `url` is exactly that origin followed by nothing or by a path,
+// query or fragment; path, query and fragment are not looked at. The
+// navigation guard and the asset scheme both go by it.
+bool is_app_origin_url(std::string_view url);
+
 struct Identity {
   std::string product_name;  // "Orvane"
   std::string version;       // "0.1.3"

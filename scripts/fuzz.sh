@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with the "fuzz" preset and runs each one for
 # the given number of seconds, starting from the seeds in tests/fuzz/corpus.
+# Every seed folder there names a target, so a new target runs here too.
 # New inputs go to a scratch folder, so the seeds in the tree stay as they
 # are; a crash leaves its input in build/fuzz/findings/ and fails the script.
 set -euo pipefail
@@ -10,12 +11,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz -j4
 
 findings="$root/build/fuzz/findings"
 mkdir -p "$findings"
 status=0
-for target in strict_reader settings_document backup_envelope options portal_color_scheme; do
+for corpus in tests/fuzz/corpus/*/; do
+  target="$(basename "$corpus")"
   work="$(mktemp -d)"
   echo "fuzzing $target for ${seconds}s"
   if ! "build/fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

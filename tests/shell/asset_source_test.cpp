@@ -58,7 +58,8 @@ TEST_F(AssetSourceTest, TheRootMeansTheIndexAndQueryAndFragmentAreIgnored) {
 }
 
 TEST_F(AssetSourceTest, ServesNothingOutsideTheAppLocalOrigin) {
-  for (const char* uri : {
+  using namespace std::string_literals;
+  for (const std::string& uri : std::vector<std::string>{
            "clock://localhost:8080/index.html",
            "clock://user@localhost/index.html",
            "clock://user:secret@localhost/index.html",
@@ -67,6 +68,13 @@ TEST_F(AssetSourceTest, ServesNothingOutsideTheAppLocalOrigin) {
            "clock:///index.html",
            "https://localhost/index.html",
            "not a uri",
+           // GUri reads these as our origin; the navigation guard does not.
+           "clock://local%68ost/index.html",
+           "clock://localhost:/index.html",
+           "clock://@localhost/index.html",
+           // Read as a C string, these would be "clock://localhost/index.html".
+           "clock://localhost/index.html\0x"s,
+           "clock://localhost\0.example.org/index.html"s,
        }) {
     EXPECT_FALSE(serve_asset(table_, uri).ok()) << uri;
   }

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "shell/gtk/instance_message.h"
+
 namespace orvane::shell::gtk {
 namespace {
 
@@ -227,6 +229,28 @@ TEST_F(SingleInstanceTest, MessagesFromAnotherUserAreIgnored) {
   while (std::chrono::steady_clock::now() < settle) g_main_context_iteration(nullptr, FALSE);
   EXPECT_EQ(shows_, 0);
   EXPECT_TRUE(hand_over_while_spinning()) << "our own user still gets through";
+}
+
+// What the running instance reads from a connection before it closes.
+TEST(InstanceMessage, OnlyTheExactShowTextCounts) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool show;
+  };
+  const Case cases[] = {
+      {"the hand-over's text", "show\n", true},
+      {"nothing", "", false},
+      {"without its newline", "show", false},
+      {"a carriage return too", "show\r\n", false},
+      {"a NUL after it", "show\n\0"s, false},
+      {"a NUL inside it", "sh\0w\n"s, false},
+      {"upper case", "SHOW\n", false},
+      {"twice", "show\nshow\n", false},
+      {"as long as the reader takes", "show\n" + std::string(11, ' '), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_show_message(c.bytes), c.show) << c.name;
 }
 
 }  // namespace

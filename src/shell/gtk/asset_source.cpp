@@ -33,6 +33,10 @@ Result<ParsedUri> parse_uri(std::string_view uri) {
 }  // namespace
 
 Result<ServedAsset> serve_asset(const config::AssetTable& assets, std::string_view uri) {
+  // The origin is decided on the address's own bytes, by the navigation
+  // guard's rule: GUri would decode "local%68ost", take "localhost:" as no
+  // port and stop at a NUL byte.
+  if (!config::is_app_origin_url(uri)) return fail("not the app-local origin: " + std::string(uri));
   auto parsed = parse_uri(uri);
   if (!parsed) return Error{parsed.error()};
   if (parsed->scheme != config::kSchemeWord || parsed->host != "localhost" || parsed->has_port ||

@@ -16,8 +16,9 @@ struct ServedAsset {
   std::vector<unsigned char> body;
 };
 
-// The asset for a request to `uri` on our scheme. Only host "localhost" with
-// no port and no user information is served; the path "/" (or none) means
+// The asset for a request to `uri` on our scheme. Only an address that the
+// navigation guard allows (config::is_app_origin_url) is served; the path
+// "/" (or none) means
 // "/index.html". Query and fragment are ignored. The error says why nothing
 // is served.
 Result<ServedAsset> serve_asset(const config::AssetTable& assets, std::string_view uri);

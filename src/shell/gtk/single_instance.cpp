@@ -16,11 +16,11 @@
 #include <cstring>
 #include <thread>
 
+#include "shell/gtk/instance_message.h"
+
 namespace orvane::shell::gtk {
 namespace {
 
-constexpr char kShowMessage[] = "show\n";
-constexpr std::size_t kShowLength = sizeof(kShowMessage) - 1;
 constexpr auto kConnectPatience = std::chrono::seconds(2);
 constexpr auto kConnectRetryPause = std::chrono::milliseconds(50);
 
@@ -35,7 +35,7 @@ using ShowCallback = std::function<void()>;
 struct PendingRead {
   GSocketConnection* connection;
   std::weak_ptr<ShowCallback> on_show;
-  char buffer[16];
+  char buffer[kInstanceMessageLimit];
 };
 
 void on_read(GObject* stream, GAsyncResult* result, gpointer data) {
@@ -43,7 +43,7 @@ void on_read(GObject* stream, GAsyncResult* result, gpointer data) {
   gsize length = 0;
   GError* error = nullptr;
   if (g_input_stream_read_all_finish(G_INPUT_STREAM(stream), result, &length, &error)) {
-    const bool is_show = length == kShowLength && std::memcmp(read->buffer, kShowMessage, kShowLength) == 0;
+    const bool is_show = is_show_message(std::string_view(read->buffer, length));
     if (auto on_show = read->on_show.lock(); is_show && on_show && *on_show) (*on_show)();
   }
   g_clear_error(&error);
@@ -167,8 +167,8 @@ bool hand_over_to_primary(const InstancePaths& paths) {
       return false;
     }
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      const bool sent = send(fd, kShowMessage, kShowLength, MSG_NOSIGNAL) ==
-                        static_cast<ssize_t>(kShowLength);
+      const bool sent = send(fd, kShowMessage.data(), kShowMessage.size(), MSG_NOSIGNAL) ==
+                        static_cast<ssize_t>(kShowMessage.size());
       close(fd);
       return sent;
     }

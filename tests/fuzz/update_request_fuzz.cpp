@@ -1,0 +1,93 @@
+// The `desktop_update` request. The first byte sets the state the request
+// meets (the phase, and whether a release is pending); the rest is the
+// command's argument text. Every request gets exactly one answer; only the
+// five operations are accepted, download and install only with exactly
+// "op" and the pending release's token; an accepted answer is the status
+// afterwards, and the page hears of every change.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/update_request.h"
+#include "config/app_config.h"
+#include "fuzz_check.h"
+#include "shell/headless/headless_shell.h"
+#include "support/json.h"
+
+namespace {
+
+using orvane::Json;
+using orvane::desktop_updates::Phase;
+
+constexpr std::string_view kToken = "release-1";
+constexpr Phase kPhases[] = {Phase::Idle,  Phase::Checking,  Phase::Available,
+                             Phase::Current, Phase::Downloading, Phase::Ready,
+                             Phase::Installing, Phase::Installed, Phase::Error};
+
+const orvane::config::AppConfig& app_config() {
+  static const orvane::config::AppConfig config =
+      orvane::config::build_app_config(orvane::config::AssetTable{});
+  return config;
+}
+
+bool is_running(Phase phase) {
+  return phase == Phase::Checking || phase == Phase::Downloading || phase == Phase::Installing;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const Phase phase = kPhases[data[0] % std::size(kPhases)];
+  const bool pending = (data[0] & 0x10) != 0;
+  auto args = orvane::parse_json_strict(
+      std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  if (!args || !args->is_object()) return 0;
+
+  orvane::desktop_updates::State updates("0.1.3");
+  updates.status.phase = phase;
+  if (pending) {
+    updates.pending = orvane::desktop_updates::PendingUpdate{std::string(kToken), std::nullopt};
+    updates.status.token = std::string(kToken);
+  }
+  orvane::shell::HeadlessShell shell(app_config(), orvane::shell::AppHandlers{});
+
+  int answers = 0;
+  orvane::shell::Answer answer;
+  const Json request = args->contains("request") ? (*args)["request"] : Json();
+  orvane::shell::Invocation call{"desktop_update", std::move(*args),
+                                 orvane::shell::Responder([&](orvane::shell::Answer a) {
+                                   ++answers;
+                                   answer = std::move(a);
+                                 })};
+  orvane::app::handle_update_request(shell, updates, call);
+  FUZZ_CHECK(answers == 1);
+  const std::size_t emitted = shell.emitted().size();
+  if (!answer.ok) {
+    FUZZ_CHECK(!answer.error.empty());
+    FUZZ_CHECK(emitted == 0);
+    return 0;
+  }
+
+  FUZZ_CHECK(request.is_object() && request.contains("op") && request["op"].is_string());
+  const std::string op = request["op"].get<std::string>();
+  FUZZ_CHECK(answer.value == orvane::desktop_updates::update_status_to_json(updates.status));
+  FUZZ_CHECK(answer.value.size() == 8);
+  if (op == "status") {
+    FUZZ_CHECK(emitted == 0 && updates.status.phase == phase);
+  } else if (op == "cancel") {
+    FUZZ_CHECK(phase != Phase::Installing);
+    FUZZ_CHECK(emitted == 1 && updates.status.phase == Phase::Idle && !updates.pending);
+  } else {
+    FUZZ_CHECK(op == "check" || op == "download" || op == "install");
+    FUZZ_CHECK(!is_running(phase));
+    if (op != "check") {
+      FUZZ_CHECK(pending && request.size() == 2 && request["token"] == kToken);
+    }
+    FUZZ_CHECK(emitted == 2 && updates.status.phase == Phase::Error);
+  }
+  return 0;
+}
