@@ -84,7 +84,7 @@ class TrayTest : public ::testing::Test {
 TEST_F(TrayTest, WithoutAHostNoIconOfItsOwnAndALaterHostGetsTheItem) {
   static const std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   TrayMenu menu{kTitle, {{"show", "Open clock"}, {"quit", "Quit"}}, nullptr};
-  auto tray = Tray::create("app.orvane.traytest", menu, config::Icon{kPng, 1, 1});
+  auto tray = Tray::create(runtime_.string(), "app.orvane.traytest", menu, config::Icon{kPng, 1, 1});
   ASSERT_TRUE(tray.ok()) << tray.error();
 
   // The library's own indicator, made after ours and without an icon folder,
