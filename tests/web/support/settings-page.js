@@ -32,9 +32,10 @@ export async function settle() {
  * @param {object | null} [setup.updates] the updater handle; the page's own when undefined
  * @param {Record<string, (args: object) => unknown>} [setup.answers] answers of the file
  *   commands ("save_backup", "read_backup"); `desktop.refuse` makes them reject
+ * @param {(desktop: FakeDesktop) => void} [setup.prepare] readies the back end before the page starts
  */
 export async function openSettings({
-  stored = storedDocument(), options = ALL_OFF, audio = fakeAudio(), tracker, updates, answers = {},
+  stored = storedDocument(), options = ALL_OFF, audio = fakeAudio(), tracker, updates, answers = {}, prepare = () => {},
 } = {}) {
   const dom = installDom();
   const root = document.createElement('div');
@@ -42,6 +43,7 @@ export async function openSettings({
   document.body.append(root);
   const desktop = new FakeDesktop({ options: { ...options } }).install(dom.window);
   if (stored) desktop.state.store(stored);
+  prepare(desktop);
   const answer = desktop.answer.bind(desktop);
   desktop.answer = (command, args) => (command in answers ? answers[command](args) : answer(command, args));
 

@@ -45,6 +45,13 @@ export class SettingsStore extends EventTarget {
     this.message = '';
     this.revision = 'empty';
     this.queue = Promise.resolve();
+    /**
+     * Empty while the preferences are the stored ones (or nothing is stored);
+     * otherwise they are defaults standing in for a document the store could
+     * not take, and this says why. A backup of them would hold nothing of the
+     * person's, so none is made.
+     */
+    this.standIn = '';
   }
 
   changed() {
@@ -68,8 +75,10 @@ export class SettingsStore extends EventTarget {
       this.sessions = [];
       this.saving = 'protected';
       this.message = MESSAGES.foreignHistory;
+      this.standIn = MESSAGES.foreignHistory;
       return;
     }
+    this.standIn = '';
     this.preferences = data ? data.preferences : defaultPreferences();
     this.sessions = data ? data.sessions : [];
     this.saving = data ? 'saved' : 'session-only';
@@ -84,6 +93,7 @@ export class SettingsStore extends EventTarget {
       this.saving = 'protected';
       this.revision = result.reason === 'invalid-data' ? RESET_INVALID : UNREADABLE;
       this.message = MESSAGES.unreadable;
+      this.standIn = MESSAGES.unreadable;
     }
     this.changed();
     this.prune();
@@ -154,6 +164,7 @@ export class SettingsStore extends EventTarget {
       this.preferences = defaultPreferences();
       this.sessions = [];
       this.saving = 'session-only';
+      this.standIn = '';
       this.message = MESSAGES.deleted;
       this.changed();
       return true;
