@@ -33,9 +33,11 @@ export async function settle() {
  * @param {Record<string, (args: object) => unknown>} [setup.answers] answers of the file
  *   commands ("save_backup", "read_backup"); `desktop.refuse` makes them reject
  * @param {(desktop: FakeDesktop) => void} [setup.prepare] readies the back end before the page starts
+ * @param {{value: string}} [setup.zone] the web view's zone; tests change `value`
  */
 export async function openSettings({
   stored = storedDocument(), options = ALL_OFF, audio = fakeAudio(), tracker, updates, answers = {}, prepare = () => {},
+  zone = { value: 'Europe/Berlin' },
 } = {}) {
   const dom = installDom();
   const root = document.createElement('div');
@@ -58,7 +60,7 @@ export async function openSettings({
       if (updates !== undefined) adapter.desktop.updates = updates;
       return mountApp(mountRoot, store, adapter, {
         now: clock.now, setInterval: clock.setInterval, clearInterval: clock.clearInterval,
-        zone: () => 'Europe/Berlin', views,
+        zone: () => zone.value, views,
       });
     },
   });
@@ -67,7 +69,7 @@ export async function openSettings({
 
   const buttons = (scope = document) => [...scope.querySelectorAll('button')];
   const page = {
-    dom, desktop, store, adapter, audio,
+    dom, desktop, store, adapter, audio, clock, zone,
     view: () => document.querySelector('main .settings-view'),
     /** The button with this label, in the view or an open dialog; undefined when absent. */
     button: (label) => buttons().find((node) => node.textContent === label),

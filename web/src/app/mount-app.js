@@ -53,6 +53,11 @@ export function mountApp(root, store, adapter, {
   let currentZone = readZone();
   let lastZone = store.preferences.lastKnownTimeZone ?? currentZone;
   let clockRefresh = () => {};
+  // The store's notice last put into the status line, and its number: each
+  // notice shows once, for the change that caused it, and is not brought back
+  // over a later message by a rebuild.
+  let shownNotice = 0;
+  let shownNoticeText = '';
 
   const frame = buildShellFrame({
     navigate: (view) => navigate(view),
@@ -105,7 +110,16 @@ export function mountApp(root, store, adapter, {
       if (index < openStates.length) details.open = openStates[index];
     });
     if (focusedId !== '') document.getElementById(focusedId)?.focus();
-    if (store.message) showMessage(store.message);
+    showStoreNotice();
+  }
+
+  function showStoreNotice() {
+    if (store.notices === shownNotice) return;
+    shownNotice = store.notices;
+    // A withdrawn notice leaves the line only if nothing else replaced it since.
+    if (store.message !== '') showMessage(store.message);
+    else if (frame.status.textContent === shownNoticeText) showMessage('');
+    shownNoticeText = store.message;
   }
 
   function navigate(view) {
