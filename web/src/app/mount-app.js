@@ -109,8 +109,20 @@ export function mountApp(root, store, adapter, {
     frame.main.querySelectorAll('details').forEach((details, index) => {
       if (index < openStates.length) details.open = openStates[index];
     });
-    if (focusedId !== '') document.getElementById(focusedId)?.focus();
+    restoreFocus(focusedId);
     showStoreNotice();
+  }
+
+  /**
+   * Puts the focus back on the control with the remembered id, or, when the
+   * rebuild left that control out, on the one that took its place (it names
+   * the id in `data-replaces`).
+   */
+  function restoreFocus(id) {
+    if (id === '') return;
+    const successor = () => [...frame.main.querySelectorAll('[data-replaces]')]
+      .find((node) => node.dataset.replaces.split(' ').includes(id));
+    (document.getElementById(id) ?? successor())?.focus();
   }
 
   function showStoreNotice() {

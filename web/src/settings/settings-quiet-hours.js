@@ -19,13 +19,15 @@ export function quietHoursForm({ store }) {
   error.setAttribute('role', 'alert');
   const save = withId(button('Save quiet hours', null, 'button secondary'), 'save-quiet-hours');
   save.type = 'submit';
+  // It takes the focus when "Remove quiet hours" goes away.
+  save.dataset.replaces = 'remove-quiet-hours';
 
   const form = element('form');
   // The page words every refusal itself, an empty time included.
   form.noValidate = true;
   form.append(times, error, save);
   if (stored) {
-    form.append(button('Remove quiet hours', () => storePreference(store, 'sound', { quietHours: null }), 'text-button'));
+    form.append(withId(button('Remove quiet hours', () => storePreference(store, 'sound', { quietHours: null }), 'text-button'), 'remove-quiet-hours'));
   }
   form.addEventListener('submit', (event) => {
     event.preventDefault();
