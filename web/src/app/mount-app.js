@@ -58,6 +58,9 @@ export function mountApp(root, store, adapter, {
   // over a later message by a rebuild.
   let shownNotice = 0;
   let shownNoticeText = '';
+  // What the person typed into the current view but has not saved yet, kept
+  // across rebuilds until they leave the view.
+  const drafts = new Map();
 
   const frame = buildShellFrame({
     navigate: (view) => navigate(view),
@@ -88,7 +91,7 @@ export function mountApp(root, store, adapter, {
   }
 
   function currentViewElement() {
-    if (currentView === 'settings') return views.renderSettingsView({ store, adapter, showMessage });
+    if (currentView === 'settings') return views.renderSettingsView({ store, adapter, showMessage, drafts });
     return renderClockView({
       store, adapter, now,
       zone: () => currentZone,
@@ -135,6 +138,7 @@ export function mountApp(root, store, adapter, {
   }
 
   function navigate(view) {
+    if (view !== currentView) drafts.clear();
     currentView = view;
     renderView();
     frame.main.focus({ preventScroll: true });
