@@ -11,7 +11,8 @@
 //
 // The harness passes its own environment through to the module, so both
 // variables reach it. Pictures are PNGs of the whole 1280x1024 screen, named
-// <scene>-<light|dark>-<width>x<height>.png; they are never committed. A
+// <scene>-<light|dark>-<width>x<height>[-<screenful>].png, one per screenful
+// of a page or dialog that scrolls; they are never committed. A
 // step fails when the layout check finds a problem, and prints it.
 
 import assert from 'node:assert/strict';
@@ -30,6 +31,8 @@ const SIZES = [
 // Lets the view settle after a resize or a reload before the screen is taken.
 const SETTLE_MS = 1000;
 const DIALOG = 'dialog[open]';
+// Screenfuls taken of a long page or dialog at most.
+const MAX_PARTS = 8;
 
 // A window that closed an hour ago: the clock counts down almost a day to
 // the next start, "tomorrow", the centre's longest lines.
@@ -66,10 +69,14 @@ const SCENES = [
   ['reset-confirm', 'running', `${clicks('Settings')}${openAllDetails('main')}${clicks('Reset clock')}`, DIALOG],
 ];
 
-function settings(theme, shown) {
+function settings(theme, shown, zone) {
   const kept = shown === null ? null : { ...closedAnHourAgo(), enabled: shown === 'running' };
   const base = preferences();
-  return { schemaVersion: 1, preferences: preferences({ schedule: kept, display: { ...base.display, theme } }), sessions: [] };
+  return {
+    schemaVersion: 1,
+    preferences: preferences({ schedule: kept, lastKnownTimeZone: zone, display: { ...base.display, theme } }),
+    sessions: [],
+  };
 }
 
 async function commitSettings(page, data) {
@@ -97,9 +104,20 @@ async function shoot(desktop, page, dir, name, scope) {
     await sleep(100);
     const found = await page.execute(`return (${layoutProblems.toString()})(arguments[0]);`, [scope]);
     problems.push(...found.map((problem) => `${width}x${height}: ${problem}`));
-    const file = path.join(dir, `${name}-${width}x${height}.png`);
-    desktop.screenshot(file);
-    console.log(`# wrote ${file}`);
+    // One picture per screenful of the page or of the dialog, so all of it is seen.
+    for (let part = 1; part <= MAX_PARTS; part += 1) {
+      const suffix = part === 1 ? '' : `-${part}`;
+      const file = path.join(dir, `${name}-${width}x${height}${suffix}.png`);
+      desktop.screenshot(file);
+      console.log(`# wrote ${file}`);
+      const moved = await page.execute(`
+        const scroller = document.querySelector('${DIALOG}') ?? document.scrollingElement;
+        const before = scroller.scrollTop;
+        scroller.scrollTop += scroller.clientHeight - 40;
+        return scroller.scrollTop !== before;`);
+      if (!moved) break;
+      await sleep(200);
+    }
   }
   return problems;
 }
@@ -110,11 +128,15 @@ export async function run(desktop) {
   fs.mkdirSync(dir, { recursive: true });
   const page = await desktop.session();
   await page.navigate(APP_PAGE);
+  // The zone the page runs in, stored as the last known one: a zone change
+  // would be written, and every write hides the reminder notice.
+  const zone = await eventually('the page\'s zone', () => page.execute(
+    "return document.querySelector('.zone-label')?.textContent.split(' \u00b7 ')[0].replaceAll(' ', '_');"));
 
   for (const theme of ['light', 'dark']) {
     for (const [name, shown, script, scope] of SCENES) {
       await desktop.step(`${name}, ${theme}`, async () => {
-        await commitSettings(page, settings(theme, shown));
+        await commitSettings(page, settings(theme, shown, zone));
         await showScene(page, script, scope);
         const applied = await page.execute(`return document.documentElement.getAttribute('data-theme');`);
         assert.equal(applied, theme);

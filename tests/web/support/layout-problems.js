@@ -41,6 +41,7 @@ export function layoutProblems(scopeSelector) {
     shownCache.set(node, result);
     return result;
   };
+  if (!shown(scope)) return [`${scopeSelector} is not shown`];
   const overlap = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > SLACK
     && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > SLACK;
   const stickies = [...scope.querySelectorAll('*')].filter((node) => getComputedStyle(node).position === 'sticky');
