@@ -4,7 +4,9 @@
 import assert from 'node:assert/strict';
 import { afterEach, describe, test } from 'node:test';
 import { defaultPreferences } from '../../web/src/device-time.js';
-import { historyBackup, preferences, schedule, settingsBackup } from './fixtures/documents.js';
+import {
+  document as storedDocument, documentWithHistory, historyBackup, preferences, schedule, settingsBackup,
+} from './fixtures/documents.js';
 import { openSettings, settle } from './support/settings-page.js';
 
 let page;
@@ -99,6 +101,44 @@ describe('"Save backup"', () => {
     await page.press('Save backup');
     assert.equal(page.status(), 'Unable to save a backup.');
     assert.equal(page.desktop.called('save_backup').length, 0);
+  });
+});
+
+describe('"Save backup" while the store holds no loaded document', () => {
+  const UNREADABLE = 'Unable to save a backup. Cannot read saved data. The clock still works for this visit. Existing data is unchanged.';
+  // An 08:00 to 16:00 schedule in the dark theme, which the page must not
+  // replace with a backup of its defaults.
+  const kept = storedDocument({ preferences: preferences({
+    schedule: schedule({ eatingStart: '08:00', eatingEnd: '16:00' }),
+    display: { timeFormat: '12-hour', theme: 'dark' },
+  }) });
+  // [case, stored document, how the back end answers read_state, the message]
+  const cases = [
+    ['read_state refused', kept, (desktop) => desktop.state.failNext('read_state', 'unavailable'), UNREADABLE],
+    ['the stored document refused by the page', kept, (desktop) => desktop.state.failNext('read_state', 'invalid-data'), UNREADABLE],
+    ['history from another version', documentWithHistory(), () => {},
+      'Unable to save a backup. History from another version is saved here. Open that version to back it up or delete it before saving in this app.'],
+  ];
+  for (const [why, stored, prepare, message] of cases) {
+    test(`saves nothing and says why after ${why}`, async () => {
+      page = await openSettings({ stored, prepare, answers: { save_backup: () => true } });
+      assert.equal(page.store.saving, 'protected');
+      await page.press('Save backup');
+      assert.equal(page.desktop.called('save_backup').length, 0);
+      assert.equal(page.status(), message);
+    });
+  }
+
+  test('backs up the stored settings once a later read succeeds', async () => {
+    page = await openSettings({ stored: kept, prepare: cases[0][2], answers: { save_backup: () => true } });
+    document.dispatchEvent(new page.dom.window.Event('visibilitychange'));
+    await settle();
+    assert.equal(page.store.saving, 'saved');
+    await page.press('Save backup');
+    const [{ args }] = page.desktop.called('save_backup');
+    const { settings } = JSON.parse(args.contents);
+    assert.deepEqual([settings.schedule.eatingStart, settings.schedule.eatingEnd, settings.display.theme], ['08:00', '16:00', 'dark']);
+    assert.equal(page.status(), 'Backup file saved.');
   });
 });
 

@@ -225,3 +225,59 @@ describe('the settings view: quiet hours', () => {
     assert.equal(page.button('Remove quiet hours'), undefined);
   });
 });
+
+describe('the settings view: quiet hours typed but not saved', () => {
+  const times = () => ['quiet-hours-start', 'quiet-hours-end'].map((id) => document.getElementById(id).value);
+  async function type(start, end) {
+    for (const [id, value] of [['quiet-hours-start', start], ['quiet-hours-end', end]]) {
+      const node = document.getElementById(id);
+      node.value = value;
+      node.dispatchEvent(new page.dom.window.Event('input', { bubbles: true }));
+    }
+  }
+  const settleAll = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  // [what rebuilds the view, how]
+  const rebuilds = [
+    ['a zone write', async () => {
+      page.zone.value = 'America/New_York';
+      page.clock.advance(1000);
+      await settleAll();
+      await settleAll();
+    }],
+    ['a visibility change that reads another window\'s settings', async () => {
+      page.desktop.state.store(storedDocument());
+      document.dispatchEvent(new page.dom.window.Event('visibilitychange'));
+      await settleAll();
+      await settleAll();
+    }],
+    ['another preference saved', () => page.change('#theme', 'dark')],
+  ];
+  for (const [why, rebuild] of rebuilds) {
+    test(`outlast ${why}`, async () => {
+      page = await openSettings();
+      await type('23:15', '06:45');
+      const views = page.view();
+      await rebuild();
+      assert.notEqual(page.view(), views, 'the view was rebuilt');
+      assert.deepEqual(times(), ['23:15', '06:45']);
+    });
+  }
+
+  test('give way to the stored hours once saved, removed or left behind', async () => {
+    page = await openSettings();
+    await type('23:15', '06:45');
+    document.querySelector('main form').dispatchEvent(new page.dom.window.Event('submit', { cancelable: true }));
+    await settleAll();
+    assert.deepEqual(storedSound().quietHours, { start: '23:15', end: '06:45' });
+
+    await type('20:00', '05:00');
+    await page.press('Remove quiet hours');
+    assert.deepEqual(times(), ['22:00', '07:00']);
+
+    await type('20:00', '05:00');
+    await page.press('Clock');
+    await page.press('Settings');
+    assert.deepEqual(times(), ['22:00', '07:00']);
+  });
+});

@@ -372,3 +372,40 @@ describe('SettingsStore: backups', () => {
     assert.deepEqual([seen, store.preferences], [[], defaultPreferences()]);
   });
 });
+
+describe('SettingsStore: the lifecycle of a notice', () => {
+  // [notice, how it comes about, whether a later successful save withdraws it]
+  const cases = [
+    [MESSAGES.saveFailed, async ({ backend, store }) => {
+      backend.failNext('commit_state', 'failed');
+      await store.update(darkTheme);
+    }, true],
+    [MESSAGES.editLost, async ({ backend, store }) => {
+      backend.store(document());
+      await store.update(darkTheme);
+    }, true],
+    [MESSAGES.updatedElsewhere, async ({ backend, store }) => {
+      backend.store(document());
+      await store.externalChange();
+    }, false],
+    [MESSAGES.deleteFailed, async ({ backend, store }) => {
+      backend.loggingActive = true;
+      await store.forget();
+      backend.loggingActive = false;
+    }, false],
+  ];
+  for (const [notice, bringAbout, withdrawn] of cases) {
+    it(`"${notice}" is counted once and ${withdrawn ? 'withdrawn' : 'kept'} by the next successful save`, async () => {
+      const loaded = await loadedStore(document());
+      await bringAbout(loaded);
+      const { store } = loaded;
+      assert.equal(store.message, notice);
+      const counted = store.notices;
+      assert.equal(await store.update(twentyFourHours), true);
+      assert.equal(store.message, withdrawn ? '' : notice);
+      assert.equal(store.notices, withdrawn ? counted + 1 : counted);
+      assert.equal(await store.update(darkTheme), true);
+      assert.equal(store.notices, withdrawn ? counted + 1 : counted, 'nothing more to withdraw');
+    });
+  }
+});

@@ -21,6 +21,8 @@ export function installFakeBackend(config) {
     savedBackups: [],
     backupToRead: null,
     opened: [],
+    // Set to make the next commit fail as a broken store would.
+    failNextCommit: false,
     callbacks: new Map(),
     listeners: new Map(),
   };
@@ -35,6 +37,10 @@ export function installFakeBackend(config) {
     switch (command) {
       case 'read_state': return snapshot();
       case 'commit_state':
+        if (backend.failNextCommit) {
+          backend.failNextCommit = false;
+          throw 'failed';
+        }
         if (args.expected !== snapshot().revision) throw 'conflict';
         backend.row = { revision: newRevision(), data: args.data };
         return snapshot();

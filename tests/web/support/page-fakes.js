@@ -10,6 +10,7 @@ export class FakeStore extends EventTarget {
     this.preferences = structuredClone(preferences);
     this.saving = saving;
     this.message = '';
+    this.notices = 0;
     this.updates = 0;
     this.calls = [];
   }

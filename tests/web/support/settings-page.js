@@ -32,9 +32,12 @@ export async function settle() {
  * @param {object | null} [setup.updates] the updater handle; the page's own when undefined
  * @param {Record<string, (args: object) => unknown>} [setup.answers] answers of the file
  *   commands ("save_backup", "read_backup"); `desktop.refuse` makes them reject
+ * @param {(desktop: FakeDesktop) => void} [setup.prepare] readies the back end before the page starts
+ * @param {{value: string}} [setup.zone] the web view's zone; tests change `value`
  */
 export async function openSettings({
-  stored = storedDocument(), options = ALL_OFF, audio = fakeAudio(), tracker, updates, answers = {},
+  stored = storedDocument(), options = ALL_OFF, audio = fakeAudio(), tracker, updates, answers = {}, prepare = () => {},
+  zone = { value: 'Europe/Berlin' },
 } = {}) {
   const dom = installDom();
   const root = document.createElement('div');
@@ -42,6 +45,7 @@ export async function openSettings({
   document.body.append(root);
   const desktop = new FakeDesktop({ options: { ...options } }).install(dom.window);
   if (stored) desktop.state.store(stored);
+  prepare(desktop);
   const answer = desktop.answer.bind(desktop);
   desktop.answer = (command, args) => (command in answers ? answers[command](args) : answer(command, args));
 
@@ -56,7 +60,7 @@ export async function openSettings({
       if (updates !== undefined) adapter.desktop.updates = updates;
       return mountApp(mountRoot, store, adapter, {
         now: clock.now, setInterval: clock.setInterval, clearInterval: clock.clearInterval,
-        zone: () => 'Europe/Berlin', views,
+        zone: () => zone.value, views,
       });
     },
   });
@@ -65,7 +69,7 @@ export async function openSettings({
 
   const buttons = (scope = document) => [...scope.querySelectorAll('button')];
   const page = {
-    dom, desktop, store, adapter, audio,
+    dom, desktop, store, adapter, audio, clock, zone,
     view: () => document.querySelector('main .settings-view'),
     /** The button with this label, in the view or an open dialog; undefined when absent. */
     button: (label) => buttons().find((node) => node.textContent === label),

@@ -53,6 +53,14 @@ export function mountApp(root, store, adapter, {
   let currentZone = readZone();
   let lastZone = store.preferences.lastKnownTimeZone ?? currentZone;
   let clockRefresh = () => {};
+  // The store's notice last put into the status line, and its number: each
+  // notice shows once, for the change that caused it, and is not brought back
+  // over a later message by a rebuild.
+  let shownNotice = 0;
+  let shownNoticeText = '';
+  // What the person typed into the current view but has not saved yet, kept
+  // across rebuilds until they leave the view.
+  const drafts = new Map();
 
   const frame = buildShellFrame({
     navigate: (view) => navigate(view),
@@ -83,7 +91,7 @@ export function mountApp(root, store, adapter, {
   }
 
   function currentViewElement() {
-    if (currentView === 'settings') return views.renderSettingsView({ store, adapter, showMessage });
+    if (currentView === 'settings') return views.renderSettingsView({ store, adapter, showMessage, drafts });
     return renderClockView({
       store, adapter, now,
       zone: () => currentZone,
@@ -104,11 +112,33 @@ export function mountApp(root, store, adapter, {
     frame.main.querySelectorAll('details').forEach((details, index) => {
       if (index < openStates.length) details.open = openStates[index];
     });
-    if (focusedId !== '') document.getElementById(focusedId)?.focus();
-    if (store.message) showMessage(store.message);
+    restoreFocus(focusedId);
+    showStoreNotice();
+  }
+
+  /**
+   * Puts the focus back on the control with the remembered id, or, when the
+   * rebuild left that control out, on the one that took its place (it names
+   * the id in `data-replaces`).
+   */
+  function restoreFocus(id) {
+    if (id === '') return;
+    const successor = () => [...frame.main.querySelectorAll('[data-replaces]')]
+      .find((node) => node.dataset.replaces.split(' ').includes(id));
+    (document.getElementById(id) ?? successor())?.focus();
+  }
+
+  function showStoreNotice() {
+    if (store.notices === shownNotice) return;
+    shownNotice = store.notices;
+    // A withdrawn notice leaves the line only if nothing else replaced it since.
+    if (store.message !== '') showMessage(store.message);
+    else if (frame.status.textContent === shownNoticeText) showMessage('');
+    shownNoticeText = store.message;
   }
 
   function navigate(view) {
+    if (view !== currentView) drafts.clear();
     currentView = view;
     renderView();
     frame.main.focus({ preventScroll: true });

@@ -5,9 +5,12 @@ import { openPrivacyDialog } from '../info/privacy-dialog.js';
 import { settingsView } from '../settings/settings-view.js';
 import { openScheduleSetup } from '../setup/index.js';
 
-/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} context */
-export function renderSettingsView({ store, adapter, showMessage }) {
-  return settingsView(store, adapter, showMessage);
+/**
+ * @param {{store: object, adapter: object, showMessage: (text: string) => void,
+ *   drafts?: Map<string, object>}} context
+ */
+export function renderSettingsView({ store, adapter, showMessage, drafts }) {
+  return settingsView(store, adapter, showMessage, drafts);
 }
 
 export { openScheduleSetup };

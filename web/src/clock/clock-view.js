@@ -3,7 +3,7 @@
 // and navigation; in between only its refresh, once a second, touches it: it
 // works the clock out once a minute and writes to the document only what
 // changed, so an idle clock costs little.
-import { button, element, formatMinutes, paragraph } from '../dom.js';
+import { button, element, formatMinutes, paragraph, withId } from '../dom.js';
 import { endsNextDay, windowDurations } from '../schedule/engine.js';
 import { buildDial } from './dial.js';
 import { CLOCK_CHANGE_NOTE, SAVING_TEXTS, soundTexts } from './clock-texts.js';
@@ -42,12 +42,12 @@ function scheduleCard({ store, adapter, editSchedule }, shown, stored, timeForma
   edit.dataset.action = 'edit';
   actions.append(edit);
   if (stored) {
-    actions.append(button(shown.enabled ? 'Pause schedule' : 'Resume schedule', () => {
+    actions.append(withId(button(shown.enabled ? 'Pause schedule' : 'Resume schedule', () => {
       adapter.resetReminders();
       store.update((preferences) => ({
         ...preferences, schedule: { ...preferences.schedule, enabled: !preferences.schedule.enabled },
       }));
-    }, 'button secondary'));
+    }, 'button secondary'), 'schedule-toggle'));
   }
 
   const zoneLabel = paragraph('', 'zone-label');
@@ -75,13 +75,16 @@ function utilityStrip({ store, adapter, showMessage, navigate }, preferences) {
     audio.preview(sound.eatingStartTone, Math.min(0.2, sound.volume));
     await setSound(store, true);
   }, 'text-button');
+  withId(soundButton, 'clock-sound');
+  // It takes the focus when "Turn sound off" goes away.
+  soundButton.dataset.replaces = 'clock-sound-off';
   const soundItem = element('div', 'utility-item');
   soundItem.append(soundLabel, soundButton);
   if (preferences.sound.enabled && !audio.ready) {
-    soundItem.append(button('Turn sound off', () => {
+    soundItem.append(withId(button('Turn sound off', () => {
       audio.stop();
       setSound(store, false);
-    }, 'text-button'));
+    }, 'text-button'), 'clock-sound-off'));
   }
 
   const savingItem = element('div', 'utility-item');

@@ -5,7 +5,8 @@ import { button, element, paragraph } from './elements.js';
 // Heading ids only grow while the page lives, so an id is never reused.
 let dialogCount = 0;
 
-// When the opener is gone, the focus goes to the clock's edit button, or else
+// When the opener is gone (and no rebuilt view holds a control of its id),
+// the focus goes to the clock's edit button, or else
 // to the main area. Asked one after the other: as a single selector list
 // `#main` would always win, since it precedes the button inside it.
 const FOCUS_FALLBACKS = ['[data-action="edit"]', '#main'];
@@ -13,6 +14,12 @@ const FOCUS_FALLBACKS = ['[data-action="edit"]', '#main'];
 function returnFocus(opener) {
   if (opener instanceof HTMLElement && opener.isConnected) {
     opener.focus();
+    return;
+  }
+  // A view rebuilt while the dialog was open holds a new copy of the opener.
+  const rebuilt = opener instanceof HTMLElement && opener.id !== '' ? document.getElementById(opener.id) : null;
+  if (rebuilt) {
+    rebuilt.focus();
     return;
   }
   for (const selector of FOCUS_FALLBACKS) {

@@ -77,3 +77,16 @@ export function select(options, value) {
 export function paragraph(text, className = 'muted') {
   return element('p', className, text);
 }
+
+/**
+ * Gives a control an id, so the shell can put the focus back on it after it
+ * rebuilds the view.
+ * @template {HTMLElement} T
+ * @param {T} node
+ * @param {string} id
+ * @returns {T}
+ */
+export function withId(node, id) {
+  node.id = id;
+  return node;
+}

@@ -16,6 +16,12 @@ export const refusalText = (reason) => `Cannot restore this file: ${String(reaso
 
 /** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
 export async function saveBackup({ store, adapter, showMessage }) {
+  // Defaults standing in for unreadable data would overwrite a good backup
+  // with nothing of the person's.
+  if (store.standIn !== '') {
+    showMessage(`${MESSAGES.saveFailed} ${store.standIn}`);
+    return;
+  }
   let saved;
   try {
     saved = await adapter.saveFile(JSON.stringify(store.export(), null, 2));

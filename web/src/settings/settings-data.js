@@ -3,7 +3,7 @@
 import { button, element, paragraph } from '../dom.js';
 import { restoreBackup, saveBackup } from './settings-backup.js';
 import { resetClock } from './settings-reset.js';
-import { disclosure, settingsSection } from './settings-section.js';
+import { disclosure, settingsSection, withId } from './settings-section.js';
 
 const SAVE_STATES = new Map([
   ['saved', '✓ Saved on this device'],
@@ -21,8 +21,9 @@ function dataTools(view) {
   const tools = disclosure('Backup and reset', 'data-tools');
   tools.append(
     paragraph('Save a copy of your settings or move them to another device. These files are not encrypted; keep them private.', 'small muted'),
-    button('Save backup', () => saveBackup(view), 'button secondary'),
-    button('Restore backup', () => restoreBackup(view), 'button secondary'),
+    withId(button('Save backup', () => saveBackup(view), 'button secondary'), 'save-backup'),
+    // The review dialog gives the focus back to the rebuilt copy of this button.
+    withId(button('Restore backup', () => restoreBackup(view), 'button secondary'), 'restore-backup'),
   );
   if (view.adapter.logging) {
     tools.append(
@@ -30,15 +31,19 @@ function dataTools(view) {
       button('Open Fasting tracker', () => view.adapter.logging?.open(), 'button secondary'),
     );
   }
-  tools.append(button('Reset clock', () => resetClock(view), 'text-button danger-text'));
+  tools.append(withId(button('Reset clock', () => resetClock(view), 'text-button danger-text'), 'reset-clock'));
   return tools;
 }
 
 /** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
 export function dataSection(view) {
   const section = settingsSection('Your data', 'Stored on this device. No account or cloud sync.');
-  section.append(element('p', 'status-line', saveStateText(view.store.saving)));
-  if (view.store.saving === 'failed') section.append(button('Retry saving', () => view.store.retry()));
+  const line = withId(element('p', 'status-line', saveStateText(view.store.saving)), 'save-state');
+  // After a retry that saved, the focus moves to the line that says so.
+  line.tabIndex = -1;
+  line.dataset.replaces = 'retry-saving';
+  section.append(line);
+  if (view.store.saving === 'failed') section.append(withId(button('Retry saving', () => view.store.retry()), 'retry-saving'));
   section.append(dataTools(view));
   return section;
 }

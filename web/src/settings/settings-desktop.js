@@ -20,8 +20,7 @@ async function changeOption({ store, adapter, showMessage }, name, wanted) {
     updated = false;
   }
   // The rebuilt view shows the options as the adapter now holds them, so a
-  // refused change shows its old state again. The message comes after the
-  // rebuild, which would otherwise replace it with the store's last notice.
+  // refused change shows its old state again.
   store.changed();
   showMessage(updated ? UPDATED : REFUSED);
 }

@@ -6,12 +6,18 @@ import { storePreference, withId } from './settings-section.js';
 
 const UNSET = { start: '22:00', end: '07:00' };
 const INVALID = 'Choose different start and end times.';
+const DRAFT = 'quiet-hours';
 
-/** @param {{store: object}} view */
-export function quietHoursForm({ store }) {
+/** @param {{store: object, drafts: Map<string, object>}} view */
+export function quietHoursForm({ store, drafts }) {
   const stored = store.preferences.sound.quietHours;
-  const start = withId(input('time', (stored ?? UNSET).start), 'quiet-hours-start');
-  const end = withId(input('time', (stored ?? UNSET).end), 'quiet-hours-end');
+  // Times typed but not saved outlast a rebuild for another reason.
+  const shown = drafts.get(DRAFT) ?? stored ?? UNSET;
+  const start = withId(input('time', shown.start), 'quiet-hours-start');
+  const end = withId(input('time', shown.end), 'quiet-hours-end');
+  const keepDraft = () => drafts.set(DRAFT, { start: start.value, end: end.value });
+  start.addEventListener('input', keepDraft);
+  end.addEventListener('input', keepDraft);
   const times = element('div', 'time-fields');
   times.append(field('Quiet hours start', start), field('Quiet hours end', end));
 
@@ -19,13 +25,18 @@ export function quietHoursForm({ store }) {
   error.setAttribute('role', 'alert');
   const save = withId(button('Save quiet hours', null, 'button secondary'), 'save-quiet-hours');
   save.type = 'submit';
+  // It takes the focus when "Remove quiet hours" goes away.
+  save.dataset.replaces = 'remove-quiet-hours';
 
   const form = element('form');
   // The page words every refusal itself, an empty time included.
   form.noValidate = true;
   form.append(times, error, save);
   if (stored) {
-    form.append(button('Remove quiet hours', () => storePreference(store, 'sound', { quietHours: null }), 'text-button'));
+    form.append(withId(button('Remove quiet hours', () => {
+      drafts.delete(DRAFT);
+      storePreference(store, 'sound', { quietHours: null });
+    }, 'text-button'), 'remove-quiet-hours'));
   }
   form.addEventListener('submit', (event) => {
     event.preventDefault();
@@ -35,6 +46,7 @@ export function quietHoursForm({ store }) {
       return;
     }
     error.textContent = '';
+    drafts.delete(DRAFT);
     storePreference(store, 'sound', { quietHours: chosen.data });
   });
   return form;

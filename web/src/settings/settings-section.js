@@ -2,6 +2,8 @@
 // store a preference: a store update that replaces a single group's member.
 import { element, paragraph } from '../dom.js';
 
+export { withId } from '../dom.js';
+
 /**
  * A titled section of the view with its introduction.
  * @param {string} title
@@ -35,10 +37,4 @@ export function disclosure(summary, className = '') {
  */
 export function storePreference(store, group, values) {
   return store.update((preferences) => ({ ...preferences, [group]: { ...preferences[group], ...values } }));
-}
-
-/** A control with an id, so the shell can put the focus back on it after a re-render. */
-export function withId(node, id) {
-  node.id = id;
-  return node;
 }

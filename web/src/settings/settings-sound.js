@@ -44,8 +44,10 @@ function soundActions(view) {
   const actions = element('div', 'settings-actions');
   const toggle = button(sound.enabled && ready ? 'Mute sound' : 'Enable sound', () => toggleSound(view), 'button secondary');
   actions.append(withId(toggle, 'sound-toggle'));
+  // It takes the focus when "Turn sound off" goes away.
+  toggle.dataset.replaces = 'sound-off';
   // Stored as on, but this page load has no running audio yet.
-  if (sound.enabled && !ready) actions.append(button('Turn sound off', () => muteSound(view)));
+  if (sound.enabled && !ready) actions.append(withId(button('Turn sound off', () => muteSound(view)), 'sound-off'));
   actions.append(button('Preview reminder', () => previewReminder(view)));
   return actions;
 }

@@ -11,10 +11,12 @@ import { remindersSection } from './settings-sound.js';
  * @param {import('./store.js').SettingsStore} store
  * @param {object} adapter the platform adapter
  * @param {(text: string) => void} showMessage the shell's status line
+ * @param {Map<string, object>} [drafts] what was typed but not saved, kept by
+ *   the shell across rebuilds of this view
  * @returns {HTMLDivElement}
  */
-export function settingsView(store, adapter, showMessage) {
-  const view = { store, adapter, showMessage };
+export function settingsView(store, adapter, showMessage, drafts = new Map()) {
+  const view = { store, adapter, showMessage, drafts };
   const root = element('div', 'settings-view');
   root.append(
     element('h1', '', 'Settings'),

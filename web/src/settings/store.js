@@ -21,6 +21,9 @@ export const MESSAGES = Object.freeze({
   deleteFailed: 'Deletion failed. Saved data may remain. Retry after storage becomes available.',
 });
 
+/** Notices that a later successful write makes untrue. */
+const WRITE_FAILURES = new Set([MESSAGES.saveFailed, MESSAGES.editLost]);
+
 /**
  * Saving states: "session-only" (nothing stored yet), "saving", "saved",
  * "failed" (the last commit failed; the edit stays in the page) and
@@ -43,12 +46,27 @@ export class SettingsStore extends EventTarget {
     this.sessions = [];
     this.saving = 'session-only';
     this.message = '';
+    /** Counts the notices set so far (a repeated text too), so the shell shows each one once. */
+    this.notices = 0;
     this.revision = 'empty';
     this.queue = Promise.resolve();
+    /**
+     * Empty while the preferences are the stored ones (or nothing is stored);
+     * otherwise they are defaults standing in for a document the store could
+     * not take, and this says why. A backup of them would hold nothing of the
+     * person's, so none is made.
+     */
+    this.standIn = '';
   }
 
   changed() {
     this.dispatchEvent(new Event('change'));
+  }
+
+  /** Sets the notice for the user; an empty text withdraws the last one. */
+  notify(text) {
+    this.message = text;
+    this.notices += 1;
   }
 
   /** Runs after every operation queued before it has settled; a failure does not stop the queue. */
@@ -67,9 +85,11 @@ export class SettingsStore extends EventTarget {
       this.preferences = defaultPreferences();
       this.sessions = [];
       this.saving = 'protected';
-      this.message = MESSAGES.foreignHistory;
+      this.notify(MESSAGES.foreignHistory);
+      this.standIn = MESSAGES.foreignHistory;
       return;
     }
+    this.standIn = '';
     this.preferences = data ? data.preferences : defaultPreferences();
     this.sessions = data ? data.sessions : [];
     this.saving = data ? 'saved' : 'session-only';
@@ -83,7 +103,8 @@ export class SettingsStore extends EventTarget {
     } else {
       this.saving = 'protected';
       this.revision = result.reason === 'invalid-data' ? RESET_INVALID : UNREADABLE;
-      this.message = MESSAGES.unreadable;
+      this.notify(MESSAGES.unreadable);
+      this.standIn = MESSAGES.unreadable;
     }
     this.changed();
     this.prune();
@@ -95,10 +116,10 @@ export class SettingsStore extends EventTarget {
       const result = await this.repository.read();
       if (!result.ok) {
         this.saving = 'protected';
-        this.message = MESSAGES.storageLost;
+        this.notify(MESSAGES.storageLost);
       } else if (result.value.revision !== this.revision) {
         this.use(result.value);
-        this.message = MESSAGES.updatedElsewhere;
+        this.notify(MESSAGES.updatedElsewhere);
       }
       this.changed();
     });
@@ -115,14 +136,15 @@ export class SettingsStore extends EventTarget {
       // The reply's document equals the page's; only the revision is new.
       this.revision = result.value.revision;
       this.saving = 'saved';
+      if (WRITE_FAILURES.has(this.message)) this.notify('');
     } else if (result.reason === 'conflict') {
       const stored = await this.repository.read();
       if (stored.ok) this.use(stored.value);
       else this.saving = 'protected';
-      this.message = MESSAGES.editLost;
+      this.notify(MESSAGES.editLost);
     } else {
       this.saving = 'failed';
-      this.message = MESSAGES.saveFailed;
+      this.notify(MESSAGES.saveFailed);
     }
     this.changed();
     return result.ok;
@@ -146,7 +168,7 @@ export class SettingsStore extends EventTarget {
     return this.serial(async () => {
       const result = await this.repository.clear(this.revision);
       if (!result.ok) {
-        this.message = result.reason === 'conflict' ? MESSAGES.deleteConflict : MESSAGES.deleteFailed;
+        this.notify(result.reason === 'conflict' ? MESSAGES.deleteConflict : MESSAGES.deleteFailed);
         this.changed();
         return false;
       }
@@ -154,7 +176,8 @@ export class SettingsStore extends EventTarget {
       this.preferences = defaultPreferences();
       this.sessions = [];
       this.saving = 'session-only';
-      this.message = MESSAGES.deleted;
+      this.standIn = '';
+      this.notify(MESSAGES.deleted);
       this.changed();
       return true;
     });

@@ -1,0 +1,89 @@
+// Every view and dialog of the page, each brought up in Chromium through
+// playwright-core the way a person would, for the layout test and the
+// screenshot script. A scene answers the selector of the dialog or overlay
+// it opened, or null when the page itself is the picture.
+import { document as storedDocument, settingsBackup } from '../fixtures/documents.js';
+
+/** 23:17 in Europe/Berlin: the stored 12:00 to 20:00 window opens "tomorrow", the longest centre line. */
+export const LOCAL_TIME = '2024-06-15T23:17:00+02:00';
+export const ZONE = 'Europe/Berlin';
+
+function stored(change = () => {}) {
+  const data = storedDocument();
+  data.preferences.display.theme = 'system';
+  change(data.preferences);
+  return data;
+}
+
+async function openSettings(page) {
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  for (const summary of await page.locator('.settings-view details > summary').all()) await summary.click();
+}
+
+const openDialog = 'dialog[open]';
+
+/** [name, stored document (null: first run), what brings the scene up] */
+export const SCENES = [
+  ['clock', stored(), async () => null],
+  // "Eating starts at 9:00 PM tomorrow": just short enough to stay on one line.
+  ['clock-one-line', stored((p) => { p.schedule = { ...p.schedule, eatingStart: '21:00', eatingEnd: '22:00' }; }), async () => null],
+  ['clock-example', null, async () => null],
+  ['clock-paused', stored((p) => { p.schedule.enabled = false; }), async () => null],
+  ['wall-view', stored(), async (page) => {
+    await page.getByRole('button', { name: '\u26f6 Full-screen clock' }).click();
+    await page.locator('.exit-wall').waitFor();
+    return null;
+  }],
+  ['reminder-notice', stored(), async (page) => {
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('clock-reminder', {
+      detail: { id: 'preview', occurrenceId: 'preview', kind: 'eating-ending', atMs: Date.now() },
+    })));
+    await page.locator('.reminder-notice').waitFor();
+    return '.reminder-notice';
+  }],
+  ['settings', stored(), async (page) => {
+    await openSettings(page);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    return null;
+  }],
+  ['setup-new', null, async (page) => {
+    await page.locator('[data-action="edit"]').click();
+    await page.locator('.setup-dialog .preset', { hasText: '16:8' }).click();
+    await page.locator('.setup-dialog .goal-filter > summary').click();
+    return openDialog;
+  }],
+  ['setup-edit', stored(), async (page) => {
+    await page.locator('[data-action="edit"]').click();
+    await page.locator('.setup-dialog').waitFor();
+    return openDialog;
+  }],
+  ['privacy', stored(), async (page) => {
+    await page.getByRole('button', { name: 'Privacy' }).first().click();
+    await page.locator(openDialog).waitFor();
+    return openDialog;
+  }],
+  ['about', stored(), async (page) => {
+    await page.getByRole('button', { name: 'About & safety' }).click();
+    for (const summary of await page.locator('dialog[open] details > summary').all()) await summary.click();
+    await page.locator(openDialog).evaluate((dialog) => { dialog.scrollTop = 0; });
+    return openDialog;
+  }],
+  ['review-backup', stored(), async (page) => {
+    const backup = settingsBackup({ createdAtMs: Date.parse(LOCAL_TIME) - 60_000 });
+    backup.settings.schedule = { ...backup.settings.schedule, eatingStart: '20:00', eatingEnd: '08:00' };
+    await page.evaluate((text) => { window.__backend.backupToRead = text; }, JSON.stringify(backup));
+    await openSettings(page);
+    await page.getByRole('button', { name: 'Restore backup' }).click();
+    await page.locator(openDialog).waitFor();
+    return openDialog;
+  }],
+  ['reset-confirm', stored(), async (page) => {
+    await openSettings(page);
+    await page.getByRole('button', { name: 'Reset clock' }).click();
+    await page.locator(openDialog).waitFor();
+    return openDialog;
+  }],
+];
+
+export const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];
+export const SCHEMES = ['light', 'dark'];

@@ -1,0 +1,54 @@
+// The layout of every view and dialog in Debian's Chromium, at the window's
+// default size and its smallest, in both themes: no text overlaps other text,
+// a control or the dial's ring, none runs past its box or off the window, and
+// nothing scrolls sideways. Each scene is brought up once and then looked at
+// in every size and theme.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
+import { openPage, ORIGIN } from '../support/chromium-page.js';
+import { layoutProblems } from '../support/layout-problems.js';
+import { installFakeBackend } from './fake-backend.js';
+import { LOCAL_TIME, SCENES, SCHEMES, SIZES, ZONE } from './layout-scenes.js';
+
+let browser;
+let built;
+before(async () => {
+  [browser, built] = await chromiumAndBuiltPage();
+});
+after(async () => {
+  await browser?.close();
+  await built?.remove();
+});
+
+describe('the layout at the window\'s sizes, in both themes', () => {
+  for (const [name, stored, bringUp] of SCENES) {
+    test(name, async () => {
+      const [first] = SIZES;
+      const { page, context, record } = await openPage(browser, { '/': `${built.dir}/` },
+        { contextOptions: { viewport: first, timezoneId: ZONE } });
+      try {
+        await page.clock.setFixedTime(new Date(LOCAL_TIME));
+        await page.addInitScript(installFakeBackend, { stored, zone: ZONE, options: { background: false, notifications: true, autostart: false } });
+        await page.goto(`${ORIGIN}/`);
+        await page.waitForSelector('.clock-view .dial');
+        const scope = await bringUp(page);
+        const problems = [];
+        for (const viewport of SIZES) {
+          for (const colorScheme of SCHEMES) {
+            await page.setViewportSize(viewport);
+            await page.emulateMedia({ colorScheme });
+            await page.evaluate(() => document.fonts.ready);
+            for (const problem of await page.evaluate(layoutProblems, scope)) {
+              problems.push(`${viewport.width}x${viewport.height} ${colorScheme}: ${problem}`);
+            }
+          }
+        }
+        assert.deepEqual(problems, []);
+        assert.deepEqual(record.errors, []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});

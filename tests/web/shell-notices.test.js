@@ -1,0 +1,93 @@
+// The store's notices in the status line, with the real shell and store on a
+// fake back end: each notice shows for the change that caused it, a later
+// successful save withdraws a failure notice, and no rebuild brings an old
+// notice back over a newer message.
+import assert from 'node:assert/strict';
+import { afterEach, describe, test } from 'node:test';
+import { MESSAGES } from '../../web/src/settings/store.js';
+import { document as storedDocument } from './fixtures/documents.js';
+import { openSettings, settle } from './support/settings-page.js';
+
+let page;
+afterEach(async () => {
+  await page?.close();
+  page = undefined;
+});
+
+const ZONE_MESSAGE = 'Your window now follows America/New York. Recorded entries keep their original zone.';
+
+// What makes the store set a notice.
+const NOTICES = {
+  async 'a failed save'() {
+    page.desktop.state.failNext('commit_state', 'failed');
+    await page.change('#theme', 'dark');
+    return MESSAGES.saveFailed;
+  },
+  async 'an edit lost to another window'() {
+    page.desktop.state.store(storedDocument());
+    await page.change('#theme', 'dark');
+    return MESSAGES.editLost;
+  },
+  async 'settings read from another window'() {
+    page.desktop.state.store(storedDocument());
+    document.dispatchEvent(new page.dom.window.Event('visibilitychange'));
+    await settle();
+    return MESSAGES.updatedElsewhere;
+  },
+};
+
+// What follows it, and what the status line then shows: a text, or the
+// notice itself (null).
+const FOLLOWING = {
+  '"Retry saving"': [() => page.press('Retry saving'), { 'a failed save': '' }],
+  'an edit that saves': [() => page.change('#format', '24-hour'),
+    { 'a failed save': '', 'an edit lost to another window': '', 'settings read from another window': null }],
+  'a zone change, whose write saves': [async () => {
+    page.zone.value = 'America/New_York';
+    page.clock.advance(1000);
+    await settle();
+  }, { 'a failed save': ZONE_MESSAGE, 'an edit lost to another window': ZONE_MESSAGE, 'settings read from another window': ZONE_MESSAGE }],
+  'a desktop message, then an edit that saves': [async () => {
+    await page.change('#background', true);
+    await page.change('#format', '24-hour');
+  }, {
+    'a failed save': 'Desktop setting updated.',
+    'an edit lost to another window': 'Desktop setting updated.',
+    'settings read from another window': 'Desktop setting updated.',
+  }],
+};
+
+describe('notices in the status line', () => {
+  for (const [followingName, [follow, outcomes]] of Object.entries(FOLLOWING)) {
+    for (const [noticeName, expected] of Object.entries(outcomes)) {
+      test(`${noticeName}, then ${followingName}`, async () => {
+        page = await openSettings();
+        const notice = await NOTICES[noticeName]();
+        assert.equal(page.status(), notice, 'the notice shows for its change');
+        await follow();
+        assert.equal(page.status(), expected ?? notice);
+        // Rebuilds of the view bring nothing back.
+        page.store.changed();
+        assert.equal(page.status(), expected ?? notice);
+      });
+    }
+  }
+
+  test('the same failure twice shows twice', async () => {
+    page = await openSettings();
+    await NOTICES['a failed save']();
+    window.dispatchEvent(new page.dom.window.Event('online'));
+    assert.equal(page.status(), 'Back online. Your settings remain on this device.');
+    page.desktop.state.failNext('commit_state', 'failed');
+    await page.press('Retry saving');
+    assert.equal(page.status(), MESSAGES.saveFailed);
+  });
+
+  test('a withdrawn notice leaves a newer message alone', async () => {
+    page = await openSettings();
+    await NOTICES['a failed save']();
+    window.dispatchEvent(new page.dom.window.Event('offline'));
+    await page.press('Retry saving');
+    assert.equal(page.status(), 'You are offline. The clock keeps working on this device.');
+  });
+});

@@ -1,0 +1,138 @@
+// A check of the page's layout as drawn, run inside the page: text that
+// overlaps other text, a control or the dial's ring, text that runs past its
+// box or off the window, and boxes that scroll sideways. It is one
+// self-contained function, so the Chromium tests hand it to the page as it is
+// and the real-window scripts send its source through WebDriver.
+
+/**
+ * @param {string | null} scopeSelector the open dialog or overlay to check
+ *   alone (the page behind it is covered), or null for the whole page
+ * @returns {string[]} one line per problem; empty when the layout is clean
+ */
+export function layoutProblems(scopeSelector) {
+  // Boxes that touch by less than this, in CSS pixels, do not count.
+  const SLACK = 1;
+  // The dial's drawing units: a 480-unit square, the ring 170 to 198 from
+  // the centre, its edge lines 1.5 wide.
+  const DIAL_UNITS = 480;
+  const RING_INNER = 170 - 0.75;
+  const RING_OUTER = 198 + 0.75;
+
+  const scope = scopeSelector ? document.querySelector(scopeSelector) : document.body;
+  if (!scope) return [`nothing matches ${scopeSelector}`];
+  const problems = [];
+  const viewportWidth = document.documentElement.clientWidth;
+
+  const describe = (node) => {
+    const classes = typeof node.className === 'string' && node.className !== '' ? `.${node.className.trim().split(/\s+/).join('.')}` : '';
+    const text = (node.textContent ?? '').trim().replace(/\s+/g, ' ').slice(0, 40);
+    return `${node.tagName.toLowerCase()}${classes} "${text}"`;
+  };
+  const shownCache = new Map();
+  const shown = (node) => {
+    if (!node || node === document.documentElement) return true;
+    if (shownCache.has(node)) return shownCache.get(node);
+    const style = getComputedStyle(node);
+    // A closed disclosure draws nothing of itself but its summary.
+    const inClosed = node.parentElement?.tagName === 'DETAILS' && !node.parentElement.open && node.tagName !== 'SUMMARY';
+    const own = !node.hidden && !node.classList?.contains('visually-hidden') && style.display !== 'none'
+      && style.visibility !== 'hidden' && !inClosed;
+    const result = own && shown(node.parentElement);
+    shownCache.set(node, result);
+    return result;
+  };
+  if (!shown(scope)) return [`${scopeSelector} is not shown`];
+  const overlap = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > SLACK
+    && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > SLACK;
+  const stickies = [...scope.querySelectorAll('*')].filter((node) => getComputedStyle(node).position === 'sticky');
+  // Content that a scrolling dialog's sticky head or actions pass over is below its fold.
+  const stickyOf = (node) => stickies.find((sticky) => sticky.contains(node)) ?? null;
+  // A fixed element waiting outside the window (the skip link) covers nothing.
+  const parked = (node) => {
+    for (let at = node; at && at !== document.documentElement; at = at.parentElement) {
+      if (getComputedStyle(at).position !== 'fixed') continue;
+      const box = at.getBoundingClientRect();
+      return box.bottom <= 0 || box.top >= window.innerHeight || box.right <= 0 || box.left >= viewportWidth;
+    }
+    return false;
+  };
+  // A sticky head or actions bar reaches over its container's padding on purpose.
+  const bleeds = (node) => stickies.some((sticky) => {
+    if (!node.contains(sticky) || node === sticky) return false;
+    const [outer, box] = [node.getBoundingClientRect(), sticky.getBoundingClientRect()];
+    return box.left < outer.left - SLACK || box.right > outer.right + SLACK;
+  });
+
+  // Every line of text, with the element that owns it.
+  const lines = [];
+  const walker = document.createTreeWalker(scope, NodeFilter.SHOW_TEXT);
+  for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+    const owner = text.parentElement;
+    if (text.data.trim() === '' || !owner || !shown(owner) || parked(owner) || owner.closest('select, option, style, script')) continue;
+    let rects;
+    if (owner instanceof SVGElement) {
+      rects = [owner.getBoundingClientRect()];
+    } else {
+      const range = document.createRange();
+      range.selectNodeContents(text);
+      rects = [...range.getClientRects()];
+    }
+    for (const rect of rects) {
+      if (rect.width > 0 && rect.height > 0) lines.push({ owner, rect, sticky: stickyOf(owner) });
+    }
+  }
+
+  for (let i = 0; i < lines.length; i += 1) {
+    for (let j = i + 1; j < lines.length; j += 1) {
+      const [a, b] = [lines[i], lines[j]];
+      if (a.owner === b.owner || a.sticky !== b.sticky) continue;
+      if (a.owner.contains(b.owner) || b.owner.contains(a.owner)) continue;
+      if (overlap(a.rect, b.rect)) problems.push(`text overlaps text: ${describe(a.owner)} and ${describe(b.owner)}`);
+    }
+  }
+
+  const controls = [...scope.querySelectorAll('button, input, select, textarea, summary')].filter(shown)
+    .map((node) => ({ node, rect: node.getBoundingClientRect(), sticky: stickyOf(node) }));
+  for (const line of lines) {
+    for (const control of controls) {
+      if (control.node.contains(line.owner) || line.owner.contains(control.node) || control.sticky !== line.sticky) continue;
+      if (overlap(line.rect, control.rect)) problems.push(`text overlaps a control: ${describe(line.owner)} and ${describe(control.node)}`);
+    }
+    if (line.rect.left < -SLACK || line.rect.right > viewportWidth + SLACK) {
+      problems.push(`text runs off the window: ${describe(line.owner)}`);
+    }
+  }
+
+  // Boxes whose content is wider than they are.
+  for (const node of [scope, ...scope.querySelectorAll('*')]) {
+    if (node instanceof SVGElement || node.matches('input, select, textarea, option') || !shown(node)) continue;
+    const style = getComputedStyle(node);
+    if (style.display.startsWith('inline') && style.display !== 'inline-block' && style.display !== 'inline-flex') continue;
+    if (node.clientWidth > 0 && node.scrollWidth > node.clientWidth + SLACK && !bleeds(node)) {
+      problems.push(`content wider than its box: ${describe(node)} (${node.scrollWidth} > ${node.clientWidth})`);
+    }
+  }
+  if (!scopeSelector && document.documentElement.scrollWidth > viewportWidth + SLACK) problems.push('the page scrolls sideways');
+
+  // The dial: its centre texts inside the ring, its hour labels outside it.
+  for (const dial of scope.querySelectorAll('svg.dial')) {
+    if (!shown(dial)) continue;
+    const box = dial.getBoundingClientRect();
+    const scale = box.width / DIAL_UNITS;
+    const cx = box.left + box.width / 2;
+    const cy = box.top + box.height / 2;
+    const far = (r) => Math.max(...[[r.left, r.top], [r.right, r.top], [r.left, r.bottom], [r.right, r.bottom]]
+      .map(([x, y]) => Math.hypot(x - cx, y - cy)));
+    const near = (r) => Math.hypot(Math.max(r.left - cx, 0, cx - r.right), Math.max(r.top - cy, 0, cy - r.bottom));
+    const centre = dial.closest('.dial-wrap')?.querySelector('.dial-center');
+    for (const line of lines) {
+      if (centre?.contains(line.owner) && far(line.rect) > RING_INNER * scale) {
+        problems.push(`text runs into the dial's ring: ${describe(line.owner)}`);
+      }
+      if (dial.contains(line.owner) && near(line.rect) < RING_OUTER * scale + SLACK) {
+        problems.push(`an hour label touches the dial's ring: ${describe(line.owner)}`);
+      }
+    }
+  }
+  return [...new Set(problems)];
+}

@@ -1,0 +1,149 @@
+// Screenshots of every view and dialog as the real program draws them, in
+// the light and the dark theme, each at the window's default size and at its
+// smallest, with the page's layout check run in the real engine at each. Not
+// a test of its own: run it by hand through the harness and look at the
+// pictures.
+//
+//   ORVANE_SCREENSHOT_DIR=<dir> \
+//   ORVANE_ROOT_SCREENSHOT=build/<dir>/tests/window/root_screenshot \
+//   node tests/window/harness.mjs build/<dir>/src/app/orvane-test-build \
+//        tests/window/page_screenshots.mjs
+//
+// The harness passes its own environment through to the module, so both
+// variables reach it. Pictures are PNGs of the whole 1280x1024 screen, named
+// <scene>-<light|dark>-<width>x<height>[-<screenful>].png, one per screenful
+// of a page or dialog that scrolls; they are never committed. A
+// step fails when the layout check finds a problem, and prints it.
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import { preferences, schedule } from '../web/fixtures/documents.js';
+import { layoutProblems } from '../web/support/layout-problems.js';
+import { eventually, sleep } from './window_checks.mjs';
+
+const APP_PAGE = 'clock://localhost/index.html';
+const SIZES = [
+  { width: 1100, height: 900 },
+  { width: 360, height: 600 },
+];
+// Lets the view settle after a resize or a reload before the screen is taken.
+const SETTLE_MS = 1000;
+const DIALOG = 'dialog[open]';
+// Screenfuls taken of a long page or dialog at most.
+const MAX_PARTS = 8;
+
+// A window that closed an hour ago: the clock counts down almost a day to
+// the next start, "tomorrow", the centre's longest lines.
+function closedAnHourAgo() {
+  const hour = new Date().getUTCHours();
+  const at = (offset) => `${String((hour + offset) % 24).padStart(2, '0')}:00`;
+  return schedule({ eatingStart: at(22), eatingEnd: at(23) });
+}
+
+const clicks = (...labels) => labels.map((label) => `
+  [...document.querySelectorAll('button')].find((node) => node.textContent === ${JSON.stringify(label)}).click();`).join('');
+const openAllDetails = (within) => `
+  for (const details of document.querySelectorAll('${within} details')) details.open = true;`;
+
+// [scene, the stored schedule (null: the first-run example), the script that
+// brings it up, the dialog or overlay it shows (null: the page)]
+const SCENES = [
+  ['clock', 'running', '', null],
+  ['clock-example', null, '', null],
+  ['clock-paused', 'paused', '', null],
+  // The wall view's layout without the window's full screen, which would leave the size.
+  ['wall-view', 'running', "document.body.classList.add('wall-view');", null],
+  ['reminder-notice', 'running', `
+    window.dispatchEvent(new CustomEvent('clock-reminder', {
+      detail: { id: 'preview', occurrenceId: 'preview', kind: 'eating-ending', atMs: Date.now() } }));`, '.reminder-notice'],
+  ['settings', 'running', `${clicks('Settings')}${openAllDetails('main')}`, null],
+  ['setup-new', null, `
+    document.querySelector('[data-action="edit"]').click();
+    [...document.querySelectorAll('.setup-dialog .preset')].find((node) => node.textContent.includes('16:8')).click();
+    document.querySelector('.setup-dialog .goal-filter').open = true;`, DIALOG],
+  ['setup-edit', 'running', "document.querySelector('[data-action=\"edit\"]').click();", DIALOG],
+  ['privacy', 'running', clicks('Privacy'), DIALOG],
+  ['about', 'running', `${clicks('About & safety')}${openAllDetails(DIALOG)}`, DIALOG],
+  ['reset-confirm', 'running', `${clicks('Settings')}${openAllDetails('main')}${clicks('Reset clock')}`, DIALOG],
+];
+
+function settings(theme, shown, zone) {
+  const kept = shown === null ? null : { ...closedAnHourAgo(), enabled: shown === 'running' };
+  const base = preferences();
+  return {
+    schemaVersion: 1,
+    preferences: preferences({ schedule: kept, lastKnownTimeZone: zone, display: { ...base.display, theme } }),
+    sessions: [],
+  };
+}
+
+async function commitSettings(page, data) {
+  const current = await page.invoke('read_state');
+  assert.equal(current.ok, true, JSON.stringify(current));
+  const committed = await page.invoke('commit_state', { expected: current.value.revision, data });
+  assert.equal(committed.ok, true, JSON.stringify(committed));
+}
+
+async function showScene(page, script, scope) {
+  await page.navigate(APP_PAGE);
+  await eventually('the clock view showing', () => page.execute(`
+    return Boolean(document.querySelector('.dial-wrap .dial') && document.querySelector('.countdown'));`));
+  await page.execute(script);
+  if (scope) await eventually(`${scope} showing`, () => page.execute(`return Boolean(document.querySelector(${JSON.stringify(scope)}));`));
+}
+
+async function shoot(desktop, page, dir, name, scope) {
+  const problems = [];
+  for (const { width, height } of SIZES) {
+    await page.request('POST', '/window/rect', { x: 0, y: 0, width, height });
+    await sleep(SETTLE_MS);
+    // Each picture starts at the top of the page or dialog, whatever a resize did to the scroll.
+    await page.execute(`window.scrollTo(0, 0); const dialog = document.querySelector('${DIALOG}'); if (dialog) dialog.scrollTop = 0;`);
+    await sleep(100);
+    const found = await page.execute(`return (${layoutProblems.toString()})(arguments[0]);`, [scope]);
+    problems.push(...found.map((problem) => `${width}x${height}: ${problem}`));
+    // One picture per screenful of the page or of the dialog, so all of it is seen.
+    for (let part = 1; part <= MAX_PARTS; part += 1) {
+      const suffix = part === 1 ? '' : `-${part}`;
+      const file = path.join(dir, `${name}-${width}x${height}${suffix}.png`);
+      desktop.screenshot(file);
+      console.log(`# wrote ${file}`);
+      const moved = await page.execute(`
+        const scroller = document.querySelector('${DIALOG}') ?? document.scrollingElement;
+        const before = scroller.scrollTop;
+        scroller.scrollTop += scroller.clientHeight - 40;
+        return scroller.scrollTop !== before;`);
+      if (!moved) break;
+      await sleep(200);
+    }
+  }
+  return problems;
+}
+
+export async function run(desktop) {
+  const dir = process.env.ORVANE_SCREENSHOT_DIR;
+  if (!dir) throw new Error('ORVANE_SCREENSHOT_DIR is not set');
+  fs.mkdirSync(dir, { recursive: true });
+  const page = await desktop.session();
+  await page.navigate(APP_PAGE);
+  // The zone the page runs in, stored as the last known one: a zone change
+  // would be written, and every write hides the reminder notice.
+  const zone = await eventually('the page\'s zone', () => page.execute(
+    "return document.querySelector('.zone-label')?.textContent.split(' \u00b7 ')[0].replaceAll(' ', '_');"));
+
+  for (const theme of ['light', 'dark']) {
+    for (const [name, shown, script, scope] of SCENES) {
+      await desktop.step(`${name}, ${theme}`, async () => {
+        await commitSettings(page, settings(theme, shown, zone));
+        await showScene(page, script, scope);
+        const applied = await page.execute(`return document.documentElement.getAttribute('data-theme');`);
+        assert.equal(applied, theme);
+        const problems = await shoot(desktop, page, dir, `${name}-${theme}`, scope);
+        for (const problem of problems) console.log(`# ${problem}`);
+        assert.deepEqual(problems, []);
+      });
+    }
+  }
+}
