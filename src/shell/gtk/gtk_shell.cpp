@@ -30,7 +30,7 @@ GtkShell::GtkShell(const config::AppConfig& config, AppHandlers handlers,
       notifier_(config.identity.product_name, queue_),
       opener_(queue_),
       autostart_(XdgAutostart::entry_path_for(config.identity.identifier),
-                 config.identity.product_name, XdgAutostart::current_executable()),
+                 config.identity.product_name, XdgAutostart::running_executable),
       file_dialogs_([this]() -> GtkWindow* {
         if (!window_ || !window_->alive()) return nullptr;
         GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(window_->view()));
