@@ -57,15 +57,36 @@ class PrivateBus {
   const std::filesystem::path& dir() const { return dir_; }
 
   // Starts a dbusmock template and waits until it owns `name`.
-  void start_mock(const std::string& template_name, const std::string& name,
-                  const std::string& log_file = "") {
+  pid_t start_mock(const std::string& template_name, const std::string& name,
+                   const std::string& log_file = "") {
     std::vector<std::string> args{"/usr/bin/python3", "-m", "dbusmock", "--template", template_name};
     if (!log_file.empty()) {
       args.push_back("--logfile");
       args.push_back(log_file);
     }
-    spawn(args);
+    const pid_t pid = spawn(args);
     wait_until([&] { return has_owner(name); });
+    return pid;
+  }
+
+  // A bare dbusmock object at `path` with `interface`, owning `name`; its
+  // methods are added through mock(…, "AddMethod", …).
+  pid_t start_object(const std::string& name, const std::string& path,
+                     const std::string& interface) {
+    const pid_t pid = spawn({"/usr/bin/python3", "-m", "dbusmock", name, path, interface});
+    wait_until([&] { return has_owner(name); });
+    return pid;
+  }
+
+  // Ends one service started here.
+  void stop(pid_t pid) {
+    for (auto it = children_.begin(); it != children_.end(); ++it) {
+      if (*it != pid) continue;
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+      children_.erase(it);
+      return;
+    }
   }
 
   // A method of the Mock interface of the object at `path`.
@@ -113,7 +134,7 @@ class PrivateBus {
     return owned;
   }
 
-  void spawn(const std::vector<std::string>& args) {
+  pid_t spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -127,9 +148,10 @@ class PrivateBus {
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0) {
       ADD_FAILURE() << "could not start " << args[0];
-      return;
+      return -1;
     }
     children_.push_back(pid);
+    return pid;
   }
 
   static void wait_until(const std::function<bool()>& ready) {
