@@ -108,9 +108,11 @@ class PrivateBus {
     return reply;
   }
 
-  // Runs the thread's default main context until `done` holds (5 s at most).
-  static bool pump_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Runs the thread's default main context until `done` holds (`limit` at
+  // most).
+  static bool pump_until(const std::function<bool()>& done,
+                         std::chrono::seconds limit = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       if (!g_main_context_iteration(nullptr, FALSE)) {

@@ -165,12 +165,9 @@ Result<void> GtkShell::show_tray(const TrayMenu& menu) {
   return {};
 }
 
-Result<void> GtkShell::watch_session(SessionChanged changed) {
-  if (!window_ || !window_->alive()) return fail("no window");
-  auto events = SessionEvents::watch(std::move(changed));
-  if (!events) return Error{events.error()};
-  session_events_ = std::move(*events);
-  return {};
+void GtkShell::watch_session(SessionChanged changed, SessionWatchSettled settled) {
+  if (!window_ || !window_->alive()) return settled(fail("no window"));
+  session_events_ = SessionEvents::watch(std::move(changed), std::move(settled));
 }
 
 Window* GtkShell::main_window() {
