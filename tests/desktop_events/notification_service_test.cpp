@@ -52,19 +52,12 @@ TEST_F(NotificationServiceTest, TheAnswerFollowsTheServiceComingAndGoing) {
   EXPECT_TRUE(PrivateBus::pump_until([&] { return !notifier.available(); }));
 }
 
-gboolean count_tick(gpointer ticks) {
-  ++*static_cast<int*>(ticks);
-  return G_SOURCE_CONTINUE;
-}
-
 TEST_F(NotificationServiceTest, AServiceThatHangsNeitherHoldsUpTheLoopNorCountsAsThere) {
   const std::filesystem::path asked = bus_->dir() / "asked";
   const std::filesystem::path release = bus_->dir() / "release";
   const pid_t service = bus_->start_object(kService, kServicePath, kService);
   // Says who it is only once the test lets it.
-  const std::string code = "import os, time\nopen('" + asked.string() +
-                           "', 'w').close()\nwhile not os.path.exists('" + release.string() +
-                           "'): time.sleep(0.02)\nret = ('mock', 'test', '1.0', '1.2')";
+  const std::string code = PrivateBus::hanging_method(asked, release, "('mock', 'test', '1.0', '1.2')");
   GVariant* added = bus_->mock(kService, kServicePath, "AddMethod",
                                g_variant_new("(sssss)", "", "GetServerInformation", "", "ssss",
                                              code.c_str()));
@@ -76,15 +69,12 @@ TEST_F(NotificationServiceTest, AServiceThatHangsNeitherHoldsUpTheLoopNorCountsA
   EXPECT_FALSE(notifier.is_granted());
   EXPECT_EQ(notifier.request(), "denied");
   // The loop keeps running meanwhile.
-  int ticks = 0;
-  const guint ticker = g_timeout_add(10, count_tick, &ticks);
-  EXPECT_TRUE(PrivateBus::pump_until([&] { return ticks >= 3; }));
+  EXPECT_TRUE(PrivateBus::loop_keeps_running(3));
   EXPECT_FALSE(notifier.available());
 
   std::ofstream{release};
   EXPECT_TRUE(PrivateBus::pump_until([&] { return notifier.available(); }));
   EXPECT_EQ(notifier.request(), "granted");
-  g_source_remove(ticker);
   bus_->stop(service);
 }
 

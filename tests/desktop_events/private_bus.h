@@ -108,6 +108,30 @@ class PrivateBus {
     return reply;
   }
 
+  // The body of a mock method (dbusmock's AddMethod code) that hangs: it
+  // creates `asked`, waits until `release` exists, then answers `ret`.
+  static std::string hanging_method(const std::filesystem::path& asked,
+                                     const std::filesystem::path& release, const std::string& ret) {
+    return "import os, time\nopen('" + asked.string() + "', 'w').close()\nwhile not os.path.exists('" +
+           release.string() + "'): time.sleep(0.02)\nret = " + ret;
+  }
+
+  // Whether the thread's default main context goes on running: `n` ticks of
+  // a timer pass.
+  static bool loop_keeps_running(int n) {
+    int ticks = 0;
+    const guint ticker = g_timeout_add(
+        10,
+        [](gpointer count) -> gboolean {
+          ++*static_cast<int*>(count);
+          return G_SOURCE_CONTINUE;
+        },
+        &ticks);
+    const bool ran = pump_until([&] { return ticks >= n; });
+    g_source_remove(ticker);
+    return ran;
+  }
+
   // Runs the thread's default main context until `done` holds (`limit` at
   // most).
   static bool pump_until(const std::function<bool()>& done,

@@ -67,25 +67,10 @@ class SessionEventsTest : public ::testing::Test {
     bus_.start_mock("logind", kLogind);
     unref(bus_.mock(kLogind, kManagerPath, "AddSession",
                     g_variant_new("(ssusb)", "c1", "seat0", 1000u, "someone", TRUE)));
-    const std::string code = "import os, time\nopen('" + asked_.string() +
-                             "', 'w').close()\nwhile not os.path.exists('" + release_.string() +
-                             "'): time.sleep(0.02)\nret = '/org/freedesktop/login1/session/c1'";
+    const std::string code =
+        PrivateBus::hanging_method(asked_, release_, "'/org/freedesktop/login1/session/c1'");
     unref(bus_.mock(kLogind, kManagerPath, "AddMethod",
                     g_variant_new("(sssss)", kManager, "GetSessionByPID", "u", "o", code.c_str())));
-  }
-  // Counts ticks of the thread's main loop until there are `n` of them.
-  static bool loop_keeps_running(int n) {
-    int ticks = 0;
-    const guint ticker = g_timeout_add(
-        10,
-        [](gpointer count) -> gboolean {
-          ++*static_cast<int*>(count);
-          return G_SOURCE_CONTINUE;
-        },
-        &ticks);
-    const bool ran = PrivateBus::pump_until([&] { return ticks >= n; });
-    g_source_remove(ticker);
-    return ran;
   }
 
   void emit(const char* path, const char* interface, const char* member, const char* signature,
@@ -189,7 +174,7 @@ TEST_F(SessionEventsTest, ASlowLogindHoldsUpNothingAndIsWatchedOnceItAnswers) {
   auto events = start_watch();
   ASSERT_TRUE(PrivateBus::pump_until([&] { return std::filesystem::exists(asked_); }));
   // logind sits on the question; the loop goes on and nothing is settled.
-  EXPECT_TRUE(loop_keeps_running(3));
+  EXPECT_TRUE(PrivateBus::loop_keeps_running(3));
   EXPECT_FALSE(settled_.has_value());
 
   std::ofstream{release_};
@@ -205,7 +190,7 @@ TEST_F(SessionEventsTest, ALogindThatNeverAnswersMeansWatchingFails) {
   make_logind_answer_when_released();  // and never released
   auto events = start_watch();
   ASSERT_TRUE(PrivateBus::pump_until([&] { return std::filesystem::exists(asked_); }));
-  EXPECT_TRUE(loop_keeps_running(3));
+  EXPECT_TRUE(PrivateBus::loop_keeps_running(3));
   // The question's time-out ends the wait.
   EXPECT_TRUE(PrivateBus::pump_until([&] { return settled_.has_value(); }, std::chrono::seconds(30)));
   EXPECT_TRUE(settled_ && !settled_->ok());
@@ -217,7 +202,7 @@ TEST_F(SessionEventsTest, AWatchEndedBeforeLogindAnswersNeverSettles) {
   ASSERT_TRUE(PrivateBus::pump_until([&] { return std::filesystem::exists(asked_); }));
   events.reset();
   std::ofstream{release_};
-  EXPECT_TRUE(loop_keeps_running(20));
+  EXPECT_TRUE(PrivateBus::loop_keeps_running(20));
   EXPECT_FALSE(settled_.has_value());
 }
 
