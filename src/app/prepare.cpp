@@ -17,16 +17,22 @@ std::string version_text(const config::PackageInfo& package) {
 
 // Session locks, log-offs, disconnects and sleep lock the private log.
 // Where they cannot be watched the log cannot be kept safe, so it is
-// switched off for this run.
+// switched off for this run. Until the watch is in place the hooks do not
+// count as ready.
 void hook_session_changes(AppContext& context, shell::Shell& shell) {
-  auto hooked =
-      shell.watch_session([&context](std::string_view) { invalidate_private_logging(context); });
-  if (hooked) return;
-  logging::PrivateLogging& logging = *context.private_logging;
-  logging.lock_hooks_ready = false;
-  invalidate_private_logging(context);
-  std::lock_guard lock(logging.mutex);
-  logging.vault.reset();
+  context.private_logging->lock_hooks_ready = false;
+  shell.watch_session(
+      [&context](std::string_view) { invalidate_private_logging(context); },
+      [&context](Result<void> watching) {
+        logging::PrivateLogging& logging = *context.private_logging;
+        if (watching) {
+          logging.lock_hooks_ready = true;
+          return;
+        }
+        invalidate_private_logging(context);
+        std::lock_guard lock(logging.mutex);
+        logging.vault.reset();
+      });
 }
 
 shell::TrayMenu tray_menu(AppContext& context) {

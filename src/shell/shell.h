@@ -149,12 +149,15 @@ class Shell {
   }
   // Watches the user's session and the machine's power state; `changed` runs
   // on the main thread after our session was locked, logged off or
-  // disconnected and before and after the machine sleeps. Fails when these
-  // cannot be watched. Main thread; the watch ends with window "main".
+  // disconnected and before and after the machine sleeps. Setting the watch
+  // up never waits on the main thread: `settled` runs there once, maybe
+  // before this returns, with whether these can be watched. Main thread;
+  // the watch ends with window "main" (unsettled, it then never settles).
   using SessionChanged = std::function<void(std::string_view what)>;
-  virtual Result<void> watch_session(SessionChanged changed) {
+  using SessionWatchSettled = std::function<void(Result<void> watching)>;
+  virtual void watch_session(SessionChanged changed, SessionWatchSettled settled) {
     (void)changed;
-    return fail("session changes cannot be watched");
+    settled(fail("session changes cannot be watched"));
   }
 };
 

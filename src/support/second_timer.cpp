@@ -6,36 +6,42 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
-#include <thread>
 
 namespace orvane {
-namespace {
 
-bool stop_signalled(int stop_fd) {
-  pollfd probe{stop_fd, POLLIN, 0};
-  return stop_fd >= 0 && poll(&probe, 1, 0) == 1;
-}
+int SecondTimer::make_wake_fd() { return eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
 
-}  // namespace
-
-SecondTimer::SecondTimer() : stop_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+SecondTimer::SecondTimer(WakeFdMaker make) : stop_fd_(make()) {}
 
 SecondTimer::~SecondTimer() {
   if (stop_fd_ >= 0) close(stop_fd_);
 }
 
 void SecondTimer::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  stop_signal_.notify_all();
   if (stop_fd_ < 0) return;
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof one);
 }
 
+bool SecondTimer::stopped() {
+  std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
 bool SecondTimer::wait() {
-  if (stop_signalled(stop_fd_)) return false;
+  if (stopped()) return false;
+  // Without the wake descriptor a poll could not see a stop: sleep instead.
+  if (stop_fd_ < 0) return sleep_fallback();
   const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
   const itimerspec one_second{{0, 0}, {1, 0}};
-  if (timer < 0 || stop_fd_ < 0 || timerfd_settime(timer, 0, &one_second, nullptr) != 0) {
+  if (timer < 0 || timerfd_settime(timer, 0, &one_second, nullptr) != 0) {
     if (timer >= 0) close(timer);
     return sleep_fallback();
   }
@@ -46,15 +52,12 @@ bool SecondTimer::wait() {
   } while (ready < 0 && errno == EINTR);
   close(timer);
   if (ready < 0) return sleep_fallback();
-  return (waits[1].revents & POLLIN) == 0;
+  return (waits[1].revents & POLLIN) == 0 && !stopped();
 }
 
 bool SecondTimer::sleep_fallback() {
-  for (int slice = 0; slice < 10; ++slice) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (stop_signalled(stop_fd_)) return false;
-  }
-  return true;
+  std::unique_lock lock(mutex_);
+  return !stop_signal_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return stopped_; });
 }
 
 }  // namespace orvane

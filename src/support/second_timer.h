@@ -3,24 +3,37 @@
 // monotonic timer per wait, so ticks are one second plus the tick's work
 // apart, and a stop that wakes the wait at once.
 
+#include <condition_variable>
+#include <mutex>
+
 namespace orvane {
 
 class SecondTimer {
  public:
-  SecondTimer();
+  // Makes the descriptor that stop() wakes a poll through; -1 when it
+  // cannot. Replaceable so tests can make it fail.
+  using WakeFdMaker = int (*)();
+  static int make_wake_fd();
+
+  explicit SecondTimer(WakeFdMaker make = make_wake_fd);
   ~SecondTimer();
   SecondTimer(const SecondTimer&) = delete;
   SecondTimer& operator=(const SecondTimer&) = delete;
 
   // Waits about one second. False once stop() was called.
   bool wait();
-  // Safe from any thread; every later wait returns false at once.
+  // Safe from any thread; every later wait returns false at once. Seen even
+  // when no wake descriptor or timer could be made.
   void stop();
 
  private:
-  // A plain one-second sleep, in slices so a stop is still seen, for when
-  // no timer can be made.
+  bool stopped();
+  // A plain one-second sleep, for when no timer can be made; a stop ends it.
   bool sleep_fallback();
+
+  std::mutex mutex_;
+  std::condition_variable stop_signal_;
+  bool stopped_ = false;
   int stop_fd_ = -1;
 };
 

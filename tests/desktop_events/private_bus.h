@@ -74,13 +74,31 @@ class PrivateBus {
     return pid;
   }
 
+  // A bare dbusmock object at `path` with `interface`, owning `name`; its
+  // methods are added through mock(…, "AddMethod", …).
+  pid_t start_object(const std::string& name, const std::string& path,
+                     const std::string& interface) {
+    const pid_t pid = spawn({"/usr/bin/python3", "-m", "dbusmock", name, path, interface});
+    wait_until([&] { return has_owner(name); });
+    return pid;
+  }
+
   // Ends a service started by start_mock and waits until `name` is free.
   void stop_mock(pid_t pid, const std::string& name) {
     if (pid <= 0) return;  // never started
-    std::erase(children_, pid);
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    stop(pid);
     wait_until([&] { return !has_owner(name); });
+  }
+
+  // Ends one service started here.
+  void stop(pid_t pid) {
+    for (auto it = children_.begin(); it != children_.end(); ++it) {
+      if (*it != pid) continue;
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+      children_.erase(it);
+      return;
+    }
   }
 
   // A method of the Mock interface of the object at `path`.
@@ -102,9 +120,35 @@ class PrivateBus {
     return reply;
   }
 
-  // Runs the thread's default main context until `done` holds (5 s at most).
-  static bool pump_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // The body of a mock method (dbusmock's AddMethod code) that hangs: it
+  // creates `asked`, waits until `release` exists, then answers `ret`.
+  static std::string hanging_method(const std::filesystem::path& asked,
+                                     const std::filesystem::path& release, const std::string& ret) {
+    return "import os, time\nopen('" + asked.string() + "', 'w').close()\nwhile not os.path.exists('" +
+           release.string() + "'): time.sleep(0.02)\nret = " + ret;
+  }
+
+  // Whether the thread's default main context goes on running: `n` ticks of
+  // a timer pass.
+  static bool loop_keeps_running(int n) {
+    int ticks = 0;
+    const guint ticker = g_timeout_add(
+        10,
+        [](gpointer count) -> gboolean {
+          ++*static_cast<int*>(count);
+          return G_SOURCE_CONTINUE;
+        },
+        &ticks);
+    const bool ran = pump_until([&] { return ticks >= n; });
+    g_source_remove(ticker);
+    return ran;
+  }
+
+  // Runs the thread's default main context until `done` holds (`limit` at
+  // most).
+  static bool pump_until(const std::function<bool()>& done,
+                         std::chrono::seconds limit = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       if (!g_main_context_iteration(nullptr, FALSE)) {

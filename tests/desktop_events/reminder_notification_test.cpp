@@ -108,8 +108,7 @@ class ReminderNotificationTest : public ::testing::Test {
 
   static PrivateBus* bus_;
   static std::string log_;
-  std::shared_ptr<shell::gtk::MainQueue> queue_ = shell::gtk::MainQueue::create();
-  shell::gtk::LibnotifyNotifier notifier_{"Orvane", queue_};
+  shell::gtk::LibnotifyNotifier notifier_{"Orvane"};
   NotifyingShell shell_{notifier_};
   clock::State state_;
   std::string zone_;

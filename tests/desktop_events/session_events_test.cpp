@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +42,35 @@ class SessionEventsTest : public ::testing::Test {
     }
   }
 
+  // Starts a watch; its answer lands in `settled_`.
+  std::unique_ptr<SessionEvents> start_watch() {
+    return SessionEvents::watch([this](std::string_view what) { seen_.emplace_back(what); },
+                                [this](Result<void> watching) { settled_.emplace(std::move(watching)); });
+  }
+  // A watch that is in place, or null.
   std::unique_ptr<SessionEvents> watch() {
-    auto watched = SessionEvents::watch([this](std::string_view what) { seen_.emplace_back(what); });
-    EXPECT_TRUE(watched.ok()) << watched.error();
-    return watched ? std::move(*watched) : nullptr;
+    auto events = start_watch();
+    EXPECT_TRUE(PrivateBus::pump_until([&] { return settled_.has_value(); }));
+    EXPECT_TRUE(settled_ && settled_->ok()) << (settled_ ? settled_->error() : "unsettled");
+    return settled_ && settled_->ok() ? std::move(events) : nullptr;
+  }
+  // Whether watching fails, as it is settled.
+  bool watching_fails() {
+    auto events = start_watch();
+    EXPECT_TRUE(PrivateBus::pump_until([&] { return settled_.has_value(); }));
+    return settled_ && !settled_->ok();
+  }
+
+  // logind's GetSessionByPID answers our session, but only once the test
+  // lets it: it says when it was asked and then waits.
+  void make_logind_answer_when_released() {
+    bus_.start_mock("logind", kLogind);
+    unref(bus_.mock(kLogind, kManagerPath, "AddSession",
+                    g_variant_new("(ssusb)", "c1", "seat0", 1000u, "someone", TRUE)));
+    const std::string code =
+        PrivateBus::hanging_method(asked_, release_, "'/org/freedesktop/login1/session/c1'");
+    unref(bus_.mock(kLogind, kManagerPath, "AddMethod",
+                    g_variant_new("(sssss)", kManager, "GetSessionByPID", "u", "o", code.c_str())));
   }
 
   void emit(const char* path, const char* interface, const char* member, const char* signature,
@@ -72,6 +100,9 @@ class SessionEventsTest : public ::testing::Test {
 
   PrivateBus bus_;
   std::vector<std::string> seen_;
+  std::optional<Result<void>> settled_;
+  std::filesystem::path asked_ = bus_.dir() / "asked";
+  std::filesystem::path release_ = bus_.dir() / "release";
 };
 
 TEST_F(SessionEventsTest, LockLogOffDisconnectSuspendAndResumeAreReportedUnlockIsNot) {
@@ -128,16 +159,51 @@ TEST_F(SessionEventsTest, FindsOurSessionByItsIdWhenNotByProcess) {
 TEST_F(SessionEventsTest, WatchingFailsWhenOurSessionIsUnknown) {
   // logind up, but it knows nothing of this process and no session id is set
   bus_.start_mock("logind", kLogind);
-  EXPECT_FALSE(SessionEvents::watch([](std::string_view) {}).ok());
+  EXPECT_TRUE(watching_fails());
 }
 
-TEST_F(SessionEventsTest, WatchingFailsWithoutLogind) {
-  EXPECT_FALSE(SessionEvents::watch([](std::string_view) {}).ok());
-}
+TEST_F(SessionEventsTest, WatchingFailsWithoutLogind) { EXPECT_TRUE(watching_fails()); }
 
-TEST(SessionEventsWithoutBus, WatchingFailsWithoutASystemBus) {
+TEST_F(SessionEventsTest, WatchingFailsWithoutASystemBus) {
   ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/orvane-test-bus", 1);
-  EXPECT_FALSE(SessionEvents::watch([](std::string_view) {}).ok());
+  EXPECT_TRUE(watching_fails());
+}
+
+TEST_F(SessionEventsTest, ASlowLogindHoldsUpNothingAndIsWatchedOnceItAnswers) {
+  make_logind_answer_when_released();
+  auto events = start_watch();
+  ASSERT_TRUE(PrivateBus::pump_until([&] { return std::filesystem::exists(asked_); }));
+  // logind sits on the question; the loop goes on and nothing is settled.
+  EXPECT_TRUE(PrivateBus::loop_keeps_running(3));
+  EXPECT_FALSE(settled_.has_value());
+
+  std::ofstream{release_};
+  ASSERT_TRUE(PrivateBus::pump_until([&] { return settled_.has_value(); }));
+  ASSERT_TRUE(settled_->ok()) << settled_->error();
+  EXPECT_EQ(events->session_path(), kOurSession);
+  emit(kManagerPath, kManager, "PrepareForSleep", "b", values({g_variant_new_boolean(TRUE)}));
+  EXPECT_TRUE(PrivateBus::pump_until([&] { return !seen_.empty(); }));
+  EXPECT_EQ(seen_, std::vector<std::string>{"suspend"});
+}
+
+TEST_F(SessionEventsTest, ALogindThatNeverAnswersMeansWatchingFails) {
+  make_logind_answer_when_released();  // and never released
+  auto events = start_watch();
+  ASSERT_TRUE(PrivateBus::pump_until([&] { return std::filesystem::exists(asked_); }));
+  EXPECT_TRUE(PrivateBus::loop_keeps_running(3));
+  // The question's time-out ends the wait.
+  EXPECT_TRUE(PrivateBus::pump_until([&] { return settled_.has_value(); }, std::chrono::seconds(30)));
+  EXPECT_TRUE(settled_ && !settled_->ok());
+}
+
+TEST_F(SessionEventsTest, AWatchEndedBeforeLogindAnswersNeverSettles) {
+  make_logind_answer_when_released();
+  auto events = start_watch();
+  ASSERT_TRUE(PrivateBus::pump_until([&] { return std::filesystem::exists(asked_); }));
+  events.reset();
+  std::ofstream{release_};
+  EXPECT_TRUE(PrivateBus::loop_keeps_running(20));
+  EXPECT_FALSE(settled_.has_value());
 }
 
 }  // namespace

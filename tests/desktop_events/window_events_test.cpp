@@ -22,10 +22,11 @@ constexpr char kIdleStatus[] =
 
 class DesktopEventsTest : public testing::AppFixture {
  protected:
-  shell::HeadlessShell& start_program(bool session_watch_works = true) {
+  shell::HeadlessShell& start_program(bool session_watch_works = true, bool answers_later = false) {
     context_.config = &config_;
     shell_ = std::make_unique<shell::HeadlessShell>(config_, app_handlers(context_));
     shell_->session_watch_works = session_watch_works;
+    shell_->session_watch_answers_later = answers_later;
     prepared_ = shell_->prepare();
     EXPECT_TRUE(prepared_.ok()) << prepared_.error();
     return *shell_;
@@ -161,6 +162,30 @@ TEST_F(DesktopEventsTest, WithoutSessionWatchThePrivateLogIsSwitchedOff) {
   EXPECT_EQ(invalidations(), 1);
   EXPECT_EQ(context_.private_logging->generation, 1u);
 }
+
+// logind answers after set-up: until then the hooks are not ready, so
+// nothing that relies on them runs; then either they are, or the private log
+// is switched off as if watching had failed at once.
+class SessionWatchSettlingTest : public DesktopEventsTest,
+                                 public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SessionWatchSettlingTest, AfterStart) {
+  const bool works = GetParam();
+  start_program(works, /*answers_later=*/true);
+  logging::PrivateLogging& logging = *context_.private_logging;
+  EXPECT_FALSE(logging.lock_hooks_ready);
+  auto cleared = call("clear_state", Json::parse(R"({"expected":"reset-invalid-state"})"));
+  EXPECT_FALSE(cleared.ok);
+  EXPECT_EQ(cleared.error, "failed");
+  EXPECT_EQ(invalidations(), 0);
+
+  shell_->settle_session_watch();
+  EXPECT_EQ(logging.lock_hooks_ready, works);
+  EXPECT_EQ(logging.vault.has_value(), works);
+  EXPECT_EQ(invalidations(), works ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WatchWorks, SessionWatchSettlingTest, ::testing::Values(true, false));
 
 TEST_F(DesktopEventsTest, UpdateStatusRightAfterStart) {
   start_program();

@@ -29,10 +29,10 @@ GtkShell::GtkShell(const config::AppConfig& config, AppHandlers handlers,
       runtime_folder_(std::move(runtime_folder)),
       instance_(std::move(instance)),
       queue_(MainQueue::create()),
-      notifier_(config.identity.product_name, queue_),
+      notifier_(config.identity.product_name),
       opener_(queue_),
       autostart_(XdgAutostart::entry_path_for(config.identity.identifier),
-                 config.identity.product_name, XdgAutostart::current_executable()),
+                 config.identity.product_name, XdgAutostart::running_executable),
       file_dialogs_([this]() -> GtkWindow* {
         if (!window_ || !window_->alive()) return nullptr;
         GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(window_->view()));
@@ -173,12 +173,9 @@ Result<void> GtkShell::show_tray(const TrayMenu& menu) {
   return {};
 }
 
-Result<void> GtkShell::watch_session(SessionChanged changed) {
-  if (!window_ || !window_->alive()) return fail("no window");
-  auto events = SessionEvents::watch(std::move(changed));
-  if (!events) return Error{events.error()};
-  session_events_ = std::move(*events);
-  return {};
+void GtkShell::watch_session(SessionChanged changed, SessionWatchSettled settled) {
+  if (!window_ || !window_->alive()) return settled(fail("no window"));
+  session_events_ = SessionEvents::watch(std::move(changed), std::move(settled));
 }
 
 Window* GtkShell::main_window() {

@@ -53,7 +53,7 @@ class GtkShell final : public Shell {
   Autostart& autostart() override { return autostart_; }
   FileDialogs& file_dialogs() override { return file_dialogs_; }
   Result<void> show_tray(const TrayMenu& menu) override;
-  Result<void> watch_session(SessionChanged changed) override;
+  void watch_session(SessionChanged changed, SessionWatchSettled settled) override;
 
  private:
   static void on_activate(GtkApplication*, gpointer self);

@@ -1,25 +1,29 @@
 #pragma once
-// Desktop notifications through the freedesktop notification service
-// (libnotify for the service check, a direct D-Bus call to show). Safe from
-// any thread: show() runs on the caller's thread, available() on the main
-// thread.
+// Desktop notifications through the freedesktop notification service on the
+// session bus. Whether the service is there is followed on the main loop
+// (its name's owner, and that the owner answers), so the answer costs no
+// round trip: a service that hangs never holds up the window. show() is a
+// direct D-Bus call on the caller's thread.
 
 #include <memory>
 #include <string>
 
 #include "shell/command_gate.h"
-#include "shell/gtk/main_queue.h"
 #include "shell/shell.h"
 
 namespace orvane::shell::gtk {
 
 class LibnotifyNotifier final : public Notifier, public NotificationPermission {
  public:
-  // Main thread; `app_name` is what the service shows as the sender.
-  LibnotifyNotifier(const std::string& app_name, std::shared_ptr<MainQueue> queue);
-  ~LibnotifyNotifier() override;
+  // Main thread; `app_name` is what the service shows as the sender. The
+  // service is followed on the thread-default main context from here on.
+  explicit LibnotifyNotifier(const std::string& app_name);
+  ~LibnotifyNotifier() override;  // main thread
+  LibnotifyNotifier(const LibnotifyNotifier&) = delete;
+  LibnotifyNotifier& operator=(const LibnotifyNotifier&) = delete;
 
-  // Whether a notification service answers on the session bus now.
+  // The last answer of the watch, from any thread: a running service that
+  // answered, or one the bus can start on demand.
   bool available() override;
   Result<void> show(const std::string& title, const std::string& body, bool audible) override;
 
@@ -27,9 +31,11 @@ class LibnotifyNotifier final : public Notifier, public NotificationPermission {
   bool is_granted() override { return available(); }
   std::string request() override { return available() ? "granted" : "denied"; }
 
+  struct ServiceWatch;
+
  private:
   std::string app_name_;
-  std::shared_ptr<MainQueue> queue_;
+  std::shared_ptr<ServiceWatch> watch_;
 };
 
 }  // namespace orvane::shell::gtk

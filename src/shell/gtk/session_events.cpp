@@ -1,115 +1,78 @@
 #include "shell/gtk/session_events.h"
 
+#include <gio/gio.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace orvane::shell::gtk {
+
+// Shared by the watch and every callback it has outstanding; main context
+// only.
+struct SessionEvents::Core {
+  Changed changed;
+  Settled settled;
+  GCancellable* cancellable = g_cancellable_new();
+  GDBusConnection* bus = nullptr;
+  std::string session_path;
+  std::vector<guint> subscriptions;
+  bool ended = false;
+
+  ~Core() {
+    g_object_unref(cancellable);
+    if (bus != nullptr) {
+      g_dbus_connection_close(bus, nullptr, nullptr, nullptr);
+      g_object_unref(bus);
+    }
+  }
+
+  void settle(Result<void> watching) {
+    if (ended || !settled) return;
+    Settled done = std::move(settled);
+    settled = nullptr;
+    done(std::move(watching));
+  }
+};
+
 namespace {
+
+using Core = SessionEvents::Core;
 
 constexpr char kLogind[] = "org.freedesktop.login1";
 constexpr char kManagerPath[] = "/org/freedesktop/login1";
 constexpr char kManager[] = "org.freedesktop.login1.Manager";
 constexpr char kSession[] = "org.freedesktop.login1.Session";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
-// logind answers at once or not at all; a hung bus must not hold up start.
+// logind answers at once or not at all; one that does not answer in time
+// counts as unreachable.
 constexpr int kCallTimeoutMs = 3000;
 
-Result<std::string> call_for_path(GDBusConnection* bus, const char* method, GVariant* args) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, kLogind, kManagerPath, kManager, method, args,
-                                                G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                kCallTimeoutMs, nullptr, &error);
-  if (reply == nullptr) {
-    std::string why = error->message;
-    g_error_free(error);
-    return fail(why);
-  }
-  const char* path = nullptr;
-  g_variant_get(reply, "(&o)", &path);
-  std::string found = path;
-  g_variant_unref(reply);
-  return found;
+// A callback's hold on the watch.
+using Hold = std::shared_ptr<Core>;
+Hold* hold(const Hold& core) { return new Hold(core); }
+Hold take(gpointer data) {
+  auto* held = static_cast<Hold*>(data);
+  Hold core = std::move(*held);
+  delete held;
+  return core;
 }
+void release(gpointer data) { delete static_cast<Hold*>(data); }
 
-// By our process first; a program started by the user's service manager
-// sits outside the session's scope, and then the session's id names it.
-Result<std::string> our_session_path(GDBusConnection* bus) {
-  auto by_pid = call_for_path(bus, "GetSessionByPID", g_variant_new("(u)", static_cast<guint32>(getpid())));
-  if (by_pid) return by_pid;
-  const char* id = std::getenv("XDG_SESSION_ID");
-  if (id == nullptr || *id == '\0') return by_pid;
-  return call_for_path(bus, "GetSession", g_variant_new("(s)", id));
-}
-
-}  // namespace
-
-Result<std::unique_ptr<SessionEvents>> SessionEvents::watch(Changed changed) {
-  // A connection of our own rather than the shared one: it lives exactly as
-  // long as the watch, and nothing else we do depends on the system bus.
-  GError* error = nullptr;
-  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-  GDBusConnection* bus = nullptr;
-  if (address != nullptr) {
-    bus = g_dbus_connection_new_for_address_sync(
-        address,
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    g_free(address);
-  }
-  if (bus == nullptr) {
-    std::string why = error->message;
-    g_error_free(error);
-    return fail("system bus: " + why);
-  }
-  auto session = our_session_path(bus);
-  if (!session) {
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
-    return fail("login session: " + session.error());
-  }
-  std::unique_ptr<SessionEvents> events(new SessionEvents(bus, std::move(*session), std::move(changed)));
-  events->subscribe(kManager, "PrepareForSleep", kManagerPath);
-  events->subscribe(kManager, "SessionRemoved", kManagerPath);
-  events->subscribe(kSession, "Lock", events->session_path_.c_str());
-  events->subscribe(kProperties, "PropertiesChanged", events->session_path_.c_str());
-  return events;
-}
-
-SessionEvents::SessionEvents(GDBusConnection* bus, std::string session_path, Changed changed)
-    : bus_(bus), session_path_(std::move(session_path)), changed_(std::move(changed)) {}
-
-SessionEvents::~SessionEvents() {
-  for (guint id : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_, id);
-  g_dbus_connection_close_sync(bus_, nullptr, nullptr);
-  g_object_unref(bus_);
-}
-
-void SessionEvents::subscribe(const char* interface, const char* member, const char* path) {
-  subscriptions_.push_back(g_dbus_connection_signal_subscribe(
-      bus_, kLogind, interface, member, path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this,
-      nullptr));
-}
-
-void SessionEvents::on_signal(GDBusConnection*, const char*, const char*, const char*,
-                              const char* member, GVariant* parameters, gpointer self) {
-  static_cast<SessionEvents*>(self)->handle(member, parameters);
-}
-
-void SessionEvents::handle(std::string_view member, GVariant* parameters) {
+void handle(Core& core, std::string_view member, GVariant* parameters) {
+  const SessionEvents::Changed& changed = core.changed;
   if (member == "PrepareForSleep" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) {
     gboolean sleeping = FALSE;
     g_variant_get(parameters, "(b)", &sleeping);
-    return changed_(sleeping ? "suspend" : "resume");
+    return changed(sleeping ? "suspend" : "resume");
   }
   if (member == "SessionRemoved" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(so)"))) {
     const char* path = nullptr;
     g_variant_get(parameters, "(&s&o)", nullptr, &path);
-    if (session_path_ == path) changed_("log-off");
+    if (core.session_path == path) changed("log-off");
     return;
   }
-  if (member == "Lock") return changed_("lock");
+  if (member == "Lock") return changed("lock");
   if (member != "PropertiesChanged" ||
       !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) {
     return;
@@ -122,13 +85,140 @@ void SessionEvents::handle(std::string_view member, GVariant* parameters) {
   if (std::string_view(changed_interface) == kSession) {
     gboolean flag = FALSE;
     const char* state = nullptr;
-    if (g_variant_lookup(values, "LockedHint", "b", &flag) && flag) changed_("lock");
-    if (g_variant_lookup(values, "Active", "b", &flag) && !flag) changed_("disconnect");
+    if (g_variant_lookup(values, "LockedHint", "b", &flag) && flag) changed("lock");
+    if (g_variant_lookup(values, "Active", "b", &flag) && !flag) changed("disconnect");
     if (g_variant_lookup(values, "State", "&s", &state) && std::string_view(state) == "closing") {
-      changed_("log-off");
+      changed("log-off");
     }
   }
   g_variant_unref(values);
 }
+
+void on_signal(GDBusConnection*, const char*, const char*, const char*, const char* member,
+               GVariant* parameters, gpointer data) {
+  Core& core = **static_cast<Hold*>(data);
+  if (!core.ended) handle(core, member, parameters);
+}
+
+void subscribe(const Hold& core, const char* interface, const char* member, const char* path) {
+  core->subscriptions.push_back(g_dbus_connection_signal_subscribe(
+      core->bus, kLogind, interface, member, path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal,
+      hold(core), release));
+}
+
+void subscribe_all(const Hold& core) {
+  subscribe(core, kManager, "PrepareForSleep", kManagerPath);
+  subscribe(core, kManager, "SessionRemoved", kManagerPath);
+  subscribe(core, kSession, "Lock", core->session_path.c_str());
+  subscribe(core, kProperties, "PropertiesChanged", core->session_path.c_str());
+  core->settle({});
+}
+
+// The session's path from a Manager method answering "(o)".
+void ask_for_path(const Hold& core, const char* method, GVariant* args, GAsyncReadyCallback done) {
+  g_dbus_connection_call(core->bus, kLogind, kManagerPath, kManager, method, args,
+                         G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs,
+                         core->cancellable, done, hold(core));
+}
+
+// The path of a reply; the reason otherwise.
+Result<std::string> path_reply(GObject* bus, GAsyncResult* result) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (reply == nullptr) {
+    std::string why = error->message;
+    g_error_free(error);
+    return fail(why);
+  }
+  const char* path = nullptr;
+  g_variant_get(reply, "(&o)", &path);
+  std::string found = path;
+  g_variant_unref(reply);
+  return found;
+}
+
+void on_session_by_id(GObject* bus, GAsyncResult* result, gpointer data) {
+  Hold core = take(data);
+  auto path = path_reply(bus, result);
+  if (core->ended) return;
+  if (!path) return core->settle(fail("login session: " + path.error()));
+  core->session_path = std::move(*path);
+  subscribe_all(core);
+}
+
+// By our process first; a program started by the user's service manager
+// sits outside the session's scope, and then the session's id names it.
+void on_session_by_pid(GObject* bus, GAsyncResult* result, gpointer data) {
+  Hold core = take(data);
+  auto path = path_reply(bus, result);
+  if (core->ended) return;
+  if (path) {
+    core->session_path = std::move(*path);
+    return subscribe_all(core);
+  }
+  const char* id = std::getenv("XDG_SESSION_ID");
+  if (id == nullptr || *id == '\0') return core->settle(fail("login session: " + path.error()));
+  ask_for_path(core, "GetSession", g_variant_new("(s)", id), on_session_by_id);
+}
+
+void on_connected(GObject*, GAsyncResult* result, gpointer data) {
+  Hold core = take(data);
+  GError* error = nullptr;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
+  if (core->ended) {
+    if (bus != nullptr) {
+      g_dbus_connection_close(bus, nullptr, nullptr, nullptr);
+      g_object_unref(bus);
+    }
+    if (error != nullptr) g_error_free(error);
+    return;
+  }
+  if (bus == nullptr) {
+    std::string why = error->message;
+    g_error_free(error);
+    return core->settle(fail("system bus: " + why));
+  }
+  core->bus = bus;
+  ask_for_path(core, "GetSessionByPID", g_variant_new("(u)", static_cast<guint32>(getpid())),
+               on_session_by_pid);
+}
+
+gboolean settle_unreachable(gpointer data) {
+  Hold& core = *static_cast<Hold*>(data);
+  core->settle(fail("system bus: no address"));
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+std::unique_ptr<SessionEvents> SessionEvents::watch(Changed changed, Settled settled) {
+  auto core = std::make_shared<Core>();
+  core->changed = std::move(changed);
+  core->settled = std::move(settled);
+  // A connection of our own rather than the shared one: it lives exactly as
+  // long as the watch, and nothing else we do depends on the system bus.
+  // Finding the address reads the environment only.
+  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+  if (address == nullptr) {
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, settle_unreachable, hold(core), release);
+  } else {
+    g_dbus_connection_new_for_address(
+        address,
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, core->cancellable, on_connected, hold(core));
+    g_free(address);
+  }
+  return std::unique_ptr<SessionEvents>(new SessionEvents(std::move(core)));
+}
+
+SessionEvents::~SessionEvents() {
+  core_->ended = true;
+  g_cancellable_cancel(core_->cancellable);
+  for (guint id : core_->subscriptions) g_dbus_connection_signal_unsubscribe(core_->bus, id);
+  core_->subscriptions.clear();
+}
+
+const std::string& SessionEvents::session_path() const { return core_->session_path; }
 
 }  // namespace orvane::shell::gtk

@@ -164,7 +164,8 @@ WindowEvent HeadlessShell::request_close() {
 
 void HeadlessShell::destroy_window() {
   if (!window_) return;
-  session_changed_ = nullptr;
+  session_changed_ = nullptr;  // the watch ends with the window, settled or not
+  session_settled_ = nullptr;
   WindowEvent event{WindowEventKind::Destroyed};
   if (handlers_.window_event) handlers_.window_event(*this, event);
   window_.reset();
@@ -184,10 +185,21 @@ Result<void> HeadlessShell::show_tray(const TrayMenu& menu) {
   return {};
 }
 
-Result<void> HeadlessShell::watch_session(SessionChanged changed) {
-  if (!session_watch_works || !window_) return fail("session changes cannot be watched");
+void HeadlessShell::watch_session(SessionChanged changed, SessionWatchSettled settled) {
   session_changed_ = std::move(changed);
-  return {};
+  session_settled_ = std::move(settled);
+  if (!session_watch_answers_later) settle_session_watch();
+}
+
+void HeadlessShell::settle_session_watch() {
+  SessionWatchSettled settled = std::move(session_settled_);
+  session_settled_ = nullptr;
+  if (!settled) return;
+  if (!session_watch_works || !window_) {
+    session_changed_ = nullptr;
+    return settled(fail("session changes cannot be watched"));
+  }
+  settled({});
 }
 
 void HeadlessShell::choose_tray_item(const std::string& id) {

@@ -117,7 +117,7 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   Autostart& autostart() override { return autostart_; }
   FileDialogs& file_dialogs() override { return dialogs_; }
   Result<void> show_tray(const TrayMenu& menu) override;
-  Result<void> watch_session(SessionChanged changed) override;
+  void watch_session(SessionChanged changed, SessionWatchSettled settled) override;
 
   // Runs the set-up hook, as the desktop shell does once window "main" exists.
   Result<void> prepare();
@@ -136,6 +136,8 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   // The user picks a tray item; a session or power change as logind tells it.
   void choose_tray_item(const std::string& id);
   void session_change(std::string_view what);
+  // Answers a session watch held back by `session_watch_answers_later`.
+  void settle_session_watch();
 
   HeadlessWindow* window() { return window_.get(); }
   RecordingNotifier& notifications() { return notifier_; }
@@ -151,6 +153,8 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   // Whether the session can be watched (a reachable logind), and the tray
   // the program asked for.
   bool session_watch_works = true;
+  // Whether that answer waits for settle_session_watch(), as logind's does.
+  bool session_watch_answers_later = false;
   std::optional<TrayMenu> tray;
 
  private:
@@ -159,6 +163,7 @@ class HeadlessShell final : public Shell, private NotificationPermission {
 
   AppHandlers handlers_;
   SessionChanged session_changed_;
+  SessionWatchSettled session_settled_;
   EventHub events_;
   CommandGate gate_;
   std::unique_ptr<HeadlessWindow> window_ = std::make_unique<HeadlessWindow>();

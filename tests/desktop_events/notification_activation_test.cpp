@@ -1,0 +1,46 @@
+// A notification service that the session bus starts on demand counts as
+// there before it runs, and the first notification starts it. Its own
+// program: the process's shared session connection belongs to this bus.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "private_bus.h"
+#include "shell/gtk/libnotify_notifier.h"
+
+namespace orvane::shell::gtk {
+namespace {
+
+using orvane::testing::PrivateBus;
+
+TEST(NotificationActivationTest, AServiceTheBusCanStartCountsAsThere) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "orvane-activation-XXXXXX").string();
+  const fs::path data = ::mkdtemp(pattern.data());
+  fs::create_directories(data / "dbus-1" / "services");
+  const fs::path log = data / "notifications.log";
+  std::ofstream(data / "dbus-1" / "services" / "org.freedesktop.Notifications.service")
+      << "[D-BUS Service]\nName=org.freedesktop.Notifications\n"
+      << "Exec=/usr/bin/python3 -m dbusmock --template notification_daemon --logfile " << log.string()
+      << "\n";
+  // The bus daemon looks for services under the data folder it starts with.
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  {
+    PrivateBus bus;
+    LibnotifyNotifier notifier("Orvane");
+    EXPECT_TRUE(PrivateBus::pump_until([&] { return notifier.is_granted(); }));
+    EXPECT_FALSE(fs::exists(log)) << "asking must not start the service";
+
+    auto shown = notifier.show("Eating window is open", "Your scheduled eating window has started.", true);
+    EXPECT_TRUE(shown.ok()) << shown.error();
+    EXPECT_TRUE(PrivateBus::pump_until([&] { return fs::exists(log) && fs::file_size(log) > 0; }));
+    EXPECT_EQ(notifier.request(), "granted");
+  }
+  fs::remove_all(data);
+}
+
+}  // namespace
+}  // namespace orvane::shell::gtk
