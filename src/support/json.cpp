@@ -121,6 +121,12 @@ Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
     return fail("byte-order mark before JSON");
   }
+  // The library's lexer takes a NUL byte for the end of the text, so a NUL
+  // and whatever follows it would go unread. No JSON text holds a raw NUL
+  // (inside a string it must be escaped), so one is refused wherever it is.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return fail("NUL byte at byte " + std::to_string(nul));
+  }
   StrictBuilder builder(max_depth);
   const bool accepted = Json::sax_parse(text.begin(), text.end(), &builder,
                                         nlohmann::detail::input_format_t::json,

@@ -1,7 +1,8 @@
 #pragma once
 // The program's one JSON reader. It is strict where the general library is
 // lenient: a repeated member, a leading byte-order mark, trailing bytes or
-// nesting deeper than the cap are refused, never silently resolved.
+// nesting deeper than the cap are refused, never silently resolved. Only
+// white space may follow the value; a NUL byte is never taken for the end.
 // Objects keep the order their members were written in.
 
 #include <cstddef>

@@ -49,8 +49,14 @@ TEST_F(BackupCommandsTest, SaveWritesTheTextWhereTheUserChose) {
 }
 
 TEST_F(BackupCommandsTest, SaveOutcomes) {
+  // No dialog for invalid contents, also when a valid text is followed by a
+  // NUL and more.
   EXPECT_EQ(call("save_backup", {{"contents", "{}"}}).error, "invalid-data");
-  EXPECT_TRUE(shell().dialogs().shown.empty());  // no dialog for invalid contents
+  for (const char* tail : {"", "junk", " {}"}) {
+    const std::string contents = valid_backup_text() + '\0' + tail;
+    EXPECT_EQ(call("save_backup", {{"contents", contents}}).error, "invalid-data") << tail;
+  }
+  EXPECT_TRUE(shell().dialogs().shown.empty());
 
   shell::Answer cancelled = call("save_backup", {{"contents", valid_backup_text()}});
   ASSERT_TRUE(cancelled.ok);
@@ -72,6 +78,14 @@ TEST_F(BackupCommandsTest, ReadAnswersTheFileTextUnchecked) {
   shell::Answer cancelled = call("read_backup");
   ASSERT_TRUE(cancelled.ok);
   EXPECT_TRUE(cancelled.value.is_null());
+
+  // The text is answered whole, past a NUL byte.
+  const std::string with_nul = valid_backup_text() + std::string("\0junk", 5);
+  std::ofstream(file("nul.json"), std::ios::binary) << with_nul;
+  shell().dialogs().answers.push_back(file("nul.json"));
+  shell::Answer whole = call("read_backup");
+  ASSERT_TRUE(whole.ok) << whole.error;
+  EXPECT_EQ(whole.value, with_nul);
 
   std::ofstream(file("big.json"), std::ios::binary) << std::string(2'000'000, ' ');
   shell().dialogs().answers.push_back(file("big.json"));

@@ -119,6 +119,47 @@ TEST_F(CoreCommandsTest, ArgumentProblemsGetTheShellsTextAndTouchNothing) {
   EXPECT_EQ(null_data.error, "invalid-data");
 }
 
+TEST_F(CoreCommandsTest, ANulByteNeverCutsANameOrAnArgumentTextShort) {
+  using namespace std::string_literals;
+  start();
+  const shell::Caller page{"main", std::string(shell::HeadlessShell::kPageUri)};
+  const std::string name = "read_state\0xyz"s;
+  shell::Answer renamed = shell().call_as(page, name, "{}");
+  ASSERT_FALSE(renamed.ok);
+  EXPECT_EQ(renamed.error, config::acl_refusal_text(name));
+
+  struct Case {
+    const char* command;
+    Json args;
+  };
+  const Case cases[] = {
+      {"read_state", Json::object()},
+      {"commit_state", {{"expected", "empty"}, {"data", valid_document()}}},
+      {"clear_state", {{"expected", "empty"}}},
+      {"save_backup", {{"contents", "{}"}}},
+      {"set_desktop_options", {{"options", {{"background", true}, {"notifications", true}, {"autostart", true}}}}},
+      {"replace_reminders", {{"items", Json::array()}, {"zone", "Europe/Paris"}}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& tail : {"\0"s, "\0 {\"this is\": not json"s, " \0"s, "\0\n"s}) {
+      shell::Answer answer = shell().call_as(page, c.command, to_json_text(c.args) + tail);
+      ASSERT_FALSE(answer.ok) << c.command;
+      EXPECT_TRUE(answer.error.starts_with("invalid args for command `"s + c.command + "`"))
+          << answer.error;
+    }
+  }
+  EXPECT_EQ(query(clock_path(), "SELECT count(*) FROM state"), "0");
+  EXPECT_EQ(query(clock_path(), "SELECT count(*) FROM desktop_options"), "0");
+  EXPECT_TRUE(shell().dialogs().shown.empty());
+  EXPECT_FALSE(shell().sign_in().enabled);
+  {
+    std::lock_guard lock(context_.state->plan.mutex);
+    EXPECT_EQ(context_.state->plan.value.zone, "");
+  }
+  // The same texts without the tail are taken.
+  EXPECT_TRUE(shell().call_as(page, "commit_state", to_json_text(cases[1].args)).ok);
+}
+
 TEST_F(CoreCommandsTest, AClockFileOfAnotherVersionIsLeftAloneAndAnswersInvalidData) {
   {
     auto db = open(clock_path());

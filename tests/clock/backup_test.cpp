@@ -105,6 +105,10 @@ TEST(ValidateBackupTest, TextRules) {
   EXPECT_TRUE(validate_backup(text + "\n  \t", kNow));
   EXPECT_FALSE(validate_backup("\xEF\xBB\xBF" + text, kNow));
   EXPECT_FALSE(validate_backup(text + " {}", kNow));
+  for (const char* tail : {"", "junk", " {}", "\n"}) {
+    EXPECT_FALSE(validate_backup(text + '\0' + tail, kNow)) << "NUL then \"" << tail << '"';
+  }
+  EXPECT_FALSE(validate_backup('\0' + text, kNow));
   EXPECT_FALSE(validate_backup("[" + text + "]", kNow));
   EXPECT_FALSE(validate_backup(R"({"format":"orvane-backup","format":"orvane-backup"})", kNow));
   // The size rule counts the text as given, white space included.

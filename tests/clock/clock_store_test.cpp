@@ -186,6 +186,18 @@ TEST_F(ClockStoreTest, ResetOverAValidDocumentIsAConflict) {
   EXPECT_EQ(reset.error(), "conflict");
 }
 
+TEST_F(ClockStoreTest, ARevisionIsComparedWholePastANulByte) {
+  using namespace std::string_literals;
+  ASSERT_TRUE(db.exec("INSERT INTO state VALUES(1, 'r'||char(0)||'x', NULL)").ok());
+  auto stored = read_snapshot(db);
+  ASSERT_TRUE(stored.ok()) << stored.error();
+  EXPECT_EQ(stored->revision, "r\0x"s);
+  std::string error;
+  EXPECT_EQ(commit("r", valid_document(), &error), "");
+  EXPECT_EQ(error, "conflict");
+  EXPECT_NE(commit("r\0x"s, valid_document()), "");
+}
+
 TEST_F(ClockStoreTest, UnreadableRows) {
   struct Case {
     const char* name;
@@ -199,6 +211,8 @@ TEST_F(ClockStoreTest, UnreadableRows) {
       {"data not JSON", "INSERT OR REPLACE INTO state VALUES(1, 'r', 'not json')", "invalid-data"},
       {"data with trailing text", "INSERT OR REPLACE INTO state VALUES(1, 'r', '{} x')", "invalid-data"},
       {"data with a byte-order mark", "INSERT OR REPLACE INTO state VALUES(1, 'r', CAST(x'efbbbf7b7d' AS TEXT))", "invalid-data"},
+      {"data then a NUL", "INSERT OR REPLACE INTO state VALUES(1, 'r', '{}'||char(0))", "invalid-data"},
+      {"data then a NUL and junk", "INSERT OR REPLACE INTO state VALUES(1, 'r', '{}'||char(0)||'{\"this is\": not json')", "invalid-data"},
       {"data with a repeated member", "INSERT OR REPLACE INTO state VALUES(1, 'r', '{\"a\":1,\"a\":2}')", "invalid-data"},
       {"data not UTF-8", "INSERT OR REPLACE INTO state VALUES(1, 'r', CAST(x'22ff22' AS TEXT))", "failed"},
       {"revision BLOB", "INSERT OR REPLACE INTO state VALUES(1, x'72', NULL)", "failed"},

@@ -20,8 +20,9 @@ TEST(OptionsTest, WrittenInTheFixedOrder) {
 }
 
 TEST(OptionsTest, StrictReading) {
+  using namespace std::string_literals;
   struct Case {
-    const char* text;
+    std::string text;
     bool ok;
   };
   const Case cases[] = {
@@ -40,6 +41,9 @@ TEST(OptionsTest, StrictReading) {
       {R"({"background":true,"notifications":false,"autostart":true} x)", false},
       {"\xEF\xBB\xBF[true,false,true]", false},
       {"null", false},
+      {"[true,false,true]\0"s, false},
+      {"[true,false,true] \0[false,false,false]"s, false},
+      {"\0[true,false,true]"s, false},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_options_text(c.text).ok(), c.ok) << c.text;
   EXPECT_EQ(*parse_options_text("[true,false,true]"), (Options{true, false, true}));
@@ -64,6 +68,8 @@ TEST(OptionsTest, StoredRowRoundTripsAndAnythingUnreadableLoadsAllFalse) {
            sqlite::Sql("UPDATE desktop_options SET data='[true,true]'"),
            sqlite::Sql("UPDATE desktop_options SET data=x'5b747275652c747275652c747275655d'"),  // a BLOB
            sqlite::Sql("UPDATE desktop_options SET data=CAST(x'ff' AS TEXT)"),
+           sqlite::Sql("UPDATE desktop_options SET data='[true,true,true]'||char(0)"),
+           sqlite::Sql("UPDATE desktop_options SET data='[true,true,true]'||char(0)||'junk'"),
            sqlite::Sql("DELETE FROM desktop_options"),
        }) {
     ASSERT_TRUE(db.exec(seed).ok());

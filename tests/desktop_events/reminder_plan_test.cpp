@@ -11,6 +11,8 @@
 namespace orvane::clock {
 namespace {
 
+using namespace std::string_literals;
+
 constexpr std::uint64_t kNow = 1'800'000'000'000;
 
 Json parse(std::string_view text) {
@@ -102,6 +104,10 @@ TEST(ReplacePlan, GuardsEveryRuleAndLeavesThePlanOnRefusal) {
       {"id of 84 characters and 252 bytes", {item(id_252, kNow + 1)}, "Europe/Paris", false},
       {"empty id", {item("", kNow + 1)}, "Europe/Paris", false},
       {"repeated id", {item("a", kNow + 1), item("a", kNow + 2)}, "Europe/Paris", false},
+      {"ids that differ only after a NUL", {item("a\0x"s, kNow + 1), item("a\0y"s, kNow + 2)}, "Europe/Paris", true},
+      {"an id and the same id with a NUL after it", {item("a", kNow + 1), item("a\0"s, kNow + 2)}, "Europe/Paris", true},
+      {"repeated id holding a NUL", {item("a\0x"s, kNow + 1), item("a\0x"s, kNow + 2)}, "Europe/Paris", false},
+      {"known zone followed by a NUL", {}, "Europe/Paris\0"s, false},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);

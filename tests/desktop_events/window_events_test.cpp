@@ -260,6 +260,9 @@ TEST_F(DesktopEventsTest, ReplaceRemindersThroughTheCommandRoad) {
   auto refused = call("replace_reminders", plan_args(soon, "europe/paris"));
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.error, "invalid-data");
+  // A zone is compared whole: a known name followed by a NUL is not known.
+  EXPECT_EQ(call("replace_reminders", plan_args(soon, std::string("Europe/Paris\0", 13))).error,
+            "invalid-data");
 
   Json extra = plan_args(soon, "Europe/Paris");
   extra["items"][0].push_back(1);

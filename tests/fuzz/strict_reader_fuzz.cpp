@@ -1,6 +1,6 @@
-// The strict reader and the canonical writer: whatever is accepted writes
-// out as text that reads back to the same value, and counting the compact
-// form agrees with writing it.
+// The strict reader and the canonical writer: whatever is accepted holds no
+// NUL byte and writes out as text that reads back to the same value, and
+// counting the compact form agrees with writing it.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto value = orvane::parse_json_strict(text);
   if (!value) return 0;
+  // A NUL byte is never taken for the end of the text.
+  FUZZ_CHECK(text.find('\0') == std::string_view::npos);
   const std::string canonical = orvane::to_canonical_json_text(*value);
   FUZZ_CHECK(orvane::compact_json_size(*value, SIZE_MAX - 1) == canonical.size());
   auto again = orvane::parse_json_strict(canonical);

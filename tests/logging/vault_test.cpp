@@ -31,6 +31,11 @@ struct VaultTest : ::testing::Test {
     EXPECT_TRUE(db.ok());
     return std::move(*db);
   }
+  static std::string query_text(sqlite::Database& db, sqlite::Sql sql) {
+    auto select = db.prepare(sql);
+    if (!select || select->step() != sqlite::Step::Row) return "<none>";
+    return std::string(select->column_text(0));
+  }
   std::string file_bytes() {
     std::ifstream in(records_path(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -117,6 +122,9 @@ TEST_F(VaultTest, HeaderChecks) {
       {"format a fraction", "UPDATE record_vault SET format=1.5", "failed"},
       {"revision 35 bytes", "UPDATE record_vault SET revision=substr(revision,2)", "invalid-data"},
       {"revision 37 bytes", "UPDATE record_vault SET revision=revision||'0'", "invalid-data"},
+      {"revision 35 bytes and a NUL", "UPDATE record_vault SET revision=substr(revision,2)||char(0)", "off"},
+      {"revision with a NUL inside", "UPDATE record_vault SET revision=substr(revision,1,10)||char(0)||substr(revision,12)", "off"},
+      {"epoch 36 bytes and a NUL", "UPDATE record_vault SET epoch=epoch||char(0)", "invalid-data"},
       {"epoch a BLOB", "UPDATE record_vault SET epoch=zeroblob(36)", "failed"},
       {"no row", "DELETE FROM record_vault", "failed"},
       {"salt NULL, nonce set", "UPDATE record_vault SET nonce=zeroblob(24)", "invalid-data"},
@@ -138,6 +146,8 @@ TEST_F(VaultTest, HeaderChecks) {
     if (expected == "off" || expected.empty()) {
       ASSERT_TRUE(header.ok()) << c.name << ": " << header.error();
       EXPECT_EQ(header->payload.has_value(), expected.empty()) << c.name;
+      // Read whole, past any NUL byte.
+      EXPECT_EQ(header->revision, query_text(db, "SELECT revision FROM record_vault")) << c.name;
     } else {
       ASSERT_FALSE(header.ok()) << c.name;
       EXPECT_EQ(header.error(), expected) << c.name;

@@ -81,11 +81,16 @@ TEST_F(AssetSourceTest, ServesNothingOutsideTheAppLocalOrigin) {
 }
 
 TEST_F(AssetSourceTest, RefusesUnknownPathsAndDamagedFiles) {
-  for (const char* uri : {
-           "clock://localhost/missing.js",
-           "clock://localhost/assets/",
-           "clock://localhost/assets/damaged.js",
-           "clock://localhost/assets/short.js",  // decodes to fewer bytes than stored
+  using namespace std::string_literals;
+  for (const std::string& uri : {
+           "clock://localhost/missing.js"s,
+           "clock://localhost/assets/"s,
+           "clock://localhost/assets/damaged.js"s,
+           "clock://localhost/assets/short.js"s,  // decodes to fewer bytes than stored
+           // An address is read whole: a NUL byte does not end it early.
+           "clock://localhost/index.html\0"s,
+           "clock://localhost/assets/index.js\0.html"s,
+           "clock://localhost/\0https://example.org/"s,
        }) {
     EXPECT_FALSE(serve_asset(table_, uri).ok()) << uri;
   }

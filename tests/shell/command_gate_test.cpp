@@ -13,6 +13,8 @@
 namespace orvane::shell {
 namespace {
 
+using namespace std::string_literals;
+
 class CommandGateTest : public ::testing::Test {
  protected:
   CommandGateTest() : config_(config::build_app_config(config::AssetTable{})) {}
@@ -50,7 +52,7 @@ TEST_F(CommandGateTest, RefusedCallersNeverReachTheDispatcher) {
   struct Case {
     const char* name;
     Caller caller;
-    const char* key;
+    std::string key;
   };
   const Case cases[] = {
       {"command granted to nobody", {"main", "clock://localhost/index.html"}, "logging_share_card"},
@@ -59,18 +61,22 @@ TEST_F(CommandGateTest, RefusedCallersNeverReachTheDispatcher) {
       {"other window", {"other", "clock://localhost/index.html"}, "read_state"},
       {"remote page", {"main", "https://example.org/"}, "read_state"},
       {"letter case", {"main", "clock://localhost/index.html"}, "Read_State"},
+      {"name then a NUL and more", {"main", "clock://localhost/index.html"}, "read_state\0xyz"s},
+      {"name then a NUL", {"main", "clock://localhost/index.html"}, "read_state\0"s},
+      {"framework key then a NUL", {"main", "clock://localhost/index.html"}, "plugin:event|listen\0"s},
   };
   for (const Case& c : cases) {
     Answer answer = shell().call_as(c.caller, c.key, "{}");
     EXPECT_FALSE(answer.ok) << c.name;
-    EXPECT_EQ(answer.error, std::string("Command ") + c.key + " not allowed by ACL") << c.name;
+    EXPECT_EQ(answer.error, "Command " + c.key + " not allowed by ACL") << c.name;
   }
   EXPECT_TRUE(dispatched_.empty());
 }
 
 TEST_F(CommandGateTest, ArgumentObjectIsReadStrictly) {
   const Caller page{"main", "clock://localhost/index.html"};
-  for (const char* args : {R"({"a":1,"a":2})", "[]", "{", "\xEF\xBB\xBF{}", "{} x"}) {
+  for (const std::string& args : {R"({"a":1,"a":2})"s, "[]"s, "{"s, "\xEF\xBB\xBF{}"s, "{} x"s, "{}\0"s,
+                                  "{}\0x"s, "{} \0 {\"this is\": not json"s, "\0{}"s}) {
     Answer answer = shell().call_as(page, "read_state", args);
     EXPECT_FALSE(answer.ok) << args;
     EXPECT_TRUE(answer.error.starts_with("invalid args for command `read_state`")) << answer.error;

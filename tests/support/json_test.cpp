@@ -9,6 +9,8 @@
 namespace orvane {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(StrictJsonTest, RefusesWhatALenientReaderWouldResolve) {
   struct Case {
     const char* name;
@@ -24,10 +26,28 @@ TEST(StrictJsonTest, RefusesWhatALenientReaderWouldResolve) {
       {"invalid UTF-8 in a string", "\"\xFF\""},
       {"empty text", ""},
       {"nesting past the cap", std::string(65, '[') + std::string(65, ']')},
+      {"NUL after an object", "{}\0"s},
+      {"NUL then junk after an object", "{\"a\":1}\0{\"this is\": not json"s},
+      {"NUL after white space", "[1] \0 x"s},
+      {"NUL after a number", "1\0"s},
+      {"NUL after a literal", "true\0false"s},
+      {"NUL before the value", "\0{}"s},
+      {"NUL alone", "\0"s},
+      {"NUL between members", "{\"a\":1\0,\"b\":2}"s},
+      {"raw NUL inside a string", "\"a\0b\""s},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(parse_json_strict(c.text).ok()) << c.name;
   }
+}
+
+TEST(StrictJsonTest, AcceptsWhiteSpaceAroundTheValueAndAnEscapedNul) {
+  for (const std::string& text : {" {} "s, "\t\r\n[1]\n"s, "\"a\\u0000b\""s}) {
+    EXPECT_TRUE(parse_json_strict(text).ok()) << text;
+  }
+  auto escaped = parse_json_strict(R"("a\u0000b")");
+  ASSERT_TRUE(escaped.ok());
+  EXPECT_EQ(escaped->get<std::string>(), "a\0b"s);
 }
 
 TEST(StrictJsonTest, AcceptsNestingAtTheCapAndKeepsMemberOrder) {

@@ -5,6 +5,7 @@
 
 import assert from 'node:assert/strict';
 
+import { preferences } from '../web/fixtures/documents.js';
 import { eventually, sleep } from './window_checks.mjs';
 
 export const windowManager = true;
@@ -64,6 +65,32 @@ export async function run(desktop) {
       type: 'string',
       error: 'Command logging_share_card not allowed by ACL',
     });
+  });
+
+  await desktop.step('a NUL byte cuts neither a command name nor its arguments short', async () => {
+    // Posted past the page's own script, as any code in the page could.
+    const post = (key, argsJson) => page.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.webkit.messageHandlers.orvane.postMessage([arguments[0], arguments[1]])
+        .then((reply) => done({ ok: true, reply }), (error) => done({ ok: false, error: error.message }));`,
+      [key, argsJson]);
+    const before = await page.invoke('read_state');
+    assert.equal(before.ok, true, JSON.stringify(before));
+
+    assert.deepEqual(await post('read_state\u0000xyz', '{}'), {
+      ok: false,
+      error: 'Command read_state\\u0000xyz not allowed by ACL',
+    });
+    const args = JSON.stringify({
+      expected: before.value.revision,
+      data: { schemaVersion: 1, preferences: preferences(), sessions: [] },
+    });
+    for (const tail of ['\u0000 {"this is": not json', '\u0000', ' \u0000']) {
+      const refused = await post('commit_state', args + tail);
+      assert.equal(refused.ok, false, JSON.stringify(refused));
+      assert.match(refused.error, /^invalid args for command `commit_state`: /);
+    }
+    assert.deepEqual(await page.invoke('read_state'), before);
   });
 
   await desktop.step('a framework key with a missing argument is refused with a text naming it', async () => {

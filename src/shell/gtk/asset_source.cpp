@@ -12,6 +12,8 @@ struct ParsedUri {
 };
 
 Result<ParsedUri> parse_uri(std::string_view uri) {
+  // GLib reads the address up to its first NUL; the rest would go unread.
+  if (uri.find('\0') != std::string_view::npos) return fail("malformed address: NUL byte");
   const std::string text(uri);
   GError* error = nullptr;
   GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, &error);

@@ -31,6 +31,21 @@ BenchProbe::~BenchProbe() {
   g_object_unref(content_);
 }
 
+namespace {
+
+// A value's text, whole: a NUL byte in it does not end it early.
+std::string text_of(JSCValue* value) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (bytes == nullptr) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data == nullptr ? "" : data, size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
+}  // namespace
+
 // [kind, value]: a number is printed with microsecond precision, anything
 // else as text.
 void BenchProbe::on_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
@@ -38,16 +53,17 @@ void BenchProbe::on_report(WebKitUserContentManager*, WebKitJavascriptResult* re
   if (!jsc_value_is_array(message)) return;
   JSCValue* kind = jsc_value_object_get_property_at_index(message, 0);
   JSCValue* value = jsc_value_object_get_property_at_index(message, 1);
-  char* kind_text = jsc_value_to_string(kind);
+  std::string line = "bench " + text_of(kind) + " ";
   if (jsc_value_is_number(value)) {
-    std::printf("bench %s %.3f\n", kind_text, jsc_value_to_double(value));
+    char number[64];
+    std::snprintf(number, sizeof number, "%.3f", jsc_value_to_double(value));
+    line += number;
   } else {
-    char* value_text = jsc_value_to_string(value);
-    std::printf("bench %s %s\n", kind_text, value_text);
-    g_free(value_text);
+    line += text_of(value);
   }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
-  g_free(kind_text);
   g_object_unref(value);
   g_object_unref(kind);
 }

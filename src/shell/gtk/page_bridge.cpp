@@ -2,9 +2,11 @@
 
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "shell/gtk/page_script.h"
+#include "shell/page_message.h"
 #include "support/json.h"
 
 namespace orvane::shell::gtk {
@@ -27,41 +29,59 @@ void answer(PendingReply* pending, const Answer& result) {
     }
   }
   if (text) {
-    JSCValue* value = jsc_value_new_string(pending->js, text->c_str());
+    GBytes* bytes = g_bytes_new(text->data(), text->size());
+    JSCValue* value = jsc_value_new_string_from_bytes(pending->js, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
   } else {
-    webkit_script_message_reply_return_error_message(pending->reply,
-                                                     result.ok ? "failed" : result.error.c_str());
+    const std::string error = page_error_text(result.ok ? "failed" : result.error);
+    webkit_script_message_reply_return_error_message(pending->reply, error.c_str());
   }
   webkit_script_message_reply_unref(pending->reply);
   g_object_unref(pending->js);
   delete pending;
 }
 
-std::optional<std::string> string_at(JSCValue* array, guint index) {
-  JSCValue* item = jsc_value_object_get_property_at_index(array, index);
-  std::optional<std::string> text;
-  if (jsc_value_is_string(item)) {
-    char* raw = jsc_value_to_string(item);
-    text = raw;
-    g_free(raw);
+// A string element's UTF-8 bytes, held while the message is read.
+class PostedItem {
+ public:
+  PostedItem(JSCValue* array, guint index) {
+    JSCValue* item = jsc_value_object_get_property_at_index(array, index);
+    if (jsc_value_is_string(item)) bytes_ = jsc_value_to_string_as_bytes(item);
+    g_object_unref(item);
   }
-  g_object_unref(item);
-  return text;
+  ~PostedItem() {
+    if (bytes_ != nullptr) g_bytes_unref(bytes_);
+  }
+  PostedItem(const PostedItem&) = delete;
+  PostedItem& operator=(const PostedItem&) = delete;
+
+  PostedString text() const {
+    if (bytes_ == nullptr) return std::nullopt;
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes_, &size));
+    return std::string_view(data == nullptr ? "" : data, size);
+  }
+
+ private:
+  GBytes* bytes_ = nullptr;
+};
+
+std::size_t item_count(JSCValue* array) {
+  JSCValue* length = jsc_value_object_get_property(array, "length");
+  const double count = jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
+  g_object_unref(length);
+  // An array's length is a whole number below 2^32.
+  return count >= 0 && count < 4294967296.0 ? static_cast<std::size_t>(count) : 0;
 }
 
-// The page posts [command, argument JSON text].
-std::optional<std::pair<std::string, std::string>> read_message(JSCValue* message) {
-  if (!jsc_value_is_array(message)) return std::nullopt;
-  JSCValue* length = jsc_value_object_get_property(message, "length");
-  const bool pair = jsc_value_is_number(length) && jsc_value_to_int32(length) == 2;
-  g_object_unref(length);
-  if (!pair) return std::nullopt;
-  auto key = string_at(message, 0);
-  auto args = string_at(message, 1);
-  if (!key || !args) return std::nullopt;
-  return std::make_pair(std::move(*key), std::move(*args));
+// The page posts [key, argument JSON text].
+Result<PageMessage> read_message(JSCValue* message) {
+  if (!jsc_value_is_array(message)) return fail(std::string(kMalformedMessageText));
+  const PostedItem key(message, 0);
+  const PostedItem args(message, 1);
+  return read_page_message(item_count(message), key.text(), args.text());
 }
 
 }  // namespace
@@ -114,12 +134,12 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* message,
   Responder responder = bridge->responder_for(reply, jsc_value_get_context(message));
   auto parsed = read_message(message);
   if (!parsed) {
-    responder.reject("malformed command message");
+    responder.reject(parsed.error());
     return TRUE;
   }
   const gchar* uri = bridge->view_ ? webkit_web_view_get_uri(bridge->view_) : nullptr;
   Caller caller{bridge->label_, uri ? uri : ""};
-  bridge->gate_.handle(caller, std::move(parsed->first), parsed->second, std::move(responder));
+  bridge->gate_.handle(caller, std::move(parsed->key), parsed->args_json, std::move(responder));
   return TRUE;
 }
 
