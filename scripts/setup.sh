@@ -9,13 +9,15 @@ apt_packages=(
   # build
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
-  libbrotli-dev brotli libsqlite3-dev libsodium-dev nlohmann-json3-dev
+  libbrotli-dev brotli libsqlite3-dev libsodium-dev nlohmann-json3-dev libhowardhinnant-date-dev
   libcurl4-openssl-dev libgtest-dev googletest tzdata
   # page tests in a real browser engine
   chromium
   # real-window tests: a display, a private bus, WebKit's WebDriver, D-Bus fakes
   xvfb xauth dbus libglib2.0-bin webkit2gtk-driver python3 python3-dbusmock
   openbox wmctrl curl
+  # independent implementations the private log's known answers are checked against
+  python3-nacl argon2
 )
 
 # Node.js and npm may come from elsewhere (a NodeSource nodejs carries its own

@@ -1,0 +1,31 @@
+#include "support/base64.h"
+
+#include <sodium.h>
+
+namespace orvane {
+
+std::size_t base64_encoded_size(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
+
+std::string encode_base64(std::span<const std::uint8_t> bytes) {
+  // libsodium writes a terminating NUL, which the string's own buffer holds.
+  std::string text(base64_encoded_size(bytes.size()), '\0');
+  sodium_bin2base64(text.data(), text.size() + 1, bytes.data(), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  return text;
+}
+
+std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
+  std::size_t length = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
+                        &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
+}  // namespace orvane
