@@ -39,6 +39,13 @@ using SecretChars = std::vector<char, WipingAllocator<char>>;
 inline std::string_view as_text(const SecretChars& chars) { return {chars.data(), chars.size()}; }
 inline SecretChars secret_chars(std::string_view text) { return SecretChars(text.begin(), text.end()); }
 
+// libsodium set up once for the process (it picks its fastest code then);
+// false when it cannot be, and nothing cryptographic may run.
+inline bool crypto_ready() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
 // A fixed-size secret (a key) that wipes itself when dropped or moved from.
 template <std::size_t N>
 class SecretArray {
