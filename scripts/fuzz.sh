@@ -15,7 +15,7 @@ cmake --build --preset fuzz
 findings="$root/build/fuzz/findings"
 mkdir -p "$findings"
 status=0
-for target in strict_reader settings_document backup_envelope options log_document; do
+for target in strict_reader settings_document backup_envelope options log_document log_archive; do
   work="$(mktemp -d)"
   echo "fuzzing $target for ${seconds}s"
   if ! "build/fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -59,10 +59,17 @@ def write(path: str) -> None:
          "key": kdf("p\u00e4\u00df w\u00f6rd \U0001F511 \u2014 ".encode(), bytes(range(16, 32))).hex()},
     ]
     nonce = bytes(range(0x20, 0x38))
+    v4 = EMPTY_V3.replace(b'"schemaVersion":3', b'"schemaVersion":4')
     archives = [
-        {"name": "schema 3", "text": archive(EMPTY_V3, 3, secret, salt, nonce), "plaintext": EMPTY_V3.decode()},
-        {"name": "schema 2", "text": archive(EMPTY_V2, 2, secret, salt, nonce), "plaintext": EMPTY_V2.decode()},
-        {"name": "empty plaintext", "text": archive(b"", 3, secret, salt, nonce), "plaintext": ""},
+        {"name": "schema 3", "text": archive(EMPTY_V3, 3, secret, salt, nonce), "answer": "ok"},
+        {"name": "schema 2", "text": archive(EMPTY_V2, 2, secret, salt, nonce), "answer": "ok"},
+        {"name": "empty plaintext", "text": archive(b"", 3, secret, salt, nonce), "answer": "invalid-data"},
+        {"name": "header 3, document 2", "text": archive(EMPTY_V2, 3, secret, salt, nonce), "answer": "invalid-data"},
+        {"name": "header 2, document 3", "text": archive(EMPTY_V3, 2, secret, salt, nonce), "answer": "invalid-data"},
+        {"name": "document 4", "text": archive(v4, 3, secret, salt, nonce), "answer": "protected-version"},
+        {"name": "white space around", "text": archive(b" \n" + EMPTY_V3 + b"\n ", 3, secret, salt, nonce),
+         "answer": "ok"},
+        {"name": "not JSON", "text": archive(b"{", 3, secret, salt, nonce), "answer": "invalid-data"},
     ]
     revision = "11111111-2222-3333-4444-555555555555"
     vault_nonce = bytes(range(0x40, 0x58))
