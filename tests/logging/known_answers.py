@@ -88,15 +88,18 @@ def check(probe: str) -> None:
     derived."""
     out = json.loads(subprocess.run([probe], capture_output=True, check=True).stdout)
     document = out["document"].encode()
-    assert open_archive(out["archive"], PASSPHRASE.encode()) == document, "archive does not open"
+    if not (open_archive(out["archive"], PASSPHRASE.encode()) == document):
+        sys.exit("archive does not open")
     v = out["vault"]
     salt = bytes.fromhex(v["salt"])
     opened = aead.crypto_aead_xchacha20poly1305_ietf_decrypt(
         bytes.fromhex(v["ciphertext"]), vault_ad(v["revision"], salt), bytes.fromhex(v["nonce"]),
         kdf(PASSPHRASE.encode(), salt))
-    assert opened == document, "sealed payload does not open"
+    if not (opened == document):
+        sys.exit("sealed payload does not open")
     k = out["key"]
-    assert reference_kdf(k["passphrase"].encode(), k["salt"]).hex() == k["key"], "key differs from argon2's"
+    if not (reference_kdf(k["passphrase"].encode(), k["salt"]).hex() == k["key"]):
+        sys.exit("key differs from argon2's")
     print("archive, sealed payload and key agree with the independent tools")
 
 
