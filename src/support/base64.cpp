@@ -9,6 +9,7 @@ std::size_t base64_encoded_size(std::size_t bytes) { return (bytes + 2) / 3 * 4;
 std::string encode_base64(std::span<const std::uint8_t> bytes) {
   // libsodium writes a terminating NUL, which the string's own buffer holds.
   std::string text(base64_encoded_size(bytes.size()), '\0');
+  if (bytes.empty()) return text;  // libsodium takes no null pointers
   sodium_bin2base64(text.data(), text.size() + 1, bytes.data(), bytes.size(),
                     sodium_base64_VARIANT_ORIGINAL);
   return text;
@@ -16,6 +17,7 @@ std::string encode_base64(std::span<const std::uint8_t> bytes) {
 
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
+  if (text.empty()) return std::vector<std::uint8_t>();  // libsodium takes no null pointers
   std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
   std::size_t length = 0;
   const char* end = nullptr;
