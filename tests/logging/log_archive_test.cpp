@@ -191,7 +191,8 @@ TEST(Base64Test, StrictReading) {
   EXPECT_EQ(decode_base64("QUI="), std::vector<std::uint8_t>({'A', 'B'}));
   EXPECT_EQ(decode_base64("QQ=="), std::vector<std::uint8_t>({'A'}));
   EXPECT_EQ(decode_base64(""), std::vector<std::uint8_t>());
-  for (const char* refused : {"QUI", "QUJ=", "QR==", "QU I=", "QUI=\n", "QUI=QUI=", "-_8=", "Q===", "=QUI"}) {
+  for (const char* refused : {"QUI", "QUJ=", "QR==", "QU I=", "QUI=\n", "QUI=QUI=", "-_8=", "Q===", "=QUI",
+                              "QUI\x9A", "\xC9QI=", "QU\xFFI"}) {
     EXPECT_FALSE(decode_base64(refused).has_value()) << refused;
   }
   const std::vector<std::uint8_t> all = [] {
