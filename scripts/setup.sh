@@ -10,7 +10,7 @@ apt_packages=(
   # building the program
   g++ cmake ninja-build pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
-  libbrotli-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev
+  libbrotli-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libhowardhinnant-date-dev
   libcurl4-openssl-dev tzdata
 )
 
@@ -23,6 +23,8 @@ if [ "${ORVANE_SETUP_TESTS:-0}" = 1 ]; then
     # real-window tests: a display, a private bus, WebKit's WebDriver, D-Bus fakes
     xvfb xauth dbus libglib2.0-bin webkit2gtk-driver python3 python3-dbusmock
     openbox wmctrl curl
+    # independent implementations the private log's known answers are checked against
+    python3-nacl argon2
   )
 elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Without a display the program runs under Xvfb.

@@ -18,6 +18,8 @@ Result<std::optional<std::int64_t>> length_column(const sqlite::Statement& row, 
   return std::optional<std::int64_t>(row.column_int64(column));
 }
 
+}  // namespace
+
 Result<VaultPayload> read_vault_payload_blobs(sqlite::Database& db) {
   auto select = db.prepare("SELECT salt, nonce, ciphertext FROM record_vault WHERE id=1");
   if (!select || select->step() != sqlite::Step::Row) return fail("failed");
@@ -30,8 +32,6 @@ Result<VaultPayload> read_vault_payload_blobs(sqlite::Database& db) {
   };
   return VaultPayload{bytes(2), bytes(0), bytes(1)};
 }
-
-}  // namespace
 
 Result<VaultHeader> read_vault_header(sqlite::Database& db) {
   auto version = db.prepare("PRAGMA user_version");

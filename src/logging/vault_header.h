@@ -34,4 +34,9 @@ struct VaultHeader {
 // transaction.
 Result<VaultHeader> read_vault_header(sqlite::Database& db);
 
+// The three BLOBs of the row; "failed" when the row is missing or a column
+// holds anything but a BLOB. Only read_vault_header calls it, once the sizes
+// have been checked.
+Result<VaultPayload> read_vault_payload_blobs(sqlite::Database& db);
+
 }  // namespace orvane::logging

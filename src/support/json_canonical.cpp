@@ -9,11 +9,12 @@
 namespace orvane {
 namespace {
 
+template <class Text>
 struct TextSink {
-  std::string out;
+  Text& out;
   bool full() const { return false; }
   void put(char c) { out.push_back(c); }
-  void put(std::string_view s) { out.append(s); }
+  void put(std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 };
 
 struct CountingSink {
@@ -124,9 +125,18 @@ void write_value(Sink& sink, const Json& value) {
 }  // namespace
 
 std::string to_canonical_json_text(const Json& value) {
-  TextSink sink;
+  std::string out;
+  TextSink<std::string> sink{out};
   write_value<true>(sink, value);
-  return std::move(sink.out);
+  return out;
+}
+
+SecretChars to_canonical_json_secret(const Json& value, std::size_t size) {
+  SecretChars out;
+  out.reserve(size);
+  TextSink<SecretChars> sink{out};
+  write_value<true>(sink, value);
+  return out;
 }
 
 std::size_t compact_json_size(const Json& value, std::size_t limit) {

@@ -8,10 +8,16 @@
 #include <string>
 
 #include "support/json.h"
+#include "support/secret_memory.h"
 
 namespace orvane {
 
 std::string to_canonical_json_text(const Json& value);
+
+// The canonical text of a document that is about to be encrypted, in memory
+// that is wiped when freed; `size` (from compact_json_size) is reserved up
+// front so the text is written once.
+SecretChars to_canonical_json_secret(const Json& value, std::size_t size);
 
 // Bytes of the compact text, which member order does not change. Counting
 // stops early: any size above `limit` is answered as limit + 1.

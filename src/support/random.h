@@ -12,6 +12,10 @@ namespace orvane {
 // Fills `out` completely, or answers false when the kernel refuses.
 [[nodiscard]] bool fill_random(std::span<std::uint8_t> out);
 
+// Where salts and nonces come from: fill_random, or a failing stand-in in a
+// test of the "unavailable" answer.
+using RandomSource = bool (*)(std::span<std::uint8_t> out);
+
 // For values the program cannot do without: a failing kernel source is a
 // broken invariant and ends the process.
 void fill_random_or_abort(std::span<std::uint8_t> out);

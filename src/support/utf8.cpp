@@ -38,4 +38,17 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::optional<char32_t> next_code_point(std::string_view bytes, std::size_t& at) {
+  if (at >= bytes.size()) return std::nullopt;
+  const auto lead = static_cast<std::uint8_t>(bytes[at]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (bytes.size() - at < length || !is_valid_utf8(bytes.substr(at, length))) return std::nullopt;
+  char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    point = (point << 6) | (static_cast<std::uint8_t>(bytes[at + i]) & 0x3F);
+  }
+  at += length;
+  return point;
+}
+
 }  // namespace orvane

@@ -1,0 +1,156 @@
+// The private log's cryptography through the program's code against bare
+// libsodium calls with the same parameters, measured in the same run:
+// Argon2id key derivation, and sealing and opening a full 90-day log
+// (90 daily-window sessions, 90 daily logs and entries up to the 10,000
+// record limit). Prints each as a ratio to its baseline.
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "logging/log_document.h"
+#include "logging/log_key.h"
+#include "logging/vault_payload.h"
+#include "support/json_canonical.h"
+
+namespace {
+
+using orvane::Json;
+using namespace orvane::logging;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t kNow = 1'717'149'600'000;  // 2024-05-31T10:00:00Z
+constexpr std::uint64_t kDay = 86'400'000;
+
+std::string id(int n) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08x-0000-4000-8000-%012x", n, n);
+  return text;
+}
+
+Json full_log() {
+  Json d = Json::object();
+  d["schemaVersion"] = 3;
+  d["dailySessions"] = Json::array();
+  d["fastingSessions"] = Json::array();
+  d["entries"] = Json::array();
+  d["dailyLogs"] = Json::array();
+  auto snapshot = *orvane::parse_json_strict(
+      R"({"schemaVersion":1,"eatingStart":"12:00","eatingEnd":"20:00","timeZonePolicy":"follow-device","enabled":true})");
+  const std::uint64_t first = kNow - 90 * kDay;
+  for (int day = 0; day < 90; ++day) {
+    const std::uint64_t start = first + static_cast<std::uint64_t>(day) * kDay;
+    Json s = Json::object();
+    s["schemaVersion"] = 1;
+    s["id"] = id(day);
+    s["startedAtMs"] = start;
+    s["timeZone"] = "Europe/Paris";
+    s["scheduleSnapshot"] = snapshot;
+    s["status"] = "ended";
+    s["endedAtMs"] = start + 8 * 3'600'000;
+    d["dailySessions"].push_back(s);
+    char date[16];
+    std::snprintf(date, sizeof date, "2024-%02d-%02d", day < 30 ? 3 : day < 60 ? 4 : 5, day % 30 + 1);
+    Json log = Json::object();
+    log["id"] = id(100'000 + day);
+    log["date"] = date;
+    log["timeZone"] = "Europe/Paris";
+    log["weight"] = *orvane::parse_json_strict(R"({"value":72.5,"unit":"kg"})");
+    log["followedPlan"] = day % 3 != 0;
+    d["dailyLogs"].push_back(log);
+  }
+  for (int i = 0; i < 10'000 - 90; ++i) {
+    const int day = i % 90;
+    Json e = Json::object();
+    e["schemaVersion"] = 2;
+    e["id"] = id(200'000 + i);
+    e["mode"] = "daily-window";
+    e["session"] = Json::object({{"kind", "daily-window"}, {"id", id(day)}});
+    e["recordedAtMs"] = first + static_cast<std::uint64_t>(day) * kDay + 60'000 + static_cast<std::uint64_t>(i);
+    e["timeZone"] = "Europe/Paris";
+    e["kind"] = "note";
+    e["text"] = "Broke the fast with lentil soup and bread; felt steady all afternoon. " + std::to_string(i);
+    d["entries"].push_back(e);
+  }
+  return d;
+}
+
+// A benchmark of a failing call would measure nothing.
+void must(bool ok) {
+  if (!ok) {
+    std::fprintf(stderr, "a measured call failed\n");
+    std::exit(1);
+  }
+}
+
+double median_ms(int runs, const std::function<void()>& body) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto started = Clock::now();
+    body();
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void report(const char* what, double ours, double bare) {
+  std::printf("%-44s %9.2f ms  bare libsodium %9.2f ms  ratio %.2f\n", what, ours, bare, ours / bare);
+}
+
+}  // namespace
+
+int main() {
+  if (sodium_init() < 0) return 1;
+  const std::string passphrase = "correct horse battery staple";
+  const LogSalt salt{1, 2, 3, 4};
+  unsigned char bare_key[32];
+
+  const double derive_ours = median_ms(5, [&] { must(derive_log_key(passphrase, salt).ok()); });
+  const double derive_bare = median_ms(5, [&] {
+    must(crypto_pwhash(bare_key, 32, passphrase.data(), passphrase.size(), salt.data(), kArgonPasses,
+                       kArgonMemoryBytes, crypto_pwhash_ALG_ARGON2ID13) == 0);
+  });
+  report("key derivation (Argon2id, 64 MiB, 3 passes)", derive_ours, derive_bare);
+
+  const Json document = full_log();
+  if (!validate_log_document(document, kNow, 3)) {
+    std::fprintf(stderr, "the benchmark's log is not valid\n");
+    return 1;
+  }
+  auto key = derive_log_key(passphrase, salt);
+  if (!key) return 1;
+  const std::string revision = "11111111-2222-3333-4444-555555555555";
+  const std::string text = orvane::to_canonical_json_text(document);
+  std::printf("full 90-day log: %zu records, %zu bytes of JSON\n", document["entries"].size() + 180, text.size());
+  const auto associated = vault_associated_data(revision, salt);
+  std::vector<unsigned char> nonce(24, 9), sealed(text.size() + 16), opened(text.size());
+  unsigned long long length = 0;
+
+  const double seal_ours = median_ms(15, [&] { must(seal_log_document(document, revision, salt, *key).ok()); });
+  const double seal_bare = median_ms(15, [&] {
+    crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data(), &length,
+                                               reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                               associated.data(), associated.size(), nullptr, nonce.data(),
+                                               key->data());
+  });
+  report("seal (serialise + encrypt)", seal_ours, seal_bare);
+
+  auto payload = seal_log_document(document, revision, salt, *key);
+  if (!payload) return 1;
+  const VaultHeader header{revision, revision, *payload};
+  const double open_ours = median_ms(15, [&] { must(open_vault_payload(header, *key, kNow).ok()); });
+  const double open_bare = median_ms(15, [&] {
+    must(crypto_aead_xchacha20poly1305_ietf_decrypt(opened.data(), &length, nullptr, payload->ciphertext.data(),
+                                                    payload->ciphertext.size(), associated.data(),
+                                                    associated.size(), payload->nonce.data(), key->data()) == 0);
+  });
+  report("open (decrypt + read + validate + migrate)", open_ours, open_bare);
+  return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What the vault payload and the archive share: XChaCha20-Poly1305 over a
+// log document's text, and reading an opened text back into a document.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "logging/log_key.h"
+#include "logging/vault_header.h"
+#include "support/json.h"
+#include "support/result.h"
+#include "support/secret_memory.h"
+
+namespace orvane::logging {
+
+inline constexpr std::size_t kTagBytes = 16;
+
+// Encrypts `plaintext` into `out` (its size plus the tag); "failed" when
+// libsodium cannot.
+Result<void> seal_bytes(std::span<const char> plaintext, std::span<const std::uint8_t> associated,
+                        std::span<const std::uint8_t, kNonceBytes> nonce, const LogKey& key,
+                        std::span<std::uint8_t> out);
+
+// The plaintext, in wiped memory; "authentication" when the tag does not verify.
+Result<SecretBytes> open_bytes(std::span<const std::uint8_t> sealed, std::span<const std::uint8_t> associated,
+                               std::span<const std::uint8_t, kNonceBytes> nonce, const LogKey& key);
+
+// The opened text as a schema-3 document at `now`: "protected-version" for a
+// schemaVersion above 3, "invalid-data" for text that is not JSON, a version
+// other than `stated_version` (when the container states one) or a document
+// that does not migrate.
+Result<Json> read_opened_document(const SecretBytes& plaintext, std::optional<std::uint64_t> stated_version,
+                                  std::uint64_t now);
+
+}  // namespace orvane::logging

@@ -1,0 +1,65 @@
+#include "logging/log_pruning.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "logging/log_dates.h"
+#include "logging/log_document.h"
+
+namespace orvane::logging {
+namespace {
+
+template <class Keep>
+void keep_only(Json& list, Keep keep) {
+  auto& items = list.get_ref<Json::array_t&>();
+  items.erase(std::remove_if(items.begin(), items.end(), [&](const Json& item) { return !keep(item); }),
+              items.end());
+}
+
+// (mode, session id) as one text; the mode letters cannot start an id.
+std::string survivor_key(bool daily, const std::string& id) { return (daily ? "d:" : "f:") + id; }
+
+bool keep_entry_after_pruning(std::uint64_t cut_off, const std::unordered_set<std::string>& survivors,
+                              const Json& entry) {
+  const Json& session = entry["session"];
+  if (session.is_null()) return entry["recordedAtMs"].get<std::uint64_t>() > cut_off;
+  const bool daily = entry["mode"].get_ref<const std::string&>() == "daily-window";
+  return survivors.contains(survivor_key(daily, session["id"].get<std::string>()));
+}
+
+}  // namespace
+
+void prune_log_document(Json& document, std::uint64_t now) {
+  if (now < kRetentionMs) return;
+  const std::uint64_t cut_off = now - kRetentionMs;
+  if (document.contains("dailyLogs")) {
+    keep_only(document["dailyLogs"], [&](const Json& log) {
+      const auto date = parse_log_date(log["date"]);
+      const auto today = local_date_in_zone(now, log["timeZone"].get_ref<const std::string&>());
+      return date && today && *date > *today - std::chrono::days(kRetentionDays);
+    });
+  }
+  std::unordered_set<std::string> survivors;
+  for (const bool daily : {true, false}) {
+    Json& sessions = document[daily ? "dailySessions" : "fastingSessions"];
+    keep_only(sessions, [&](const Json& session) {
+      return !session.contains("endedAtMs") || session["endedAtMs"].get<std::uint64_t>() > cut_off;
+    });
+    for (const Json& session : sessions) survivors.insert(survivor_key(daily, session["id"].get<std::string>()));
+  }
+  keep_only(document["entries"],
+            [&](const Json& entry) { return keep_entry_after_pruning(cut_off, survivors, entry); });
+}
+
+std::optional<Json> migrate_log_document(Json document, std::uint64_t now) {
+  if (document.is_object() && document.contains("schemaVersion") && document["schemaVersion"].is_number_integer() &&
+      document["schemaVersion"].get<std::int64_t>() == 2 && validate_log_document(document, now, 2)) {
+    document["schemaVersion"] = std::uint64_t{3};
+    document["dailyLogs"] = Json::array();
+  }
+  if (!validate_log_document(document, now, 3)) return std::nullopt;
+  return document;
+}
+
+}  // namespace orvane::logging

@@ -1,0 +1,16 @@
+#include "logging/unlocked_session.h"
+
+namespace orvane::logging {
+
+void wipe_unlocked_session(UnlockedSession& session) {
+  session.key.wipe();
+  session.epoch.clear();
+}
+
+void forget_unlocked_session(std::optional<UnlockedSession>& held) {
+  if (!held) return;
+  wipe_unlocked_session(*held);
+  held.reset();
+}
+
+}  // namespace orvane::logging

@@ -1,0 +1,76 @@
+#pragma once
+// Memory for keys, passphrases and decrypted text. Every block the allocator
+// hands back is overwritten with zeros before it is freed, reallocation
+// copies included, so a secret never outlives its container. There is no
+// secret string type on purpose: std::string keeps short texts inside the
+// object itself, where no allocator sees them.
+
+#include <sodium.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+template <class T>
+struct WipingAllocator {
+  using value_type = T;
+  WipingAllocator() = default;
+  template <class U>
+  WipingAllocator(const WipingAllocator<U>&) noexcept {}  // NOLINT: rebinding
+
+  T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+  void deallocate(T* p, std::size_t n) noexcept {
+    sodium_memzero(p, n * sizeof(T));
+    std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const WipingAllocator<U>&) const noexcept { return true; }
+};
+
+using SecretBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
+using SecretChars = std::vector<char, WipingAllocator<char>>;
+
+inline std::string_view as_text(const SecretChars& chars) { return {chars.data(), chars.size()}; }
+inline SecretChars secret_chars(std::string_view text) { return SecretChars(text.begin(), text.end()); }
+
+// libsodium set up once for the process (it picks its fastest code then);
+// false when it cannot be, and nothing cryptographic may run.
+inline bool crypto_ready() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+// A fixed-size secret (a key) that wipes itself when dropped or moved from.
+template <std::size_t N>
+class SecretArray {
+ public:
+  SecretArray() = default;
+  SecretArray(const SecretArray&) = delete;
+  SecretArray& operator=(const SecretArray&) = delete;
+  SecretArray(SecretArray&& other) noexcept : bytes_(other.bytes_) { other.wipe(); }
+  SecretArray& operator=(SecretArray&& other) noexcept {
+    if (this != &other) {
+      bytes_ = other.bytes_;
+      other.wipe();
+    }
+    return *this;
+  }
+  ~SecretArray() { wipe(); }
+
+  void wipe() noexcept { sodium_memzero(bytes_.data(), N); }
+  std::uint8_t* data() { return bytes_.data(); }
+  const std::uint8_t* data() const { return bytes_.data(); }
+  static constexpr std::size_t size() { return N; }
+  std::span<const std::uint8_t, N> bytes() const { return bytes_; }
+
+ private:
+  std::array<std::uint8_t, N> bytes_{};
+};
+
+}  // namespace orvane
