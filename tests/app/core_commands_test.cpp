@@ -209,6 +209,8 @@ struct ClearStateTest : AppFixture {
   void SetUp() override {
     start();
     ASSERT_TRUE(prepared_.ok());
+    // The reminder thread's ticks would change the plan these tests inspect.
+    context_.reminders->stop();
     clock::State& state = state_of(context_);
     state.plan.value.items.push_back(clock::Reminder{"r1", 1, false, clock::ReminderKind::EatingStart});
     state.plan.value.zone = "UTC";

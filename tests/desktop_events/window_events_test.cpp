@@ -247,6 +247,9 @@ Json plan_args(std::uint64_t at_ms, const std::string& zone) {
 
 TEST_F(DesktopEventsTest, ReplaceRemindersThroughTheCommandRoad) {
   start_program();
+  // A tick in a zone other than the plan's empties it; this test reads the
+  // plan itself, so the reminder thread must not tick.
+  context_.reminders->stop();
   const std::uint64_t soon = now_ms() + 60'000;
   auto accepted = call("replace_reminders", plan_args(soon, "Europe/Paris"));
   ASSERT_TRUE(accepted.ok) << accepted.error;
