@@ -195,6 +195,8 @@ TEST_F(VaultPayloadTest, WhatTheOpenedTextMayHold) {
       {"a session ending after now", R"({"schemaVersion":3,"dailySessions":[],"fastingSessions":[{"schemaVersion":1,"id":"00000001-0000-4000-8000-000000000000","startedAtMs":1,"timeZone":"UTC","status":"ended","endedAtMs":1717149600001}],"entries":[],"dailyLogs":[]})", "invalid-data"},
       {"empty", "", "invalid-data"},
       {"two values", "{} {}", "invalid-data"},
+      {"a NUL after the value", fixture()["plaintext"].get<std::string>() + std::string("\0junk", 5), "invalid-data"},
+      {"a NUL alone after the value", fixture()["plaintext"].get<std::string>() + std::string(1, '\0'), "invalid-data"},
   };
   const std::string revision = "11111111-2222-3333-4444-555555555555";
   const LogSalt salt{};
