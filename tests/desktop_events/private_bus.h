@@ -32,14 +32,21 @@ class PrivateBus {
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     spawn({"dbus-daemon", "--session", "--nofork", "--address=" + address_});
-    wait_until([&] { return std::filesystem::exists(dir_ / "bus"); });
-    GError* error = nullptr;
-    driver_ = g_dbus_connection_new_for_address_sync(
-        address_.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    if (driver_ == nullptr) ADD_FAILURE() << "private bus: " << error->message;
+    // The socket's file appears a moment before the daemon listens on it.
+    std::string why;
+    wait_until([&] {
+      GError* error = nullptr;
+      driver_ = g_dbus_connection_new_for_address_sync(
+          address_.c_str(),
+          GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+          nullptr, nullptr, &error);
+      if (driver_ != nullptr) return true;
+      why = error->message;
+      g_error_free(error);
+      return false;
+    });
+    if (driver_ == nullptr) ADD_FAILURE() << "private bus: " << why;
   }
 
   ~PrivateBus() {
@@ -109,10 +116,16 @@ class PrivateBus {
 
   GVariant* call(const std::string& service, const std::string& path, const char* interface,
                  const char* method, GVariant* args) {
+    if (driver_ == nullptr) {
+      ADD_FAILURE() << method << ": no private bus";
+      if (args != nullptr) g_variant_unref(g_variant_ref_sink(args));
+      return nullptr;
+    }
     GError* error = nullptr;
+    // A loaded machine can be slow to answer; the bus's own default wait.
     GVariant* reply = g_dbus_connection_call_sync(driver_, service.c_str(), path.c_str(), interface,
                                                   method, args, nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                  5000, nullptr, &error);
+                                                  -1, nullptr, &error);
     if (reply == nullptr) {
       ADD_FAILURE() << method << ": " << error->message;
       g_error_free(error);
@@ -193,7 +206,8 @@ class PrivateBus {
   }
 
   static void wait_until(const std::function<bool()>& ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Generous: a dbus-daemon or python3 start on a loaded machine is slow.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!ready()) {
       if (std::chrono::steady_clock::now() > deadline) {
         ADD_FAILURE() << "private bus: a service did not come up or go";

@@ -106,12 +106,36 @@ void subscribe(const Hold& core, const char* interface, const char* member, cons
       hold(core), release));
 }
 
+void on_matches_in_place(GObject* bus, GAsyncResult* result, gpointer data) {
+  Hold core = take(data);
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (core->ended) {
+    if (reply != nullptr) g_variant_unref(reply);
+    if (error != nullptr) g_error_free(error);
+    return;
+  }
+  if (reply == nullptr) {
+    std::string why = error->message;
+    g_error_free(error);
+    return core->settle(fail("system bus: " + why));
+  }
+  g_variant_unref(reply);
+  core->settle({});
+}
+
 void subscribe_all(const Hold& core) {
   subscribe(core, kManager, "PrepareForSleep", kManagerPath);
   subscribe(core, kManager, "SessionRemoved", kManagerPath);
   subscribe(core, kSession, "Lock", core->session_path.c_str());
   subscribe(core, kProperties, "PropertiesChanged", core->session_path.c_str());
-  core->settle({});
+  // Subscribing sends the bus its match rules without waiting for them. The
+  // bus handles one connection's messages in order, so once it answered a
+  // later question every rule is in place and no signal can slip past.
+  g_dbus_connection_call(core->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "GetId", nullptr, G_VARIANT_TYPE("(s)"),
+                         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, core->cancellable,
+                         on_matches_in_place, hold(core));
 }
 
 // The session's path from a Manager method answering "(o)".
