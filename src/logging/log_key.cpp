@@ -7,7 +7,6 @@
 namespace orvane::logging {
 namespace {
 
-constexpr std::size_t kMaxPassphraseBytes = 1024;
 constexpr std::size_t kMinPassphraseCodePoints = 12;
 
 // Unicode's White_Space property (U+FEFF is not in it).

@@ -18,6 +18,9 @@ inline constexpr std::size_t kLogSaltBytes = 16;
 inline constexpr unsigned long long kArgonPasses = 3;
 inline constexpr std::size_t kArgonMemoryBytes = 65'536 * 1024;  // 64 MiB
 
+// The longest passphrase the rule below accepts, in UTF-8 bytes.
+inline constexpr std::size_t kMaxPassphraseBytes = 1024;
+
 using LogKey = SecretArray<kLogKeyBytes>;
 using LogSalt = std::array<std::uint8_t, kLogSaltBytes>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "support/result.h"
@@ -9,6 +10,8 @@ namespace orvane::logging {
 // 16 random bytes as 36 lower-case hex characters in 8-4-4-4-12 groups, with
 // no version or variant bits: the vault's revisions and epochs.
 // "unavailable" when no random source answers.
+inline constexpr std::size_t kRecordIdChars = 36;
+
 Result<std::string> new_record_id();
 
 }  // namespace orvane::logging
