@@ -1,0 +1,18 @@
+#include "logging/lock_watchdog.h"
+
+#include <mutex>
+
+namespace orvane::logging {
+
+bool watchdog_tick(PrivateLogging& logging, const WatchdogHooks& hooks) {
+  const std::lock_guard held(logging.mutex);
+  if (!logging.vault) return false;
+  LoggingVault& vault = *logging.vault;
+  if (!check_time_gap(vault, hooks.read_clocks(), hooks.lease_open(vault))) return false;
+  hooks.lock_vault(vault);
+  logging.generation.fetch_add(1);
+  hooks.emit_invalidated();
+  return true;
+}
+
+}  // namespace orvane::logging
