@@ -22,7 +22,7 @@ if [ "${ORVANE_SETUP_TESTS:-0}" = 1 ]; then
     chromium
     # real-window tests: a display, a private bus, WebKit's WebDriver, D-Bus fakes
     xvfb xauth dbus libglib2.0-bin webkit2gtk-driver python3 python3-dbusmock
-    openbox wmctrl curl
+    openbox wmctrl xdotool curl
     # independent implementations the private log's known answers are checked against
     python3-nacl argon2
   )

@@ -14,12 +14,16 @@
 // <scene>-<light|dark>-<width>x<height>[-<screenful>].png, one per screenful
 // of a page or dialog that scrolls; they are never committed. A
 // step fails when the layout check finds a problem, and prints it.
+//
+// The "Review backup" dialog is reached the way a person reaches it: the
+// settings view's "Restore backup" opens the real GTK file chooser, and
+// xdotool types the path of a backup file written into the test's home.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { preferences, schedule } from '../web/fixtures/documents.js';
+import { preferences, schedule, settingsBackup } from '../web/fixtures/documents.js';
 import { layoutProblems } from '../web/support/layout-problems.js';
 import { eventually, sleep } from './window_checks.mjs';
 
@@ -33,6 +37,8 @@ const SETTLE_MS = 1000;
 const DIALOG = 'dialog[open]';
 // Screenfuls taken of a long page or dialog at most.
 const MAX_PARTS = 8;
+// A loaded machine can take a long while to bring up the file chooser.
+const CHOOSER_MS = 60000;
 
 // A window that closed an hour ago: the clock counts down almost a day to
 // the next start, "tomorrow", the centre's longest lines.
@@ -122,6 +128,85 @@ async function shoot(desktop, page, dir, name, scope) {
   return problems;
 }
 
+// A settings backup as "Save backup" writes it, with a window that ends the
+// next day: the review dialog's longest line.
+function backupText() {
+  const backup = settingsBackup({ createdAtMs: Date.now() - 60_000 });
+  backup.settings.schedule = { ...closedAnHourAgo(), eatingStart: '20:00', eatingEnd: '08:00' };
+  return JSON.stringify(backup, null, 2);
+}
+
+function xdotool(desktop, args) {
+  const ran = desktop.x('xdotool', args);
+  if (ran.error) throw new Error(`xdotool ${args.join(' ')}: ${ran.error.message}`);
+  if (ran.status !== 0) throw new Error(`xdotool ${args.join(' ')} failed (${ran.status}): ${ran.stderr}`);
+  return ran.stdout.split('\n').filter(Boolean);
+}
+
+// The X windows shown at the moment, by id.
+function shownWindows(desktop) {
+  const found = desktop.x('xdotool', ['search', '--onlyvisible', '--name', '']);
+  return new Set(found.stdout.split('\n').filter(Boolean));
+}
+
+// Picks `file` in the open file chooser: its location field (ctrl+L), the
+// path typed in, Return. The field completes names as they are typed, from
+// folder listings read in the background, and a completion landing between
+// two keys can garble the path; so keys go slowly, and a chooser still open
+// after Return gets the path typed over again.
+const TYPING_ATTEMPTS = 3;
+// `before`: the windows shown before the chooser was asked for; the chooser
+// is the one that is new.
+async function chooseFile(desktop, before, file, failedPicture) {
+  const [chooser] = await eventually('the file chooser showing', () => {
+    const windows = [...shownWindows(desktop)].filter((id) => !before.has(id));
+    return windows.length > 0 ? windows : null;
+  }, CHOOSER_MS);
+  const closed = () => !shownWindows(desktop).has(chooser);
+  for (let attempt = 1; attempt <= TYPING_ATTEMPTS; attempt += 1) {
+    // No window manager gives it the focus; the keys go where the focus is.
+    xdotool(desktop, ['windowfocus', '--sync', chooser]);
+    await sleep(500);
+    xdotool(desktop, ['key', '--clearmodifiers', 'ctrl+l']);
+    await sleep(500);
+    xdotool(desktop, ['key', '--clearmodifiers', 'ctrl+a']);
+    xdotool(desktop, ['type', '--delay', '120', file]);
+    await sleep(1000);
+    xdotool(desktop, ['key', 'Return']);
+    try {
+      await eventually('the file chooser closing', closed, 20000);
+      return;
+    } catch {
+      console.log(`# the file chooser is still open after typing the path (attempt ${attempt})`);
+    }
+  }
+  desktop.screenshot(failedPicture);
+  throw new Error(`the file chooser did not take ${file} after ${TYPING_ATTEMPTS} attempts; the screen is in ${failedPicture}`);
+}
+
+async function reviewBackupScene(desktop, page, dir, theme, zone) {
+  const file = path.join(desktop.env.HOME, 'orvane-backup.json');
+  fs.writeFileSync(file, backupText());
+  await commitSettings(page, settings(theme, 'running', zone));
+  await showScene(page, `${clicks('Settings')}${openAllDetails('main')}`, null);
+  assert.equal(await page.execute("return document.documentElement.getAttribute('data-theme');"), theme);
+  const before = await page.invoke('read_state');
+  const shown = shownWindows(desktop);
+  // The click only starts the chooser; the page waits for its answer.
+  await page.execute("document.getElementById('restore-backup').click();");
+  await chooseFile(desktop, shown, file, path.join(dir, `review-backup-${theme}-chooser-failed.png`));
+  const title = await eventually('the "Review backup" dialog showing', () => page.execute(`
+    return document.querySelector('${DIALOG}')?.querySelector('h2')?.textContent ?? null;`), CHOOSER_MS);
+  assert.equal(title, 'Review backup');
+  const problems = await shoot(desktop, page, dir, `review-backup-${theme}`, DIALOG);
+  // Closed without restoring: nothing stored changes.
+  await page.execute(`[...document.querySelectorAll('${DIALOG} button')].find((node) => node.textContent === 'Cancel').click();`);
+  await eventually('the "Review backup" dialog closing', () => page.execute(`return !document.querySelector('${DIALOG}');`));
+  const after = await page.invoke('read_state');
+  assert.equal(after.value.revision, before.value.revision, 'the backup was restored');
+  return problems;
+}
+
 export async function run(desktop) {
   const dir = process.env.ORVANE_SCREENSHOT_DIR;
   if (!dir) throw new Error('ORVANE_SCREENSHOT_DIR is not set');
@@ -145,5 +230,10 @@ export async function run(desktop) {
         assert.deepEqual(problems, []);
       });
     }
+    await desktop.step(`review-backup, ${theme}`, async () => {
+      const problems = await reviewBackupScene(desktop, page, dir, theme, zone);
+      for (const problem of problems) console.log(`# ${problem}`);
+      assert.deepEqual(problems, []);
+    });
   }
 }
