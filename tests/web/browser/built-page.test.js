@@ -2,27 +2,19 @@
 // start-up under the page's content security policy, the on-demand modules,
 // live theme changes and real Escape key presses.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
+import { useChromiumAndBuiltPage } from '../support/browser-and-page.js';
 import { openPage, ORIGIN } from '../support/chromium-page.js';
 
 const sources = fileURLToPath(new URL('../../../web/src/', import.meta.url));
-let browser;
-let built;
-before(async () => {
-  [browser, built] = await chromiumAndBuiltPage();
-});
-after(async () => {
-  await browser?.close();
-  await built?.remove();
-});
+const shared = useChromiumAndBuiltPage();
 
-const assetFile = (name, extension) => built.files.find((file) => new RegExp(`^/assets/${name}-[\\w-]+\\.${extension}$`).test(file));
+const assetFile = (name, extension) => shared.built.files.find((file) => new RegExp(`^/assets/${name}-[\\w-]+\\.${extension}$`).test(file));
 const linkedSheets = (page) => page.evaluate(() => [...document.querySelectorAll('link[rel="stylesheet"]')].map((link) => new URL(link.href).pathname));
 
 async function openBuiltPage(options) {
-  const opened = await openPage(browser, { '/src/': sources, '/': `${built.dir}/` }, options);
+  const opened = await openPage(shared.browser, { '/src/': sources, '/': `${shared.built.dir}/` }, options);
   await opened.page.goto(`${ORIGIN}/`);
   return opened;
 }
@@ -77,7 +69,7 @@ describe('the built page', () => {
 
 describe('dialogs in a real engine', () => {
   async function pageWithDialogs() {
-    const opened = await openPage(browser, { '/src/': sources, '/': `${built.dir}/` });
+    const opened = await openPage(shared.browser, { '/src/': sources, '/': `${shared.built.dir}/` });
     await opened.page.goto(`${ORIGIN}/`);
     await opened.page.evaluate(async () => {
       window.dom = await import('/src/dom.js');

@@ -2,8 +2,8 @@
 // on the fake back end per test. Every test ends clean: no page error, no
 // blocked request, nothing sent off the page's origin.
 import assert from 'node:assert/strict';
-import { after, afterEach, before } from 'node:test';
-import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
+import { afterEach } from 'node:test';
+import { useChromiumAndBuiltPage } from '../support/browser-and-page.js';
 import { openPage, ORIGIN } from '../support/chromium-page.js';
 import { installFakeBackend } from './fake-backend.js';
 
@@ -16,16 +16,8 @@ const OPTIONS = { background: false, notifications: true, autostart: false };
  *   Promise<{page: object, cdp: object, context: object}>}}
  */
 export function clockSession() {
-  let browser;
-  let built;
+  const shared = useChromiumAndBuiltPage();
   let opened = null;
-  before(async () => {
-    [browser, built] = await chromiumAndBuiltPage();
-  });
-  after(async () => {
-    await browser?.close();
-    await built?.remove();
-  });
   // Checks the open page's record and closes it.
   async function finish() {
     if (!opened) return;
@@ -41,7 +33,7 @@ export function clockSession() {
   async function open({ stored = null, zone = 'Europe/Berlin', viewport } = {}) {
     // A test may open the page twice; the earlier one is checked and closed.
     await finish();
-    opened = await openPage(browser, { '/': `${built.dir}/` }, { contextOptions: viewport ? { viewport } : {} });
+    opened = await openPage(shared.browser, { '/': `${shared.built.dir}/` }, { contextOptions: viewport ? { viewport } : {} });
     const { page, context } = opened;
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setTimezoneOverride', { timezoneId: zone });

@@ -4,28 +4,20 @@
 // nothing scrolls sideways. Each scene is brought up once and then looked at
 // in every size and theme.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
+import { describe, test } from 'node:test';
+import { useChromiumAndBuiltPage } from '../support/browser-and-page.js';
 import { openPage, ORIGIN } from '../support/chromium-page.js';
 import { layoutProblems } from '../support/layout-problems.js';
 import { installFakeBackend } from './fake-backend.js';
 import { LOCAL_TIME, SCENES, SCHEMES, SIZES, ZONE } from './layout-scenes.js';
 
-let browser;
-let built;
-before(async () => {
-  [browser, built] = await chromiumAndBuiltPage();
-});
-after(async () => {
-  await browser?.close();
-  await built?.remove();
-});
+const shared = useChromiumAndBuiltPage();
 
 describe('the layout at the window\'s sizes, in both themes', () => {
   for (const [name, stored, bringUp] of SCENES) {
     test(name, async () => {
       const [first] = SIZES;
-      const { page, context, record } = await openPage(browser, { '/': `${built.dir}/` },
+      const { page, context, record } = await openPage(shared.browser, { '/': `${shared.built.dir}/` },
         { contextOptions: { viewport: first, timezoneId: ZONE } });
       try {
         await page.clock.setFixedTime(new Date(LOCAL_TIME));
