@@ -7,6 +7,7 @@
 #include "clock/state.h"
 #include "config/app_config.h"
 #include "app/reminder_thread.h"
+#include "logging/logging_threads.h"
 #include "logging/private_logging.h"
 #include "shell/shell.h"
 #include "updates/state.h"
@@ -19,6 +20,9 @@ struct AppContext {
   // Registered by prepare_app before the page can send a command.
   std::unique_ptr<desktop_updates::State> updates;
   std::unique_ptr<logging::PrivateLogging> private_logging;
+  // The watchdog and the locker; stopped when the event loop ends, and
+  // before the private log they lock goes away.
+  std::unique_ptr<logging::LoggingThreads> logging_threads;
   std::unique_ptr<clock::State> state;
   // Started last by the set-up; stopped when the event loop ends, and
   // before the state it reads goes away.

@@ -21,6 +21,7 @@ shell::AppHandlers app_handlers(AppContext& context) {
   };
   handlers.loop_ended = [&context](shell::Shell&) {
     if (context.reminders) context.reminders->stop();
+    if (context.logging_threads) context.logging_threads->stop();
   };
   return handlers;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/backup_commands.h"
+#include "app/logging_request.h"
 #include "app/open_publication.h"
 #include "app/options_commands.h"
 #include "app/quit.h"
@@ -35,7 +36,10 @@ constexpr Route kLength11[] = {
 };
 constexpr Route kLength12[] = {{"commit_state", commit_state}};
 constexpr Route kLength14[] = {{"desktop_update", desktop_update}};
-constexpr Route kLength15[] = {{"desktop_options", desktop_options}};
+constexpr Route kLength15[] = {
+    {"desktop_options", desktop_options},
+    {"logging_request", logging_request},
+};
 constexpr Route kLength16[] = {
     {"system_time_zone", system_time_zone},
     {"open_publication", open_publication},

@@ -68,6 +68,11 @@ Result<void> prepare_app(AppContext& context, shell::Shell& shell) {
     auto logging = std::make_unique<logging::PrivateLogging>();
     logging->vault = logging::open_vault(identifier, app_data_dir(identifier));
     context.private_logging = std::move(logging);
+    context.logging_threads = std::make_unique<logging::LoggingThreads>(
+        *context.private_logging, [&shell] { shell.emit("logging-invalidated", nullptr); });
+    // Without the locker and the watchdog an unlocked log would outlive a
+    // sleep or a closed window: the program does not run without them.
+    if (auto started = context.logging_threads->start(); !started) return started;
     hook_session_changes(context, shell);
   }
 

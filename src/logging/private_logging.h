@@ -1,24 +1,48 @@
 #pragma once
-// The private log's managed state, as far as set-up and clear_state use it:
-// the vault (its records.sqlite connection) behind one lock, the generation
-// counters, and whether the session and power hooks are in place. The
-// request service adds the unlocked session, lease and pending work.
+// The private log's managed state: the vault (its records.sqlite connection
+// and the unlocked state of the request service) behind one lock, the
+// generation counters, and whether the session and power hooks are in place.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 
+#include "logging/unlocked_session.h"
+#include "support/json.h"
 #include "support/sqlite.h"
 
 namespace orvane::logging {
 
+// What a "preview-restore" kept aside for the "restore" that follows it.
+struct PendingPreview {
+  std::string token;
+  std::string revision;  // the row's revision the preview was made against
+  Json document;         // migrated to schema 3 and pruned
+};
+
+// The archive text of the last "export", until the page saves it to a file.
+struct PendingExport {
+  std::string text;
+  std::chrono::nanoseconds time{0};  // boot-time instant of the export
+};
+
 struct LoggingVault {
+  LoggingVault() = default;
+  explicit LoggingVault(sqlite::Database db) : connection(std::move(db)) {}
+
   sqlite::Database connection;
   // When the vault was last looked at, for the time-gap rule.
   std::chrono::nanoseconds last_seen{0};
   std::uint64_t last_seen_ms = 0;
+  std::optional<UnlockedSession> session;
+  // What the page holds instead of the key.
+  std::optional<std::string> lease;
+  std::optional<PendingPreview> preview;
+  std::optional<PendingExport> pending_export;
 };
 
 struct PrivateLogging {

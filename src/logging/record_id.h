@@ -14,4 +14,8 @@ inline constexpr std::size_t kRecordIdChars = 36;
 
 Result<std::string> new_record_id();
 
+// A random version-4 UUID text: leases and restore-preview tokens.
+// "unavailable" when no random source answers.
+Result<std::string> new_random_token();
+
 }  // namespace orvane::logging

@@ -99,7 +99,7 @@ void CommandGate::handle(const Caller& caller, std::string key, std::string_view
     responder.reject("invalid args for command `" + key + "`: arguments are not an object");
     return;
   }
-  Invocation call{std::move(key), std::move(*args), std::move(responder)};
+  Invocation call{std::move(key), std::move(*args), std::move(responder), caller.window_label};
   if (call.command.starts_with(kPluginPrefix)) {
     framework_command(call);
     return;

@@ -73,6 +73,12 @@ Result<std::string> string_argument(const Invocation& call, std::string_view nam
   return (*member)->get<std::string>();
 }
 
+Result<std::string> take_string_argument(Invocation& call, std::string_view name) {
+  auto member = typed(call, name, [](const Json& v) { return v.is_string(); }, "a string");
+  if (!member) return Error{member.error()};
+  return std::move(const_cast<Json*>(*member)->get_ref<std::string&>());
+}
+
 Result<bool> bool_argument(const Invocation& call, std::string_view name) {
   auto member = typed(call, name, [](const Json& v) { return v.is_boolean(); }, "a boolean");
   if (!member) return Error{member.error()};

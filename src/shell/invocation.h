@@ -47,6 +47,7 @@ struct Invocation {
   std::string command;
   Json args = Json::object();
   Responder responder;
+  std::string window_label;  // the window whose page sent the command
 };
 
 // Argument access with the shell's own refusal texts. They name the command
@@ -58,6 +59,9 @@ std::string wrong_argument_text(std::string_view command, std::string_view argum
 // The member, or the shell's text when it is absent.
 Result<const Json*> argument(const Invocation& call, std::string_view name);
 Result<std::string> string_argument(const Invocation& call, std::string_view name);
+// Moves a string member out of the arguments, for a text too long or too
+// secret to copy; the arguments keep an empty string in its place.
+Result<std::string> take_string_argument(Invocation& call, std::string_view name);
 Result<bool> bool_argument(const Invocation& call, std::string_view name);
 Result<const Json*> object_argument(const Invocation& call, std::string_view name);
 Result<const Json*> array_argument(const Invocation& call, std::string_view name);

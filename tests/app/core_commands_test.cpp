@@ -33,7 +33,7 @@ TEST_F(CoreCommandsTest, RoutingIsExact) {
     EXPECT_FALSE(call(name).ok) << name;
   }
   // Granted names whose subsystems are not built yet are not handled.
-  for (const char* name : {"logging_request", "logging_read_backup",
+  for (const char* name : {"logging_read_backup",
                            "logging_save_backup", "logging_convert_legacy"}) {
     shell::Answer answer = call(name);
     ASSERT_FALSE(answer.ok) << name;

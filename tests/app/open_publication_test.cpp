@@ -59,7 +59,7 @@ TEST(DoiRule, AcceptsOnlyTenDotAndUrlSafeBytes) {
 
 TEST(OpenPublicationDeathTest, WithoutTheShellTheProcessEnds) {
   AppContext context;  // nothing registered: no shell, no opener
-  shell::Invocation call{"open_publication", {{"publicationId", "a"}}, {}};
+  shell::Invocation call{"open_publication", {{"publicationId", "a"}}, {}, "main"};
   EXPECT_DEATH(open_publication_in(R"({"sources":{}})", context, call), "");
 }
 

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto args = orvane::parse_json_strict(text);
   if (!args || !args->is_object()) return 0;
-  orvane::shell::Invocation call{"replace_reminders", std::move(*args), {}};
+  orvane::shell::Invocation call{"replace_reminders", std::move(*args), {}, "main"};
 
   auto items_json = orvane::shell::array_argument(call, "items");
   if (!items_json) return 0;

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  orvane::shell::Responder([&](orvane::shell::Answer a) {
                                    ++answers;
                                    answer = std::move(a);
-                                 })};
+                                 }),
+                                 "main"};
   orvane::app::handle_update_request(shell, updates, call);
   FUZZ_CHECK(answers == 1);
   const std::size_t emitted = shell.emitted().size();

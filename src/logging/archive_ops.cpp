@@ -1,0 +1,142 @@
+// The ops that move the log under another key, or out of the vault and back:
+// "change-secret", "export", "preview-restore" and "restore".
+
+#include "logging/log_archive.h"
+#include "logging/log_pruning.h"
+#include "logging/record_id.h"
+#include "logging/request_ops.h"
+#include "logging/request_service.h"
+#include "logging/vault_payload.h"
+#include "logging/vault_row.h"
+#include "logging/vault_state.h"
+
+namespace orvane::logging {
+namespace {
+
+std::size_t items(const Json& document, const char* member) {
+  auto found = document.find(member);
+  return found != document.end() && found->is_array() ? found->size() : 0;
+}
+
+bool any_recording(const Json& document, const char* member) {
+  auto found = document.find(member);
+  if (found == document.end() || !found->is_array()) return false;
+  for (const Json& session : *found) {
+    auto status = session.find("status");
+    if (status != session.end() && status->is_string() && *status == "recording") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::size_t count_log_records(const Json& document) {
+  return items(document, "dailySessions") + items(document, "fastingSessions") +
+         items(document, "entries") + items(document, "dailyLogs");
+}
+
+bool has_recording_session(const Json& document) {
+  return any_recording(document, "dailySessions") || any_recording(document, "fastingSessions");
+}
+
+bool take_pending_export(LoggingVault& vault, std::string_view contents, std::chrono::nanoseconds now_boot) {
+  std::optional<PendingExport> pending = std::move(vault.pending_export);
+  vault.pending_export.reset();
+  if (!pending || pending->text != contents) return false;
+  const auto age = now_boot - pending->time;
+  return age >= std::chrono::nanoseconds(0) && age < kPendingExportLifetime;
+}
+
+namespace ops {
+
+Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, Clocks now) {
+  if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
+  vault.preview.reset();
+  if (!vault.session) return fail("locked");
+  auto new_salt_bytes = new_salt();
+  if (!new_salt_bytes) return Error{new_salt_bytes.error()};
+  auto new_key = derive_log_key(as_text(request.secret), *new_salt_bytes);
+  if (!new_key) return Error{new_key.error()};
+
+  std::string epoch;
+  std::string revision;
+  Json document;
+  auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
+    auto header = read_vault_header(vault.connection);
+    if (!header) return Error{header.error()};
+    if (auto current = check_session_epoch(vault, *header); !current) return current;
+    if (auto fresh = check_expected(*header, request.expected); !fresh) return fresh;
+    if (!header->payload) return fail("locked");
+    // The current passphrase itself must open the row, not the session's key.
+    auto old_key = derive_log_key(as_text(request.old), salt_of(*header));
+    if (!old_key) return Error{old_key.error()};
+    auto opened = open_vault_payload(*header, *old_key, now.now_ms);
+    if (!opened) return Error{opened.error()};
+    prune_log_document(*opened, now.now_ms);
+    auto ids = new_row_ids();
+    if (!ids) return Error{ids.error()};
+    auto sealed = seal_log_document(*opened, ids->revision, *new_salt_bytes, *new_key);
+    if (!sealed) return Error{sealed.error()};
+    if (auto row = write_vault_row(vault.connection, ids->revision, ids->epoch, *sealed); !row) return row;
+    revision = std::move(ids->revision);
+    epoch = std::move(ids->epoch);
+    document = std::move(*opened);
+    return {};
+  });
+  if (!written) return Error{written.error()};
+  vault.session = UnlockedSession{std::move(epoch), std::move(*new_key)};  // the old key is wiped
+  return unlocked_reply(vault, std::move(revision), std::move(document), true);
+}
+
+Result<LoggingReply> export_archive(LoggingVault& vault, Export& request, Clocks now) {
+  if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
+  auto current = load_current_document(vault, request.expected, now.now_ms);
+  if (!current) return Error{current.error()};
+  auto archive = write_log_archive(current->document, as_text(request.secret));
+  if (!archive) return Error{archive.error()};
+  vault.pending_export = PendingExport{*archive, now.now_boot};
+  auto reply = unlocked_reply(vault, std::move(current->revision), std::move(current->document), false);
+  if (reply) reply->backup = std::move(*archive);
+  return reply;
+}
+
+Result<LoggingReply> preview_restore(LoggingVault& vault, PreviewRestore& request, Clocks now) {
+  if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
+  vault.preview.reset();
+  auto current = load_current_document(vault, request.expected, now.now_ms);
+  if (!current) return Error{current.error()};
+  auto archive = read_log_archive(request.backup);
+  if (!archive) return Error{archive.error()};
+  auto restored = open_log_archive(*archive, as_text(request.secret), now.now_ms);
+  if (!restored) return Error{restored.error()};
+  const std::size_t before = count_log_records(*restored);
+  prune_log_document(*restored, now.now_ms);
+  auto token = new_random_token();
+  if (!token) return Error{token.error()};
+
+  RestorePreview preview;
+  preview.token = *token;
+  preview.sessions = items(*restored, "dailySessions") + items(*restored, "fastingSessions");
+  preview.entries = items(*restored, "entries") + items(*restored, "dailyLogs");
+  preview.expired = before - count_log_records(*restored);
+  preview.active = has_recording_session(*restored);
+  vault.preview = PendingPreview{std::move(*token), request.expected, std::move(*restored)};
+
+  auto reply = unlocked_reply(vault, std::move(current->revision), std::move(current->document), false);
+  if (reply) reply->preview = std::move(preview);
+  return reply;
+}
+
+Result<LoggingReply> restore(LoggingVault& vault, Restore& request, Clocks now) {
+  if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
+  std::optional<PendingPreview> preview = std::move(vault.preview);
+  vault.preview.reset();
+  if (!preview) return fail("conflict");
+  if (request.token != preview->token || request.expected != preview->revision) return fail("conflict");
+  auto stored = save_log_document(vault, request.expected, std::move(preview->document), now.now_ms);
+  if (!stored) return Error{stored.error()};
+  return unlocked_reply(vault, std::move(stored->revision), std::move(stored->document), true);
+}
+
+}  // namespace ops
+}  // namespace orvane::logging

@@ -1,0 +1,59 @@
+#pragma once
+// The private log's two background threads. The watchdog looks at the
+// clocks once a second and locks an unlocked log after a sleep or a clock
+// jump. The locker takes the vault lock for the invalidations that must
+// not wait for it themselves (window close, page load, session lock,
+// sleep): one long-lived thread in place of one thread per invalidation,
+// which behaves the same, since only the newest invalidation ever locks.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "logging/private_logging.h"
+#include "support/result.h"
+#include "support/second_timer.h"
+
+namespace orvane::logging {
+
+class LoggingThreads {
+ public:
+  // `emit_invalidated` tells the pages; it must not block, as the watchdog
+  // calls it with the vault lock held. Both must outlive the threads.
+  LoggingThreads(PrivateLogging& logging, std::function<void()> emit_invalidated);
+  ~LoggingThreads();
+  LoggingThreads(const LoggingThreads&) = delete;
+  LoggingThreads& operator=(const LoggingThreads&) = delete;
+
+  // Starts both threads; an error when the system cannot start one, and
+  // then neither runs.
+  Result<void> start();
+  // Wakes and joins both threads. Not from one of them.
+  void stop();
+
+  // Locks the vault soon, on the locker thread, if no newer generation
+  // than `captured` exists by then. Returns at once.
+  void lock_later(std::uint64_t captured);
+
+  // What the locker does for one invalidation, with the vault lock taken.
+  static void lock_if_current(PrivateLogging& logging, std::uint64_t captured);
+
+ private:
+  void run_locker();
+  void run_watchdog();
+
+  PrivateLogging* logging_;
+  std::function<void()> emit_invalidated_;
+  SecondTimer timer_;
+  std::mutex mutex_;  // guards the two fields below
+  std::condition_variable wake_;
+  std::optional<std::uint64_t> newest_;
+  bool stopping_ = false;
+  std::thread locker_;
+  std::thread watchdog_;
+};
+
+}  // namespace orvane::logging

@@ -1,0 +1,53 @@
+#pragma once
+// The ops of the request service, one function each; only
+// handle_logging_request calls them, after the time-gap rule.
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "logging/log_key.h"
+#include "logging/logging_reply.h"
+#include "logging/private_logging.h"
+#include "logging/request_wire.h"
+#include "logging/vault_header.h"
+#include "support/result.h"
+
+namespace orvane::logging::ops {
+
+struct Clocks {
+  std::uint64_t now_ms;
+  std::chrono::nanoseconds now_boot;
+};
+
+Result<LoggingReply> status(LoggingVault& vault);
+Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now);
+Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now);
+Result<LoggingReply> save(LoggingVault& vault, Save& request, Clocks now);
+Result<LoggingReply> erase(LoggingVault& vault, Delete& request, Clocks now);
+Result<LoggingReply> lock(LoggingVault& vault);
+Result<LoggingReply> touch(LoggingVault& vault, Touch& request);
+Result<LoggingReply> forget(LoggingVault& vault, Forget& request);
+Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, Clocks now);
+Result<LoggingReply> export_archive(LoggingVault& vault, Export& request, Clocks now);
+Result<LoggingReply> preview_restore(LoggingVault& vault, PreviewRestore& request, Clocks now);
+Result<LoggingReply> restore(LoggingVault& vault, Restore& request, Clocks now);
+
+// The salt of a row that holds a payload.
+inline std::span<const std::uint8_t, kLogSaltBytes> salt_of(const VaultHeader& header) {
+  return std::span<const std::uint8_t, kLogSaltBytes>(header.payload->salt.data(), kLogSaltBytes);
+}
+
+// A new revision, then a new epoch, in that order; "unavailable" without a
+// random source.
+struct RowIds {
+  std::string revision;
+  std::string epoch;
+};
+Result<RowIds> new_row_ids();
+
+// 16 fresh bytes for a new key; "unavailable" without a random source.
+Result<LogSalt> new_salt();
+
+}  // namespace orvane::logging::ops

@@ -1,0 +1,245 @@
+#include "logging/request_service.h"
+
+#include <utility>
+#include <variant>
+
+#include "logging/log_document.h"
+#include "logging/log_pruning.h"
+#include "logging/record_id.h"
+#include "logging/request_ops.h"
+#include "logging/time_gap.h"
+#include "logging/vault_payload.h"
+#include "logging/vault_row.h"
+#include "logging/vault_state.h"
+#include "support/random.h"
+
+namespace orvane::logging {
+namespace ops {
+namespace {
+
+Json empty_log_document() {
+  Json document = Json::object();
+  document["schemaVersion"] = 3;
+  document["dailyLogs"] = Json::array();
+  document["dailySessions"] = Json::array();
+  document["fastingSessions"] = Json::array();
+  document["entries"] = Json::array();
+  return document;
+}
+
+// The row back to "off" at a new revision and epoch. "delete" passes the
+// session it took from the vault: a row with a payload is emptied only by a
+// key of its epoch that opens it. "forget" passes none and needs no key.
+Result<LoggingReply> empty_the_row(LoggingVault& vault, std::string_view expected,
+                                   const std::optional<UnlockedSession>* taken, std::uint64_t now_ms) {
+  auto emptied = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
+    auto header = read_vault_header(vault.connection);
+    if (!header) return Error{header.error()};
+    if (auto fresh = check_expected(*header, expected); !fresh) return fresh;
+    if (taken != nullptr && header->payload) {
+      if (!*taken || (*taken)->epoch != header->epoch) return fail("locked");
+      auto opened = open_vault_payload(*header, (*taken)->key, now_ms);
+      if (!opened) return Error{opened.error()};
+    }
+    auto ids = new_row_ids();
+    if (!ids) return Error{ids.error()};
+    return write_vault_off(vault.connection, ids->revision, ids->epoch);
+  });
+  if (!emptied) return Error{emptied.error()};
+  return vault_status_reply(vault);
+}
+
+}  // namespace
+
+Result<RowIds> new_row_ids() {
+  auto revision = new_record_id();
+  if (!revision) return Error{revision.error()};
+  auto epoch = new_record_id();
+  if (!epoch) return Error{epoch.error()};
+  return RowIds{std::move(*revision), std::move(*epoch)};
+}
+
+Result<LogSalt> new_salt() {
+  LogSalt salt{};
+  if (!fill_random(salt)) return fail("unavailable");
+  return salt;
+}
+
+Result<LoggingReply> status(LoggingVault& vault) { return vault_status_reply(vault); }
+
+Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
+  vault.preview.reset();
+  vault.pending_export.reset();
+  if (!request.consent) return fail("denied");
+  vault.lease.reset();
+  end_session(vault);
+  auto salt = new_salt();
+  if (!salt) return Error{salt.error()};
+  auto key = derive_log_key(as_text(request.secret), *salt);
+  if (!key) return Error{key.error()};
+  Json document = empty_log_document();
+  if (!validate_log_document(document, now.now_ms, 3)) return fail("invalid-data");
+
+  std::string epoch;
+  std::string revision;
+  auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
+    auto header = read_vault_header(vault.connection);
+    if (!header) return Error{header.error()};
+    if (auto fresh = check_expected(*header, request.expected); !fresh) return fresh;
+    if (header->payload) return fail("conflict");  // a log exists already
+    auto ids = new_row_ids();
+    if (!ids) return Error{ids.error()};
+    auto sealed = seal_log_document(document, ids->revision, *salt, *key);
+    if (!sealed) return Error{sealed.error()};
+    revision = std::move(ids->revision);
+    epoch = std::move(ids->epoch);
+    return write_vault_row(vault.connection, revision, epoch, *sealed);
+  });
+  if (!written) return Error{written.error()};
+  vault.session = UnlockedSession{std::move(epoch), std::move(*key)};
+  return unlocked_reply(vault, std::move(revision), std::move(document), true);
+}
+
+Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now) {
+  vault.preview.reset();
+  vault.lease.reset();
+  end_session(vault);
+  {
+    // A stale page learns so before any key is derived.
+    auto header = read_vault_header(vault.connection);
+    if (!header) return Error{header.error()};
+    if (auto fresh = check_expected(*header, request.expected); !fresh) return Error{fresh.error()};
+  }
+  std::optional<LogKey> key;
+  std::string epoch;
+  std::string revision;
+  Json document;
+  auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
+    auto header = read_vault_header(vault.connection);
+    if (!header) return Error{header.error()};
+    if (!header->payload) return fail("locked");
+    auto derived = derive_log_key(as_text(request.secret), salt_of(*header));
+    if (!derived) return Error{derived.error()};
+    auto opened = open_vault_payload(*header, *derived, now.now_ms);
+    if (!opened) return Error{opened.error()};
+    prune_log_document(*opened, now.now_ms);
+    auto ids = new_row_ids();
+    if (!ids) return Error{ids.error()};
+    auto sealed = seal_log_document(*opened, ids->revision, salt_of(*header), *derived);
+    if (!sealed) return Error{sealed.error()};
+    if (auto row = write_vault_row(vault.connection, ids->revision, ids->epoch, *sealed); !row) return row;
+    key = std::move(*derived);
+    revision = std::move(ids->revision);
+    epoch = std::move(ids->epoch);
+    document = std::move(*opened);
+    return {};
+  });
+  if (!written) return Error{written.error()};
+  vault.session = UnlockedSession{std::move(epoch), std::move(*key)};
+  return unlocked_reply(vault, std::move(revision), std::move(document), true);
+}
+
+Result<LoggingReply> save(LoggingVault& vault, Save& request, Clocks now) {
+  vault.preview.reset();
+  if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
+  auto stored = save_log_document(vault, request.expected, std::move(request.records), now.now_ms);
+  if (!stored) return Error{stored.error()};
+  return unlocked_reply(vault, std::move(stored->revision), std::move(stored->document), false);
+}
+
+Result<LoggingReply> erase(LoggingVault& vault, Delete& request, Clocks now) {
+  vault.preview.reset();
+  vault.pending_export.reset();
+  if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
+  vault.lease.reset();
+  // From here on the vault has no session, whatever the outcome.
+  std::optional<UnlockedSession> taken = std::move(vault.session);
+  vault.session.reset();
+  auto reply = empty_the_row(vault, request.expected, &taken, now.now_ms);
+  forget_unlocked_session(taken);
+  return reply;
+}
+
+Result<LoggingReply> lock(LoggingVault& vault) { return lock_vault(vault); }
+
+Result<LoggingReply> touch(LoggingVault& vault, Touch& request) {
+  if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
+  return vault_status_reply(vault);
+}
+
+Result<LoggingReply> forget(LoggingVault& vault, Forget& request) {
+  vault.preview.reset();
+  vault.lease.reset();
+  vault.pending_export.reset();
+  if (request.confirmation != kForgetConfirmation) return fail("denied");
+  end_session(vault);
+  return empty_the_row(vault, request.expected, nullptr, 0);
+}
+
+}  // namespace ops
+
+Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view expected, Json document,
+                                         std::uint64_t now) {
+  if (!vault.session) return fail("locked");
+  if (!validate_log_document(document, now, 3)) return fail("invalid-data");
+  prune_log_document(document, now);
+  std::string revision;
+  auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
+    auto header = read_vault_header(vault.connection);
+    if (!header) return Error{header.error()};
+    if (!header->payload) return fail("locked");
+    if (auto current = check_session_epoch(vault, *header); !current) return current;
+    if (auto fresh = check_expected(*header, expected); !fresh) return fresh;
+    // The stored log must open with the session's key before it is replaced.
+    auto opened = open_vault_payload(*header, vault.session->key, now);
+    if (!opened) return Error{opened.error()};
+    auto next = new_record_id();
+    if (!next) return Error{next.error()};
+    auto sealed = seal_log_document(document, *next, ops::salt_of(*header), vault.session->key);
+    if (!sealed) return Error{sealed.error()};
+    revision = std::move(*next);
+    return write_vault_row(vault.connection, revision, vault.session->epoch, *sealed);
+  });
+  if (!written) return Error{written.error()};
+  return StoredDocument{std::move(revision), std::move(document)};
+}
+
+Result<StoredDocument> load_current_document(LoggingVault& vault, std::string_view expected,
+                                             std::uint64_t now) {
+  if (!vault.session) return fail("locked");
+  auto header = read_vault_header(vault.connection);
+  if (!header) return Error{header.error()};
+  if (auto current = check_session_epoch(vault, *header); !current) return Error{current.error()};
+  if (auto fresh = check_expected(*header, expected); !fresh) return Error{fresh.error()};
+  auto opened = open_vault_payload(*header, vault.session->key, now);
+  if (!opened) return Error{opened.error()};
+  prune_log_document(*opened, now);
+  return StoredDocument{std::move(header->revision), std::move(*opened)};
+}
+
+Result<LoggingReply> handle_logging_request(LoggingVault& vault, Request request, std::uint64_t now_ms,
+                                            std::chrono::nanoseconds now_boot) {
+  if (check_time_gap(vault, ClockReading{now_boot, now_ms}, vault.lease.has_value())) {
+    (void)lock_vault(vault);  // the request goes on against the locked vault
+  }
+  const ops::Clocks now{now_ms, now_boot};
+  return std::visit(
+      [&](auto& op) -> Result<LoggingReply> {
+        using Op = std::decay_t<decltype(op)>;
+        if constexpr (std::is_same_v<Op, Status>) return ops::status(vault);
+        else if constexpr (std::is_same_v<Op, Enroll>) return ops::enroll(vault, op, now);
+        else if constexpr (std::is_same_v<Op, Unlock>) return ops::unlock(vault, op, now);
+        else if constexpr (std::is_same_v<Op, Save>) return ops::save(vault, op, now);
+        else if constexpr (std::is_same_v<Op, Delete>) return ops::erase(vault, op, now);
+        else if constexpr (std::is_same_v<Op, Lock>) return ops::lock(vault);
+        else if constexpr (std::is_same_v<Op, Touch>) return ops::touch(vault, op);
+        else if constexpr (std::is_same_v<Op, ChangeSecret>) return ops::change_secret(vault, op, now);
+        else if constexpr (std::is_same_v<Op, Forget>) return ops::forget(vault, op);
+        else if constexpr (std::is_same_v<Op, Export>) return ops::export_archive(vault, op, now);
+        else if constexpr (std::is_same_v<Op, PreviewRestore>) return ops::preview_restore(vault, op, now);
+        else return ops::restore(vault, op, now);
+      },
+      request);
+}
+
+}  // namespace orvane::logging

@@ -1,0 +1,43 @@
+#include "logging/run_request.h"
+
+#include <mutex>
+
+#include "logging/request_service.h"
+#include "logging/vault_state.h"
+#include "support/clocks.h"
+
+namespace orvane::logging {
+
+Result<LoggingReply> run_logging_request(PrivateLogging& logging, const RequestGeneration& generation,
+                                         Request request) {
+  if (!logging.lock_hooks_ready) return fail("unavailable");
+  const std::lock_guard held(logging.mutex);
+  if (!logging.vault || !logging.lock_hooks_ready) return fail("unavailable");
+  LoggingVault& vault = *logging.vault;
+  switch (generation.step(logging)) {
+    case GenerationStep::overtaken:
+      return fail("locked");
+    case GenerationStep::lock_first:
+      if (auto locked = lock_vault(vault); !locked) return Error{locked.error()};
+      generation.mark_handled(logging);
+      break;
+    case GenerationStep::run:
+      break;
+  }
+  const std::uint64_t wall = now_ms();
+  const auto boot = boot_instant();
+  auto reply = handle_logging_request(vault, std::move(request), wall, boot);
+  // The hooks went away or a lock came while the request ran: what it did is
+  // not answered, and the vault ends locked.
+  if (!logging.lock_hooks_ready) {
+    (void)lock_vault(vault);
+    return fail("unavailable");
+  }
+  if (generation.overtaken(logging)) {
+    (void)lock_vault(vault);
+    return fail("locked");
+  }
+  return reply;
+}
+
+}  // namespace orvane::logging

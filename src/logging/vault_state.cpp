@@ -1,0 +1,63 @@
+#include "logging/vault_state.h"
+
+#include "logging/record_id.h"
+#include "logging/vault_row.h"
+
+namespace orvane::logging {
+
+Result<LoggingReply> vault_status_reply(LoggingVault& vault) {
+  auto header = read_vault_header(vault.connection);
+  if (!header) return Error{header.error()};
+  return LoggingReply{header->payload ? "locked" : "off", std::move(header->revision), std::nullopt,
+                      std::nullopt, std::nullopt, std::nullopt};
+}
+
+Result<LoggingReply> unlocked_reply(LoggingVault& vault, std::string revision, Json document,
+                                    bool new_lease) {
+  if (new_lease) {
+    auto lease = new_random_token();
+    if (!lease) {
+      // An unlocked vault the page cannot reach is only a risk.
+      vault.lease.reset();
+      end_session(vault);
+      return Error{lease.error()};
+    }
+    vault.lease = std::move(*lease);
+  }
+  return LoggingReply{"unlocked", std::move(revision), std::move(document), vault.lease,
+                      std::nullopt, std::nullopt};
+}
+
+void end_session(LoggingVault& vault) { forget_unlocked_session(vault.session); }
+
+Result<LoggingReply> lock_vault(LoggingVault& vault) {
+  vault.preview.reset();
+  vault.lease.reset();
+  end_session(vault);
+  auto rotated = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
+    auto header = read_vault_header(vault.connection);
+    if (!header) return Error{header.error()};
+    auto epoch = new_record_id();
+    if (!epoch) return Error{epoch.error()};
+    return write_vault_epoch(vault.connection, *epoch);
+  });
+  if (!rotated) return Error{rotated.error()};
+  return vault_status_reply(vault);
+}
+
+Result<void> check_lease(const LoggingVault& vault, std::string_view lease) {
+  if (!vault.lease || *vault.lease != lease) return fail("locked");
+  return {};
+}
+
+Result<void> check_expected(const VaultHeader& header, std::string_view expected) {
+  if (header.revision != expected) return fail("conflict");
+  return {};
+}
+
+Result<void> check_session_epoch(const LoggingVault& vault, const VaultHeader& header) {
+  if (!vault.session || vault.session->epoch != header.epoch) return fail("locked");
+  return {};
+}
+
+}  // namespace orvane::logging

@@ -1,0 +1,141 @@
+// The private log's command through the page's whole road: the permission
+// gate, the request text, the generation, a blocking worker, the real
+// records.sqlite, and the locks that come from outside a request.
+
+#include <chrono>
+#include <thread>
+
+#include "app_fixture.h"
+#include "logging/request_service.h"
+#include "shell/command_gate.h"
+#include "support/json.h"
+
+namespace orvane::app {
+namespace {
+
+using namespace orvane::app::testing;
+
+constexpr char kPassphrase[] = "correct horse battery staple";
+
+class LoggingRequestTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    start();
+    ASSERT_TRUE(prepared_.ok());
+  }
+
+  shell::Answer request(const Json& body) {
+    return call("logging_request", Json{{"request", to_json_text(body)}});
+  }
+  Json reply(const Json& body) {
+    shell::Answer answer = request(body);
+    EXPECT_TRUE(answer.ok) << to_json_text(body) << " → " << answer.error;
+    return answer.value;
+  }
+  std::string error(const Json& body) {
+    shell::Answer answer = request(body);
+    EXPECT_FALSE(answer.ok) << to_json_text(body);
+    return answer.error;
+  }
+  std::string revision() { return reply({{"op", "status"}})["revision"].get<std::string>(); }
+
+  Json enroll() {
+    return reply({{"op", "enroll"}, {"expected", revision()}, {"secret", kPassphrase}, {"consent", true}});
+  }
+  std::size_t invalidations() {
+    std::size_t count = 0;
+    for (const auto& event : shell().emitted()) count += event.event == "logging-invalidated";
+    return count;
+  }
+};
+
+TEST_F(LoggingRequestTest, EnrolSaveLockUnlockThroughTheCommand) {
+  Json status = reply({{"op", "status"}});
+  EXPECT_EQ(to_json_text(status), R"({"state":"off","revision":")" + status["revision"].get<std::string>() +
+                                      R"(","records":null,"lease":null})");
+
+  Json enrolled = enroll();
+  ASSERT_EQ(enrolled["state"], "unlocked");
+  const std::string lease = enrolled["lease"];
+  EXPECT_EQ(lease.size(), 36u);
+  EXPECT_EQ(lease[14], '4');
+  // Members in their order, the document's members in byte order.
+  EXPECT_EQ(to_json_text(enrolled),
+            R"({"state":"unlocked","revision":")" + enrolled["revision"].get<std::string>() +
+                R"(","records":{"dailyLogs":[],"dailySessions":[],"entries":[],"fastingSessions":[],"schemaVersion":3},"lease":")" +
+                lease + R"("})");
+
+  Json saved = reply({{"op", "save"}, {"expected", enrolled["revision"]}, {"lease", lease},
+                      {"records", enrolled["records"]}});
+  EXPECT_EQ(saved["state"], "unlocked");
+  EXPECT_EQ(saved["lease"], lease);
+  EXPECT_NE(saved["revision"], enrolled["revision"]);
+
+  Json locked = reply({{"op", "lock"}});
+  EXPECT_EQ(locked["state"], "locked");
+  EXPECT_EQ(locked["revision"], saved["revision"]);
+  EXPECT_EQ(error({{"op", "touch"}, {"lease", lease}}), "locked");
+
+  Json unlocked = reply({{"op", "unlock"}, {"expected", locked["revision"]}, {"secret", kPassphrase}});
+  EXPECT_EQ(unlocked["state"], "unlocked");
+  EXPECT_NE(unlocked["lease"], lease);
+  EXPECT_EQ(error({{"op", "unlock"}, {"expected", unlocked["revision"]}, {"secret", "a wrong passphrase"}}),
+            "authentication");
+}
+
+TEST_F(LoggingRequestTest, RefusalsComeBeforeDecoding) {
+  shell::Caller other{"settings", std::string(shell::HeadlessShell::kPageUri)};
+  // The grant table keeps other windows out; the command checks again.
+  EXPECT_FALSE(shell().call_as(other, "logging_request", R"({"request":"{\"op\":\"status\"}"})").ok);
+
+  EXPECT_EQ(call("logging_request").error, shell::missing_argument_text("logging_request", "request"));
+  EXPECT_FALSE(call("logging_request", Json{{"request", 5}}).ok);
+
+  const auto before = context_.private_logging->generation.load();
+  EXPECT_EQ(call("logging_request", Json{{"request", R"({"op":"lock"} x)"}}).error, "invalid-data");
+  EXPECT_EQ(call("logging_request", Json{{"request", R"({"op":"Lock"})"}}).error, "invalid-data");
+  EXPECT_EQ(call("logging_request", Json{{"request", std::string(logging::kMaxRequestTextBytes + 1, ' ')}}).error,
+            "denied");
+  EXPECT_EQ(context_.private_logging->generation.load(), before);
+  EXPECT_TRUE(call("logging_request", Json{{"request", "{\"op\":\"status\"}\n \r\t"}}).ok);
+}
+
+TEST_F(LoggingRequestTest, PageLoadCloseAndSessionLockEndTheLease) {
+  // Closing comes last: the window and its session watch go with it.
+  for (const char* what : {"page-load", "session-lock", "sleep", "close"}) {
+    Json enrolled = [&] {
+      auto status = reply({{"op", "status"}});
+      if (status["state"] == "off") return enroll();
+      return reply({{"op", "unlock"}, {"expected", status["revision"]}, {"secret", kPassphrase}});
+    }();
+    const std::string lease = enrolled["lease"];
+    ASSERT_TRUE(reply({{"op", "touch"}, {"lease", lease}}).is_object()) << what;
+    const std::size_t events = invalidations();
+    if (std::string_view(what) == "page-load") shell().load_page();
+    if (std::string_view(what) == "close") shell().request_close();
+    if (std::string_view(what) == "session-lock") shell().session_change("lock");
+    if (std::string_view(what) == "sleep") shell().session_change("sleep");
+    EXPECT_GT(invalidations(), events) << what;
+    // The locker takes the vault lock on its own thread; a request after it
+    // belongs to the new generation and finds the vault locked either way.
+    EXPECT_EQ(error({{"op", "touch"}, {"lease", lease}}), "locked") << what;
+  }
+}
+
+TEST_F(LoggingRequestTest, TheLockerRotatesTheEpochOnItsOwnThread) {
+  enroll();
+  const std::string epoch = query(records_path(), "SELECT epoch FROM record_vault");
+  shell().load_page();
+  std::string now = epoch;
+  for (int i = 0; i < 500 && now == epoch; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    now = query(records_path(), "SELECT epoch FROM record_vault");
+  }
+  EXPECT_NE(now, epoch);
+  std::lock_guard held(context_.private_logging->mutex);
+  EXPECT_FALSE(context_.private_logging->vault->lease.has_value());
+  EXPECT_FALSE(context_.private_logging->vault->session.has_value());
+}
+
+}  // namespace
+}  // namespace orvane::app
