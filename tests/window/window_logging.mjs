@@ -224,7 +224,7 @@ export async function run(desktop) {
       { options: { background: true, notifications: true, autostart: false } });
     assert.equal(stored.ok, true, JSON.stringify(stored));
     await checkOutsideLock(desktop, page, 'close to the tray', () => send(desktop.x('wmctrl', ['-c', 'Orvane'])));
-    assert.equal(windowCount(desktop), 0, 'the window is still shown');
+    await eventually('the window hiding', () => windowCount(desktop) === 0);
   });
 
   await desktop.step('closing the window with "background" off ends the program and locks the log', async () => {
