@@ -56,7 +56,9 @@ void LoggingThreads::run_locker() {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || newest_; });
-      if (stopping_) return;
+      // Stopping, the lock still asked for is made first: the window's last
+      // invalidation comes just before the program stops the threads.
+      if (!newest_) return;
       captured = *newest_;
       newest_.reset();
     }

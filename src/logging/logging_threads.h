@@ -31,7 +31,9 @@ class LoggingThreads {
   // Starts both threads; an error when the system cannot start one, and
   // then neither runs.
   Result<void> start();
-  // Wakes and joins both threads. Not from one of them.
+  // Wakes and joins both threads; the locker first makes the lock still
+  // asked for, so the program does not end with the vault open in the
+  // file. Not from one of them.
   void stop();
 
   // Locks the vault soon, on the locker thread, if no newer generation

@@ -156,6 +156,26 @@ TEST_F(SessionEventsTest, FindsOurSessionByItsIdWhenNotByProcess) {
   EXPECT_EQ(events->session_path(), kOurSession);
 }
 
+// Started outside the session's scope, without a session id: logind's
+// "auto" session stands for the user's graphical session, whose real path
+// carries the signals.
+TEST_F(SessionEventsTest, FindsTheGraphicalSessionThroughLogindsAutoSession) {
+  start_logind_with_our_session(/*answers_by_pid=*/false);
+  GVariantBuilder properties;
+  g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&properties, "{sv}", "Id", g_variant_new_string("c1"));
+  unref(bus_.mock(kLogind, kManagerPath, "AddObject",
+                  g_variant_new("(ssa{sv}@a(ssss))", "/org/freedesktop/login1/session/auto",
+                                "org.freedesktop.login1.Session", &properties,
+                                g_variant_new_array(G_VARIANT_TYPE("(ssss)"), nullptr, 0))));
+  auto events = watch();
+  ASSERT_NE(events, nullptr);
+  EXPECT_EQ(events->session_path(), kOurSession);
+  unref(bus_.call(kLogind, kOurSession, "org.freedesktop.login1.Session", "Lock", nullptr));
+  EXPECT_TRUE(PrivateBus::pump_until([&] { return !seen_.empty(); }));
+  EXPECT_EQ(seen_, std::vector<std::string>{"lock"});
+}
+
 TEST_F(SessionEventsTest, WatchingFailsWhenOurSessionIsUnknown) {
   // logind up, but it knows nothing of this process and no session id is set
   bus_.start_mock("logind", kLogind);

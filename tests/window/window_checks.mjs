@@ -97,11 +97,17 @@ export function trayMenu(desktop, pid) {
 }
 
 // dbusmock's logind with one session, "c1", which the program finds by the
-// id its environment names: the private bus stands in for the system bus.
-// Call it before the first session, whose driver takes the environment.
-export async function startLogind(desktop) {
+// id its environment names, or with `auto` as a program started outside the
+// session does: through logind's "auto" session, the user's graphical one.
+// The private bus stands in for the system bus. Call it before the first
+// session, whose driver takes the environment.
+export async function startLogind(desktop, { auto = false } = {}) {
   desktop.env.DBUS_SYSTEM_BUS_ADDRESS = desktop.env.DBUS_SESSION_BUS_ADDRESS;
-  desktop.env.XDG_SESSION_ID = 'c1';
+  if (auto) {
+    delete desktop.env.XDG_SESSION_ID;
+  } else {
+    desktop.env.XDG_SESSION_ID = 'c1';
+  }
   const logind = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--template', 'logind'], {
     env: desktop.env,
     stdio: 'ignore',
@@ -113,6 +119,11 @@ export async function startLogind(desktop) {
   while (mock('/org/freedesktop/login1', 'AddSession', 'c1', 'seat0', '1000', 'someone', 'true').status !== 0) {
     if (Date.now() > deadline) throw new Error('dbusmock logind did not come up');
     await sleep(100);
+  }
+  if (auto) {
+    const added = mock('/org/freedesktop/login1', 'AddObject', '/org/freedesktop/login1/session/auto',
+      'org.freedesktop.login1.Session', "{'Id': <'c1'>}", '@a(ssss) []');
+    if (added.status !== 0) throw new Error(`logind's "auto" session: ${added.stderr}`);
   }
   return { logind, mock };
 }

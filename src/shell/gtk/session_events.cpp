@@ -43,6 +43,7 @@ constexpr char kLogind[] = "org.freedesktop.login1";
 constexpr char kManagerPath[] = "/org/freedesktop/login1";
 constexpr char kManager[] = "org.freedesktop.login1.Manager";
 constexpr char kSession[] = "org.freedesktop.login1.Session";
+constexpr char kAutoSessionPath[] = "/org/freedesktop/login1/session/auto";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 // logind answers at once or not at all; one that does not answer in time
 // counts as unreachable.
@@ -170,8 +171,44 @@ void on_session_by_id(GObject* bus, GAsyncResult* result, gpointer data) {
   subscribe_all(core);
 }
 
-// By our process first; a program started by the user's service manager
-// sits outside the session's scope, and then the session's id names it.
+// Last, the session our environment names.
+void ask_by_environment(const Hold& core, const std::string& why) {
+  const char* id = std::getenv("XDG_SESSION_ID");
+  if (id == nullptr || *id == '\0') return core->settle(fail("login session: " + why));
+  ask_for_path(core, "GetSession", g_variant_new("(s)", id), on_session_by_id);
+}
+
+// The Id of logind's "auto" session: the caller's own, or else the user's
+// graphical session. Signals go out on the session's real path only, so the
+// path is asked for by that id.
+void on_auto_session_id(GObject* bus, GAsyncResult* result, gpointer data) {
+  Hold core = take(data);
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (core->ended) {
+    if (reply != nullptr) g_variant_unref(reply);
+    if (error != nullptr) g_error_free(error);
+    return;
+  }
+  if (reply == nullptr) {
+    std::string why = error->message;
+    g_error_free(error);
+    return ask_by_environment(core, why);
+  }
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  std::string id;
+  if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) id = g_variant_get_string(value, nullptr);
+  g_variant_unref(value);
+  g_variant_unref(reply);
+  if (id.empty()) return ask_by_environment(core, "no session id");
+  ask_for_path(core, "GetSession", g_variant_new("(s)", id.c_str()), on_session_by_id);
+}
+
+// By our process first. A program the desktop starts through the user's
+// service manager sits outside the session's scope, often without
+// XDG_SESSION_ID; logind's "auto" session then names the user's graphical
+// session.
 void on_session_by_pid(GObject* bus, GAsyncResult* result, gpointer data) {
   Hold core = take(data);
   auto path = path_reply(bus, result);
@@ -180,9 +217,10 @@ void on_session_by_pid(GObject* bus, GAsyncResult* result, gpointer data) {
     core->session_path = std::move(*path);
     return subscribe_all(core);
   }
-  const char* id = std::getenv("XDG_SESSION_ID");
-  if (id == nullptr || *id == '\0') return core->settle(fail("login session: " + path.error()));
-  ask_for_path(core, "GetSession", g_variant_new("(s)", id), on_session_by_id);
+  g_dbus_connection_call(core->bus, kLogind, kAutoSessionPath, kProperties, "Get",
+                         g_variant_new("(ss)", kSession, "Id"), G_VARIANT_TYPE("(v)"),
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, core->cancellable,
+                         on_auto_session_id, hold(core));
 }
 
 void on_connected(GObject*, GAsyncResult* result, gpointer data) {
