@@ -4,8 +4,9 @@
 // against bare libsodium and SQLite doing the same work with the same
 // parameters and pragmas on the same disk, measured alternately in one run:
 //
-//   unlock  Argon2id (64 MiB, 3 passes), XChaCha20-Poly1305 open of the
-//           stored ciphertext, seal again, one UPDATE in BEGIN IMMEDIATE
+//   unlock  in one BEGIN IMMEDIATE transaction: read the row, Argon2id
+//           (64 MiB, 3 passes), XChaCha20-Poly1305 open of the stored
+//           ciphertext, seal again, one UPDATE
 //   save    seal the same canonical text, one UPDATE in BEGIN IMMEDIATE
 //
 // Then the program's own steps of both, each alone on the same log, to
@@ -32,6 +33,7 @@
 #include "logging/log_document.h"
 #include "logging/log_key.h"
 #include "logging/log_pruning.h"
+#include "logging/log_payload.h"
 #include "logging/logging_reply.h"
 #include "logging/request_wire.h"
 #include "logging/vault_header.h"
@@ -39,6 +41,7 @@
 #include "shell/headless/headless_shell.h"
 #include "support/clocks.h"
 #include "support/json_canonical.h"
+#include "support/secret_memory.h"
 #include "support/sqlite.h"
 
 namespace {
@@ -118,6 +121,7 @@ std::string args_of(const Json& request) {
 // with libsodium and SQLite calls only.
 struct Bare {
   orvane::sqlite::Database db;
+  orvane::sqlite::Statement select;
   orvane::sqlite::Statement update;
   unsigned char salt[crypto_pwhash_SALTBYTES] = {1, 2, 3, 4};
   unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES] = {};
@@ -137,12 +141,14 @@ struct Bare {
                  "INSERT INTO record_vault(id,format,revision,epoch) VALUES(1,1,'r','e')")
              .ok(),
          "bare table");
-    auto prepared =
+    auto selecting = db.prepare("SELECT nonce, ciphertext FROM record_vault WHERE id=1");
+    auto updating =
         db.prepare("UPDATE record_vault SET revision=?1, epoch=?2, salt=?3, nonce=?4, ciphertext=?5 WHERE id=1");
-    must(prepared.ok(), "bare prepare");
-    update = std::move(*prepared);
+    must(selecting.ok() && updating.ok(), "bare prepare");
+    select = std::move(*selecting);
+    update = std::move(*updating);
     derive();
-    seal(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    seal_text(text);
     write();
   }
 
@@ -165,6 +171,7 @@ struct Bare {
                                                reinterpret_cast<const unsigned char*>(ad.data()), ad.size(),
                                                nullptr, nonce, key);
   }
+  void seal_text(const std::string& text) { seal(reinterpret_cast<const unsigned char*>(text.data()), text.size()); }
   void open() {
     plaintext.resize(ciphertext.size() - crypto_aead_xchacha20poly1305_ietf_ABYTES);
     const std::string ad = associated();
@@ -175,26 +182,44 @@ struct Bare {
                                                     nonce, key) == 0,
          "bare decrypt");
   }
-  void write() {
-    must(db.exec("BEGIN IMMEDIATE").ok(), "bare begin");
+
+  void begin() { must(db.exec("BEGIN IMMEDIATE").ok(), "bare begin"); }
+  void commit() { must(db.exec("COMMIT").ok(), "bare commit"); }
+  // The stored nonce and ciphertext, as the row holds them.
+  void read_row() {
+    must(select.step() == orvane::sqlite::Step::Row, "bare select");
+    const auto stored_nonce = select.column_blob(0);
+    const auto stored = select.column_blob(1);
+    must(stored_nonce.size() == sizeof nonce, "bare nonce");
+    std::copy(stored_nonce.begin(), stored_nonce.end(), nonce);
+    ciphertext.assign(stored.begin(), stored.end());
+    select.reset();
+  }
+  void update_row() {
     must(update.bind_text(1, revision) && update.bind_text(2, epoch) &&
              update.bind_blob(3, std::span<const std::uint8_t>(salt, sizeof salt)) &&
              update.bind_blob(4, std::span<const std::uint8_t>(nonce, sizeof nonce)) &&
              update.bind_blob(5, ciphertext) && update.step() == orvane::sqlite::Step::Done,
          "bare update");
     update.reset();
-    must(db.exec("COMMIT").ok(), "bare commit");
+  }
+  void write() {
+    begin();
+    update_row();
+    commit();
   }
 
   void unlock() {
+    begin();
+    read_row();
     derive();
     open();
     seal(plaintext.data(), plaintext.size());
-    write();
+    update_row();
+    commit();
   }
-  void save_unwritten(const std::string& text) { seal(reinterpret_cast<const unsigned char*>(text.data()), text.size()); }
   void save(const std::string& text) {
-    save_unwritten(text);
+    seal_text(text);
     write();
   }
 };
@@ -233,7 +258,28 @@ struct Page {
 };
 
 void step(const char* what, double ms, double whole) {
-  std::printf("  %-44s %8.1f ms  %5.1f%%\n", what, ms, 100.0 * ms / whole);
+  std::printf("  %-46s %8.1f ms  %5.1f%%\n", what, ms, 100.0 * ms / whole);
+}
+
+struct Step {
+  std::string_view name;
+  std::function<void()> body;
+  std::function<void()> prepare = [] {};
+  double ms = 0;
+};
+
+// Every round runs each step once: a parse costs very different amounts
+// depending on what the allocator holds free, and taking turns leaves all
+// the steps with alike heaps.
+void time_in_turns(std::vector<Step>& steps, int rounds) {
+  std::vector<std::vector<double>> times(steps.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      steps[i].prepare();
+      times[i].push_back(elapsed_ms(steps[i].body));
+    }
+  }
+  for (std::size_t i = 0; i < steps.size(); ++i) steps[i].ms = median(std::move(times[i]));
 }
 
 // The program's own steps of both requests, each alone on the same log.
@@ -254,44 +300,55 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   Json reply_json;
   std::string reply_text;
 
+  const orvane::SecretBytes plaintext(text.begin(), text.end());
+  // A fresh ciphertext before each write: SQLite skips pages that an UPDATE
+  // leaves byte for byte as they were.
+  std::vector<Step> steps{
+      {"open", [&] { must(open_vault_payload(header, *key, now).ok(), "open"); }},
+      {"read", [&] { must(read_opened_document(plaintext, std::nullopt, now).ok(), "read"); }},
+      {"parse", [&] { must(orvane::parse_json_strict(text).ok(), "parse"); }},
+      {"validate", [&] { must(validate_log_document(document, now, 3), "validate"); }},
+      {"prune", [&] { prune_log_document(copy, now); }, [&] { copy = document; }},
+      {"seal", [&] { must(seal_log_document(document, revision, salt, *key).ok(), "seal"); }},
+      {"encrypt", [&] { bare.seal_text(text); }},
+      {"row write", [&] { bare.write(); }, [&] { bare.seal_text(text); }},
+      {"row read", [&] { bare.read_row(); }},
+      {"reply value",
+       [&] { reply_json = logging_reply_json(LoggingReply{"unlocked", revision, document, revision, {}, {}}); }},
+      {"reply text", [&] { reply_text = orvane::to_json_text(reply_json); }},
+      {"gate", [&] { must(orvane::parse_json_strict(save_args).ok(), "gate parse"); }},
+      {"decode", [&] { must(decode_logging_request(save_text).ok(), "decode"); }},
+  };
+  time_in_turns(steps, kStepRuns);
+  const auto ms = [&](std::string_view name) {
+    return std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.name == name; })->ms;
+  };
   const double derive = median_ms(3, [&] { must(derive_log_key(kPassphrase, salt).ok(), "derive"); });
-  const double open = median_ms(kStepRuns, [&] { must(open_vault_payload(header, *key, now).ok(), "open"); });
-  const double parse = median_ms(kStepRuns, [&] { must(orvane::parse_json_strict(text).ok(), "parse"); });
-  const double validate = median_ms(kStepRuns, [&] { must(validate_log_document(document, now, 3), "validate"); });
-  const double prune = median_ms(kStepRuns, [&] { prune_log_document(copy, now); }, [&] { copy = document; });
-  const double seal = median_ms(kStepRuns, [&] { must(seal_log_document(document, revision, salt, *key).ok(), "seal"); });
-  const double encrypt = median_ms(kStepRuns, [&] { bare.save_unwritten(text); });
-  // A fresh ciphertext each time: SQLite skips pages that an UPDATE leaves
-  // byte for byte as they were.
-  const double write = median_ms(kStepRuns, [&] { bare.write(); }, [&] { bare.save_unwritten(text); });
-  const double reply_value = median_ms(kStepRuns, [&] {
-    reply_json = logging_reply_json(LoggingReply{"unlocked", revision, document, revision, {}, {}});
-  });
-  const double reply_out = median_ms(kStepRuns, [&] { reply_text = orvane::to_json_text(reply_json); });
-  const double gate = median_ms(kStepRuns, [&] { must(orvane::parse_json_strict(save_args).ok(), "gate parse"); });
-  const double decode = median_ms(kStepRuns, [&] { must(decode_logging_request(save_text).ok(), "decode"); });
 
   std::printf("unlock, step by step (share of ours %.1f ms):\n", unlock_ms);
   step("key derivation (Argon2id)", derive, unlock_ms);
-  step("open (decrypt, parse, validate, migrate)", open, unlock_ms);
-  step("  of it: parse of the canonical text", parse, unlock_ms);
-  step("  of it: validate", validate, unlock_ms);
-  step("prune", prune, unlock_ms);
-  step("seal (canonical text, encrypt)", seal, unlock_ms);
-  step("  of it: encrypt (bare)", encrypt, unlock_ms);
-  step("row write (bare UPDATE, BEGIN IMMEDIATE)", write, unlock_ms);
-  step("reply value (members sorted)", reply_value, unlock_ms);
-  step("reply text", reply_out, unlock_ms);
+  step("open (decrypt, parse, validate, migrate)", ms("open"), unlock_ms);
+  step("  of it: read (parse, migrate)", ms("read"), unlock_ms);
+  step("  of that: parse alone", ms("parse"), unlock_ms);
+  step("  of that: validate alone", ms("validate"), unlock_ms);
+  step("row read (bare SELECT; ours reads it twice)", ms("row read"), unlock_ms);
+  step("prune", ms("prune"), unlock_ms);
+  step("seal (canonical text, encrypt)", ms("seal"), unlock_ms);
+  step("  of it: encrypt (bare)", ms("encrypt"), unlock_ms);
+  step("row write (bare UPDATE, BEGIN IMMEDIATE)", ms("row write"), unlock_ms);
+  step("reply value (members sorted)", ms("reply value"), unlock_ms);
+  step("reply text", ms("reply text"), unlock_ms);
   std::printf("save, step by step (share of ours %.1f ms):\n", save_ms);
-  step("gate: argument text parsed", gate, save_ms);
-  step("request text decoded", decode, save_ms);
-  step("validate", validate, save_ms);
-  step("prune", prune, save_ms);
-  step("open of the stored log (the key check)", open, save_ms);
-  step("seal (canonical text, encrypt)", seal, save_ms);
-  step("row write (bare UPDATE, BEGIN IMMEDIATE)", write, save_ms);
-  step("reply value (members sorted)", reply_value, save_ms);
-  step("reply text", reply_out, save_ms);
+  step("gate: argument text parsed", ms("gate"), save_ms);
+  step("request text decoded", ms("decode"), save_ms);
+  step("validate", ms("validate"), save_ms);
+  step("row read (bare SELECT)", ms("row read"), save_ms);
+  step("prune", ms("prune"), save_ms);
+  step("open of the stored log (the key check)", ms("open"), save_ms);
+  step("seal (canonical text, encrypt)", ms("seal"), save_ms);
+  step("row write (bare UPDATE, BEGIN IMMEDIATE)", ms("row write"), save_ms);
+  step("reply value (members sorted)", ms("reply value"), save_ms);
+  step("reply text", ms("reply text"), save_ms);
 }
 
 // With a profile ("unlock" or "save") only the program's requests run, for
