@@ -399,9 +399,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (sodium_init() < 0) return 1;
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "orvane-bench-log-request";
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
+  // A folder of this run's own: two runs at once must not share the files.
+  std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-log-request-XXXXXX").string();
+  must(::mkdtemp(pattern.data()) != nullptr, "the temporary folder");
+  const std::filesystem::path root = pattern;
   ::setenv("XDG_DATA_HOME", root.c_str(), 1);
   run(profile, root);
   std::filesystem::remove_all(root);
