@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "full_log.h"
 #include "logging/log_document.h"
 #include "logging/log_key.h"
 #include "logging/vault_payload.h"
@@ -26,60 +27,6 @@ using namespace orvane::logging;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kNow = 1'717'149'600'000;  // 2024-05-31T10:00:00Z
-constexpr std::uint64_t kDay = 86'400'000;
-
-std::string id(int n) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%08x-0000-4000-8000-%012x", n, n);
-  return text;
-}
-
-Json full_log() {
-  Json d = Json::object();
-  d["schemaVersion"] = 3;
-  d["dailySessions"] = Json::array();
-  d["fastingSessions"] = Json::array();
-  d["entries"] = Json::array();
-  d["dailyLogs"] = Json::array();
-  auto snapshot = *orvane::parse_json_strict(
-      R"({"schemaVersion":1,"eatingStart":"12:00","eatingEnd":"20:00","timeZonePolicy":"follow-device","enabled":true})");
-  const std::uint64_t first = kNow - 90 * kDay;
-  for (int day = 0; day < 90; ++day) {
-    const std::uint64_t start = first + static_cast<std::uint64_t>(day) * kDay;
-    Json s = Json::object();
-    s["schemaVersion"] = 1;
-    s["id"] = id(day);
-    s["startedAtMs"] = start;
-    s["timeZone"] = "Europe/Paris";
-    s["scheduleSnapshot"] = snapshot;
-    s["status"] = "ended";
-    s["endedAtMs"] = start + 8 * 3'600'000;
-    d["dailySessions"].push_back(s);
-    char date[16];
-    std::snprintf(date, sizeof date, "2024-%02d-%02d", day < 30 ? 3 : day < 60 ? 4 : 5, day % 30 + 1);
-    Json log = Json::object();
-    log["id"] = id(100'000 + day);
-    log["date"] = date;
-    log["timeZone"] = "Europe/Paris";
-    log["weight"] = *orvane::parse_json_strict(R"({"value":72.5,"unit":"kg"})");
-    log["followedPlan"] = day % 3 != 0;
-    d["dailyLogs"].push_back(log);
-  }
-  for (int i = 0; i < 10'000 - 90; ++i) {
-    const int day = i % 90;
-    Json e = Json::object();
-    e["schemaVersion"] = 2;
-    e["id"] = id(200'000 + i);
-    e["mode"] = "daily-window";
-    e["session"] = Json::object({{"kind", "daily-window"}, {"id", id(day)}});
-    e["recordedAtMs"] = first + static_cast<std::uint64_t>(day) * kDay + 60'000 + static_cast<std::uint64_t>(i);
-    e["timeZone"] = "Europe/Paris";
-    e["kind"] = "note";
-    e["text"] = "Broke the fast with lentil soup and bread; felt steady all afternoon. " + std::to_string(i);
-    d["entries"].push_back(e);
-  }
-  return d;
-}
 
 // A benchmark of a failing call would measure nothing.
 void must(bool ok) {
@@ -119,7 +66,7 @@ int main() {
   });
   report("key derivation (Argon2id, 64 MiB, 3 passes)", derive_ours, derive_bare);
 
-  const Json document = full_log();
+  const Json document = orvane::bench::full_log(kNow);
   if (!validate_log_document(document, kNow, 3)) {
     std::fprintf(stderr, "the benchmark's log is not valid\n");
     return 1;
