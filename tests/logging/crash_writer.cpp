@@ -163,28 +163,13 @@ class Writer {
   }
 
   void begin(const char* op, bool writes, const std::string& hash, int secret) {
-    StepReport report;
-    report.step = step_;
-    report.op = op;
-    report.writes = writes;
-    report.revision = revision_;
-    report.hash = hash;
-    report.secret = secret;
-    report.changes = file_changes();
-    send(report);
+    send(StepReport{false, step_, op, writes, revision_, hash, secret, file_changes()});
     if (options_.kill_step && *options_.kill_step == step_) arm_kill_point(options_.kill);
   }
 
   void done(const char* op) {
-    StepReport report;
-    report.done = true;
-    report.step = step_++;
-    report.op = op;
-    report.revision = revision_;
-    report.hash = hash_;
-    report.secret = secret_;
-    report.changes = file_changes();
-    send(report);
+    send(StepReport{true, step_, op, false, revision_, hash_, secret_, file_changes()});
+    ++step_;
   }
 
   // One write per line: a line on a pipe is never split, so whatever the
