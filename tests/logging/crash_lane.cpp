@@ -86,6 +86,16 @@ void CrashLane::apply(const StepReport& report) {
 }
 
 void CrashLane::finish(CrashChild& child) {
+  end_unchecked(child);
+  if (::testing::Test::HasFatalFailure()) return;
+  check_row();
+}
+
+bool CrashLane::hot_journal_left() const {
+  return hot_journal(data_folder_ / "logging" / "records.sqlite-journal");
+}
+
+void CrashLane::end_unchecked(CrashChild& child) {
   ASSERT_TRUE(child.started());
   child.kill();
   while (auto report = child.next()) apply(*report);
@@ -93,7 +103,6 @@ void CrashLane::finish(CrashChild& child) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
       << "the writer was not killed but ended with status " << status;
   ++counts_.kills;
-  check_row();
 }
 
 void CrashLane::check_row() {

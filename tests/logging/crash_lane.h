@@ -68,6 +68,13 @@ class CrashLane {
   // wrote, checks it died of SIGKILL, then reopens and checks the row.
   void finish(CrashChild& child);
 
+  // The same, but the folder stays as the kill left it, for the next
+  // writer to recover.
+  void end_unchecked(CrashChild& child);
+
+  // Whether the folder holds a journal SQLite must roll back.
+  bool hot_journal_left() const;
+
   const RowState& model() const { return model_; }
   const LaneCounts& counts() const { return counts_; }
 

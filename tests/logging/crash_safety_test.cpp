@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +189,46 @@ TEST(KillAtFileCallsOfTheFirstStart, NoLogOrTheEnrolledOne) {
   kill_at_spread_changes(enrolled->changes, 10, once);
   ASSERT_FALSE(HasFatalFailure());
   expect_both_outcomes(total);
+}
+
+// A kill while the next start rolls a hot journal back: the journal stays
+// hot and the reopen after it finishes the rollback. Each round first kills
+// a save just before its journal is deleted, with the database file fully
+// written, then kills the next writer inside the recovery, before it
+// reports anything.
+TEST(KillDuringRecovery, TheRowIsTheOldState) {
+  CrashFolder folder;
+  CrashLane lane(folder.sub("data"), notes_time());
+  const std::vector<std::string> ops = {"save"};
+  enroll(lane, ops);
+  ASSERT_FALSE(HasFatalFailure());
+  std::uint64_t ordering_calls = 1;
+  while (!kill_at(lane, ops, {1, {CountedCalls::syncs, ordering_calls, false}})) {
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_LT(++ordering_calls, 50u);
+  }
+  const KillPoint last_before_commit{CountedCalls::syncs, ordering_calls - 1, false};
+  const std::array<KillPoint, 4> in_recovery = {KillPoint{CountedCalls::changes, 1, false},
+                                                KillPoint{CountedCalls::changes, 2, false},
+                                                KillPoint{CountedCalls::syncs, 1, false},
+                                                KillPoint{CountedCalls::syncs, 2, false}};
+  for (const KillPoint& point : in_recovery) {
+    SCOPED_TRACE(std::string(point.calls == CountedCalls::syncs ? "sync or delete " : "file change ") +
+                 std::to_string(point.number) + " of the recovery");
+    CrashChild saving = lane.start(ops, 0, WriterKill{1, last_before_commit});
+    (void)lane.read_until(saving, [](const StepReport&) { return false; });
+    lane.end_unchecked(saving);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(lane.hot_journal_left());
+
+    CrashChild recovering = lane.start(ops, 0, WriterKill{-1, point});
+    ASSERT_FALSE(lane.read_until(recovering, [](const StepReport&) { return true; }))
+        << "the writer got past the recovery";
+    lane.finish(recovering);
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  print_counts(lane.counts());
+  EXPECT_GE(lane.counts().hot_journals, static_cast<int>(in_recovery.size()));
 }
 
 // Random moments: soon after the start (opening, unlocking), or a random
