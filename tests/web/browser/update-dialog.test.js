@@ -88,6 +88,24 @@ describe('updating from the settings view in a real engine', () => {
     assert.ok(await opener.evaluate((node) => node === document.activeElement));
   });
 
+  test('while installing, Escape again and again leaves the dialog open and drawing', async () => {
+    const { page, dialog } = await openUpdates();
+    await updates(page, (release) => window.__backend.updates.finish({ ...release, phase: 'ready' }), RELEASE);
+    await dialog.getByRole('button', { name: 'Install and restart' }).click();
+    await statusOf(dialog).filter({ hasText: 'Installing update…' }).waitFor();
+    // After a few presses Chromium closes the dialog itself; the guard opens it again.
+    for (let press = 0; press < 3; press += 1) {
+      await page.mouse.click(5, 5);
+      await page.keyboard.press('Escape');
+      await page.waitForTimeout(50);
+      await page.waitForFunction(() => document.querySelector('dialog.update-dialog')?.open, null, { timeout: 5000 });
+    }
+    await updates(page, () => window.__backend.updates.finish({ phase: 'error', error: 'install-failed', token: null }));
+    await statusOf(dialog).filter({ hasText: 'The update could not be installed.' }).waitFor();
+    assert.equal(await dialog.getByRole('button', { name: 'Done' }).isDisabled(), false);
+    assert.ok(!(await sentOps(page)).some((request) => request.op === 'cancel'));
+  });
+
   test('a failed check shows its reason and the dialog checks again when reopened', async () => {
     const { page, dialog, opener } = await openUpdates();
     await updates(page, () => window.__backend.updates.finish({ phase: 'error', error: 'network' }));
