@@ -23,7 +23,7 @@ afterEach(async () => {
 });
 
 /** A page with an #app element (unless `withRoot` is false) and the fake back end as its bridge. */
-function preparePage({ withRoot = true, stored = storedDocument(), desktop: options = {} } = {}) {
+function preparePage({ withRoot = true, stored = storedDocument(), desktop: options = {}, modules = onDemand } = {}) {
   dom = installDom();
   if (withRoot) {
     const root = document.createElement('div');
@@ -35,7 +35,7 @@ function preparePage({ withRoot = true, stored = storedDocument(), desktop: opti
   // Behind the real clock, which the heartbeat reads, so it never looks like the clock went back.
   const clock = new ManualClock(Date.now() - 5000);
   const start = () => startPage({
-    loadModule: (name) => onDemand[name](),
+    loadModule: (name) => modules[name](),
     createAudioContext: () => { throw new Error('no audio in tests'); },
     mount: (root, store, adapter) => mountApp(root, store, adapter, {
       now: clock.now, setInterval: clock.setInterval, clearInterval: clock.clearInterval, zone: () => 'Europe/Berlin',
@@ -53,9 +53,9 @@ describe('start-up', () => {
     const { desktop, start } = preparePage();
     started = await start();
     assert.deepEqual(desktop.calls.map((call) => call.command),
-      ['desktop_options', 'system_time_zone', 'desktop_update', 'read_state', 'plugin:event|listen']);
+      ['desktop_options', 'system_time_zone', 'desktop_update', 'plugin:event|listen', 'read_state', 'plugin:event|listen']);
     assert.deepEqual(desktop.called('desktop_update')[0].args, { request: { op: 'status' } });
-    assert.deepEqual(desktop.called('plugin:event|listen')[0].args.event, 'clock-heartbeat');
+    assert.deepEqual(desktop.called('plugin:event|listen').map((call) => call.args.event), ['desktop-update-state', 'clock-heartbeat']);
     assert.ok(app().querySelector('.clock-view'));
     assert.equal(started.adapter.surface, 'desktop');
     assert.deepEqual(Object.keys(started.adapter.logging).sort(), ['open', 'prepareReset', 'prepareUpdate']);
@@ -137,5 +137,44 @@ describe('start-up', () => {
     assert.equal(started.adapter.desktop.options.notifications, true);
     assert.equal(await started.store.forget(), true);
     assert.deepEqual(started.adapter.desktop.options, { background: false, notifications: false, autostart: false });
+  });
+
+  describe('canInstall, handed to the update module', () => {
+    // [case, the store's saving state, the tracker's prepareUpdate (none: no such member), answer, tracker asked]
+    const cases = [
+      ['while saving', 'saving', async () => true, false, false],
+      ['after a failed save', 'failed', async () => true, false, false],
+      ['while saving is unavailable', 'protected', async () => true, false, false],
+      ['saved, the tracker ready', 'saved', async () => true, true, true],
+      ['saved, the tracker not ready', 'saved', async () => false, false, true],
+      ['nothing stored yet, the tracker not ready', 'session-only', async () => false, false, true],
+      ['saved, a tracker without prepareUpdate', 'saved', undefined, true, false],
+    ];
+    for (const [name, saving, prepareUpdate, answer, trackerAsked] of cases) {
+      test(name, async () => {
+        let canInstall;
+        let asked = 0;
+        const modules = {
+          logging: async () => ({
+            createDesktopLogging: async () => ({
+              open() {},
+              prepareReset: async () => true,
+              ...(prepareUpdate && { prepareUpdate: () => { asked += 1; return prepareUpdate(); } }),
+            }),
+          }),
+          updates: async () => ({
+            createDesktopUpdater: async (given) => {
+              canInstall = given;
+              return { open() {} };
+            },
+          }),
+        };
+        const { start } = preparePage({ modules });
+        started = await start();
+        started.store.saving = saving;
+        assert.equal(await canInstall(), answer);
+        assert.equal(asked > 0, trackerAsked);
+      });
+    }
   });
 });

@@ -29,6 +29,41 @@ export function installFakeBackend(config) {
   window.__backend = backend;
   let nextCallback = 1;
 
+  // `desktop_update`: "status" and "cancel" answer at once; a check, download
+  // or install starts (its phase is emitted) and stays open until the test
+  // calls `finish` with the outcome's members. `progress` reports bytes.
+  const IDLE = { phase: 'idle', currentVersion: '0.1.3', version: null, notes: null, token: null, downloaded: 0, total: null, error: null };
+  const STARTS = { check: 'checking', download: 'downloading', install: 'installing' };
+  const updates = { status: { ...IDLE }, running: null };
+  backend.updates = updates;
+  updates.emit = (changes) => {
+    updates.status = { ...updates.status, ...changes };
+    backend.emit('desktop-update-state', structuredClone(updates.status));
+  };
+  updates.progress = (downloaded, total) => updates.emit({ downloaded, total });
+  updates.finish = (changes) => {
+    const { resolve } = updates.running;
+    updates.running = null;
+    updates.emit(changes);
+    resolve(structuredClone(updates.status));
+  };
+  function updateAnswer(request) {
+    const running = ['checking', 'downloading', 'installing'].includes(updates.status.phase);
+    if (request.op === 'status') return updates.status;
+    if (request.op === 'cancel') {
+      if (updates.status.phase === 'installing') throw 'busy';
+      updates.running?.reject('cancelled');
+      updates.running = null;
+      updates.emit(IDLE);
+      return updates.status;
+    }
+    if (running) throw 'busy';
+    if (request.op !== 'check' && request.token !== updates.status.token) throw 'stale-update';
+    const started = { phase: STARTS[request.op], error: null, downloaded: 0, total: null };
+    updates.emit(request.op === 'check' ? { ...started, version: null, notes: null, token: null } : started);
+    return new Promise((resolve, reject) => { updates.running = { resolve, reject }; });
+  }
+
   const snapshot = () => (backend.row === null
     ? { revision: 'empty', data: null }
     : { revision: backend.row.revision, data: structuredClone(backend.row.data) });
@@ -49,8 +84,7 @@ export function installFakeBackend(config) {
         return { revision: newRevision(), data: null };
       case 'desktop_options': return backend.options;
       case 'system_time_zone': return backend.zone;
-      case 'desktop_update':
-        return { phase: 'idle', currentVersion: '0.1.3', version: null, notes: null, token: null, downloaded: 0, total: null, error: null };
+      case 'desktop_update': return updateAnswer(args.request);
       case 'replace_reminders': return null;
       case 'set_desktop_options': backend.options = args.options; return null;
       case 'save_backup': backend.savedBackups.push(args.contents); return true;
@@ -80,11 +114,9 @@ export function installFakeBackend(config) {
   window.__orvane_shell = Object.freeze({
     invoke(command, args = {}) {
       backend.calls.push({ command, args: JSON.parse(JSON.stringify(args)) });
-      try {
-        return Promise.resolve(JSON.parse(JSON.stringify(answer(command, args))));
-      } catch (text) {
-        return Promise.reject(text);
-      }
+      // An answer crosses the bridge as JSON text, also one given later.
+      return new Promise((resolve) => resolve(answer(command, args)))
+        .then((value) => JSON.parse(JSON.stringify(value ?? null)));
     },
     transformCallback(callback) {
       const id = nextCallback++;

@@ -22,6 +22,19 @@ async function openSettings(page) {
 
 const openDialog = 'dialog[open]';
 
+// A release whose notes hold an address too long for any line.
+const RELEASE = {
+  phase: 'available', version: '0.2.0', token: '0f9b6f7e-2c1d-4d8e-9a57-3b2c1d4e5f60',
+  notes: 'Fixes the reminder sound after sleep.\nhttps://orvane.app/releases/0.2.0/a-very-long-address-without-any-place-to-break-it',
+};
+
+/** The update dialog from the settings view, its first check running. */
+async function openUpdates(page) {
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  await page.getByRole('button', { name: 'Check for updates' }).click();
+  await page.locator('.update-dialog').waitFor();
+}
+
 /** [name, stored document (null: first run), what brings the scene up] */
 export const SCENES = [
   ['clock', stored(), async () => null],
@@ -81,6 +94,21 @@ export const SCENES = [
     await openSettings(page);
     await page.getByRole('button', { name: 'Reset clock' }).click();
     await page.locator(openDialog).waitFor();
+    return openDialog;
+  }],
+  ['update-ready', stored(), async (page) => {
+    await openUpdates(page);
+    await page.evaluate((release) => window.__backend.updates.finish(release), RELEASE);
+    await page.getByRole('button', { name: 'Download update' }).click();
+    await page.evaluate(() => window.__backend.updates.finish({ phase: 'ready' }));
+    await page.locator('.update-dialog details > summary').click();
+    return openDialog;
+  }],
+  ['update-downloading', stored(), async (page) => {
+    await openUpdates(page);
+    await page.evaluate((release) => window.__backend.updates.finish(release), RELEASE);
+    await page.getByRole('button', { name: 'Download update' }).click();
+    await page.evaluate(() => window.__backend.updates.progress(4_200_000, 10_500_000));
     return openDialog;
   }],
 ];

@@ -1,15 +1,16 @@
-// Placeholder of the update dialog's handle until the update feature's page
-// side arrives. Like the real one it waits for the back end's first update
-// status, so a refused status stops the page's start-up.
-import { invokeCommand } from '../dom.js';
+// The update feature's handle for the rest of the page: made once at
+// start-up, it waits for the back end's first update status (a refusal stops
+// the start-up) and then follows every status event; `open` shows the dialog.
+import { invokeCommand, listenEvent } from '../dom.js';
+import { createUpdaterModel } from './updater-model.js';
+import { openUpdateDialog } from './update-dialog.js';
 
 /**
  * @param {() => boolean | Promise<boolean>} canInstall whether an installation may start now
- * @param {{invoke?: typeof invokeCommand}} [context]
+ * @param {{invoke?: typeof invokeCommand, listen?: typeof listenEvent}} [context] what tests replace
  * @returns {Promise<{open: () => void}>}
  */
-export async function createDesktopUpdater(canInstall, { invoke = invokeCommand } = {}) {
-  void canInstall;
-  await invoke('desktop_update', { request: { op: 'status' } });
-  return { open() {} };
+export async function createDesktopUpdater(canInstall, { invoke = invokeCommand, listen = listenEvent } = {}) {
+  const model = await createUpdaterModel({ invoke, listen, canInstall });
+  return { open: () => openUpdateDialog(model) };
 }
