@@ -53,9 +53,9 @@ describe('start-up', () => {
     const { desktop, start } = preparePage();
     started = await start();
     assert.deepEqual(desktop.calls.map((call) => call.command),
-      ['desktop_options', 'system_time_zone', 'desktop_update', 'plugin:event|listen', 'read_state', 'plugin:event|listen']);
+      ['desktop_options', 'system_time_zone', 'plugin:event|listen', 'desktop_update', 'plugin:event|listen', 'read_state', 'plugin:event|listen']);
     assert.deepEqual(desktop.called('desktop_update')[0].args, { request: { op: 'status' } });
-    assert.deepEqual(desktop.called('plugin:event|listen').map((call) => call.args.event), ['desktop-update-state', 'clock-heartbeat']);
+    assert.deepEqual(desktop.called('plugin:event|listen').map((call) => call.args.event), ['logging-invalidated', 'desktop-update-state', 'clock-heartbeat']);
     assert.ok(app().querySelector('.clock-view'));
     assert.equal(started.adapter.surface, 'desktop');
     assert.deepEqual(Object.keys(started.adapter.logging).sort(), ['open', 'prepareReset', 'prepareUpdate']);
@@ -69,7 +69,7 @@ describe('start-up', () => {
     assert.equal(await start(), null);
     assert.equal(app().childNodes.length, 0);
     assert.equal(desktop.called('read_state').length, 0);
-    assert.equal(desktop.called('plugin:event|listen').length, 0);
+    assert.deepEqual(desktop.called('plugin:event|listen').map((call) => call.args.event), ['logging-invalidated']);
   });
 
   test('stops with "Application root missing." when there is no #app', async () => {

@@ -1,10 +1,13 @@
 // The back end as the built page sees it through the shell's bridge, for the
-// browser tests: run in the page before its modules (page.addInitScript), it
+// browser tests: run in the page before its modules (`addFakeBackend`), it
 // defines window.__orvane_shell and keeps what the page sent in
-// window.__backend. It is self-contained because it runs inside the page.
+// window.__backend. It is self-contained because it runs inside the page;
+// the private log's commands go to the fake vault (../support/fake-vault.js),
+// installed into the page from its source text.
+import { createFakeVault } from '../support/fake-vault.js';
 
 /**
- * @param {{stored: object | null, zone: string, options: object}} config
+ * @param {{stored: object | null, zone: string, options: object, log?: {secret: string, records: object} | null}} config
  */
 export function installFakeBackend(config) {
   // The test origin is not a secure context, so crypto.randomUUID is missing.
@@ -25,6 +28,8 @@ export function installFakeBackend(config) {
     failNextCommit: false,
     callbacks: new Map(),
     listeners: new Map(),
+    // The private log: `logging_request` and the archive file commands.
+    vault: window.__createFakeVault?.({ log: config.log ?? null }) ?? null,
   };
   window.__backend = backend;
   let nextCallback = 1;
@@ -69,6 +74,8 @@ export function installFakeBackend(config) {
     : { revision: backend.row.revision, data: structuredClone(backend.row.data) });
 
   function answer(command, args) {
+    const logging = backend.vault?.answer(command, args);
+    if (logging !== undefined) return logging;
     switch (command) {
       case 'read_state': return snapshot();
       case 'commit_state':
@@ -114,9 +121,13 @@ export function installFakeBackend(config) {
   window.__orvane_shell = Object.freeze({
     invoke(command, args = {}) {
       backend.calls.push({ command, args: JSON.parse(JSON.stringify(args)) });
-      // An answer crosses the bridge as JSON text, also one given later.
-      return new Promise((resolve) => resolve(answer(command, args)))
-        .then((value) => JSON.parse(JSON.stringify(value ?? null)));
+      // Every answer travels as JSON text, as the shell's does.
+      const asJson = (value) => JSON.parse(JSON.stringify(value ?? null));
+      try {
+        return Promise.resolve(answer(command, args)).then(asJson);
+      } catch (text) {
+        return Promise.reject(text);
+      }
     },
     transformCallback(callback) {
       const id = nextCallback++;
@@ -125,4 +136,15 @@ export function installFakeBackend(config) {
     },
     unregisterCallback: (id) => backend.callbacks.delete(id),
   });
+}
+
+/**
+ * Installs the fake back end (with the fake vault) into every document the
+ * page loads from now on.
+ * @param {object} page a playwright page
+ * @param {Parameters<typeof installFakeBackend>[0]} config
+ */
+export async function addFakeBackend(page, config) {
+  await page.addInitScript({ content: `window.__createFakeVault = ${createFakeVault.toString()};` });
+  await page.addInitScript(installFakeBackend, config);
 }

@@ -3,6 +3,7 @@
 // screenshot script. A scene answers the selector of the dialog or overlay
 // it opened, or null when the page itself is the picture.
 import { document as storedDocument, settingsBackup } from '../fixtures/documents.js';
+import { trackerScenes } from './tracker-scenes.js';
 
 /** 23:17 in Europe/Berlin: the stored 12:00 to 20:00 window opens "tomorrow", the longest centre line. */
 export const LOCAL_TIME = '2024-06-15T23:17:00+02:00';
@@ -111,6 +112,7 @@ export const SCENES = [
     await page.evaluate(() => window.__backend.updates.progress(4_200_000, 10_500_000));
     return openDialog;
   }],
+  ...trackerScenes(stored(), ZONE),
 ];
 
 export const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];

@@ -8,7 +8,7 @@ import { describe, test } from 'node:test';
 import { useChromiumAndBuiltPage } from '../support/browser-and-page.js';
 import { openPage, ORIGIN } from '../support/chromium-page.js';
 import { layoutProblems } from '../support/layout-problems.js';
-import { installFakeBackend } from './fake-backend.js';
+import { addFakeBackend } from './fake-backend.js';
 import { LOCAL_TIME, SCENES, SCHEMES, SIZES, ZONE } from './layout-scenes.js';
 
 const shared = useChromiumAndBuiltPage();
@@ -21,7 +21,7 @@ describe('the layout at the window\'s sizes, in both themes', () => {
         { contextOptions: { viewport: first, timezoneId: ZONE } });
       try {
         await page.clock.setFixedTime(new Date(LOCAL_TIME));
-        await page.addInitScript(installFakeBackend, { stored, zone: ZONE, options: { background: false, notifications: true, autostart: false } });
+        await addFakeBackend(page, { stored, zone: ZONE, options: { background: false, notifications: true, autostart: false } });
         await page.goto(`${ORIGIN}/`);
         await page.waitForSelector('.clock-view .dial');
         const scope = await bringUp(page);

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
 import { openPage, ORIGIN } from '../support/chromium-page.js';
 import { document as storedDocument } from '../fixtures/documents.js';
-import { installFakeBackend } from './fake-backend.js';
+import { addFakeBackend } from './fake-backend.js';
 
 const [output] = process.argv.slice(2);
 if (!output) {
@@ -49,7 +49,7 @@ try {
         const data = storedDocument();
         data.preferences.display.theme = 'system';
         await page.clock.setFixedTime(new Date('2024-06-15T14:25:00+02:00'));
-        await page.addInitScript(installFakeBackend, { stored: data, zone: ZONE, options: { background: false, notifications: true, autostart: false } });
+        await addFakeBackend(page, { stored: data, zone: ZONE, options: { background: false, notifications: true, autostart: false } });
         await page.goto(`${ORIGIN}/`);
         await page.waitForSelector('.clock-view .dial');
         const dialog = await scene(page);

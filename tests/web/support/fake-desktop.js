@@ -1,14 +1,17 @@
 // A stand-in for the whole back end behind the shell's page bridge: the state
 // commands (through FakeStateBackend), desktop options, the system zone, the
-// update status, reminder plans, window and notification keys, and events.
-// `install(window)` puts it where the page looks for the bridge.
+// update status, reminder plans, the private log (through createFakeVault),
+// window and notification keys, and events. `install(window)` puts it where
+// the page looks for the bridge.
 import { FakeStateBackend } from '../fixtures/fake-state-backend.js';
+import { createFakeVault } from './fake-vault.js';
 
 const STATE_COMMANDS = new Set(['read_state', 'commit_state', 'clear_state']);
 
 export class FakeDesktop {
-  constructor({ now, zone = 'Europe/Berlin', options = { background: false, notifications: true, autostart: false } } = {}) {
+  constructor({ now, zone = 'Europe/Berlin', options = { background: false, notifications: true, autostart: false }, log = null } = {}) {
     this.state = new FakeStateBackend({ now });
+    this.vault = createFakeVault({ log });
     this.zone = zone;
     this.options = options;
     this.fullScreen = false;
@@ -53,6 +56,8 @@ export class FakeDesktop {
   }
 
   answer(command, args) {
+    const logging = this.vault.answer(command, args);
+    if (logging !== undefined) return logging;
     switch (command) {
       case 'desktop_options': return { ...this.options };
       case 'set_desktop_options': this.options = { ...args.options }; return null;

@@ -1,0 +1,87 @@
+// The unlocked tracker's records as the dialog lists them: the daily logs,
+// newest first, and the read-only records of earlier app versions.
+import { button, element, paragraph } from '../dom.js';
+
+/** A stored day (YYYY-MM-DD) in the web view's locale; drawn at noon UTC in UTC, so it is the stored day anywhere. */
+export function formatLogDate(date) {
+  return new Date(`${date}T12:00:00Z`).toLocaleDateString(undefined, {
+    year: 'numeric', month: 'short', day: 'numeric', timeZone: 'UTC',
+  });
+}
+
+const NOT_RECORDED = '—';
+const followedText = (followed) => {
+  if (followed === null) return NOT_RECORDED;
+  return followed ? 'Yes' : 'No';
+};
+
+function values(log) {
+  const list = element('dl', 'daily-values');
+  const weight = log.weight === null ? NOT_RECORDED : `${log.weight.value} ${log.weight.unit}`;
+  for (const [term, text] of [['Weight', weight], ['Followed plan', followedText(log.followedPlan)]]) {
+    const group = element('div');
+    group.append(element('dt', '', term), element('dd', '', text));
+    list.append(group);
+  }
+  return list;
+}
+
+/**
+ * @param {object[]} dailyLogs
+ * @param {{edit: (log: object) => void, remove: (log: object) => void}} actions
+ */
+export function dayList(dailyLogs, { edit, remove }) {
+  if (dailyLogs.length === 0) return [paragraph('No days logged yet.')];
+  const newestFirst = [...dailyLogs].sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
+  return newestFirst.map((log) => {
+    const section = element('section', 'daily-entry');
+    const row = element('div', 'actions');
+    row.append(
+      button('Edit day', () => edit(log), 'button secondary'),
+      button('Delete day', () => remove(log), 'text-button'),
+    );
+    section.append(element('h3', '', formatLogDate(log.date)), values(log), row);
+    return section;
+  });
+}
+
+// A zone the date-time library accepts may still be unknown to the locale's
+// formatting (the library ignores letter case); the web view's zone then stands in.
+function dateInZone(ms, timeZone) {
+  try {
+    return new Date(ms).toLocaleDateString(undefined, { timeZone });
+  } catch {
+    return new Date(ms).toLocaleDateString();
+  }
+}
+
+const dateTime = (ms) => new Date(ms).toLocaleString();
+
+function entry(record) {
+  const section = element('section', 'entry');
+  const content = record.kind === 'weight' ? `${record.value} ${record.unit}` : record.text;
+  section.append(
+    paragraph(dateInZone(record.recordedAtMs, record.timeZone), 'small muted'),
+    element('p', 'logging-entry-text', content),
+  );
+  return section;
+}
+
+function session(record) {
+  const end = record.status === 'recording' ? 'No end recorded' : dateTime(record.endedAtMs);
+  return paragraph(`${dateTime(record.startedAtMs)} — ${end}`, 'small muted');
+}
+
+/** The records of earlier versions, or nothing when there are none. */
+export function earlierRecords(records) {
+  const sessions = [...records.dailySessions, ...records.fastingSessions];
+  if (records.entries.length === 0 && sessions.length === 0) return [];
+  const details = element('details');
+  details.append(
+    element('summary', '', 'Earlier records'),
+    paragraph('Your records from earlier app versions are kept here and included in backups.', 'small muted'),
+    ...[...records.entries].sort((a, b) => b.recordedAtMs - a.recordedAtMs).map(entry),
+    ...sessions.map(session),
+  );
+  return [details];
+}

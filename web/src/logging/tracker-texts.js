@@ -1,0 +1,45 @@
+// What the tracker says about the outcome of a request.
+
+const ERROR_TEXTS = new Map([
+  ['authentication', 'That passphrase did not unlock the logs. Nothing was replaced.'],
+  ['conflict', 'Logs changed. Unlock to review them before trying again.'],
+  ['invalid-data', 'Check the entry, time, and passphrase limits. Nothing was saved.'],
+  ['protected-version', 'These logs need a newer app version. Nothing was replaced.'],
+  ['unavailable', 'Logs are unavailable. Existing data is unchanged.'],
+  ['locked', 'Logs are locked. Unlock again to continue.'],
+  ['denied', 'Enable logging and end or discard any active recording before replacing logs.'],
+  ['failed', 'Could not save. Previous logs are kept. Retry or cancel.'],
+]);
+const UNVERIFIED = 'Could not verify your logs. They are hidden; unlock to try again.';
+
+/** The sentence for an error code; a code without one (a reply that failed the checks) gets the fallback. */
+export const trackerErrorText = (code) => ERROR_TEXTS.get(code) ?? UNVERIFIED;
+
+/** The text that `forget` needs, typed exactly. */
+export const FORGET_CONFIRMATION = 'ZGBQXY HLIYT PVUN';
+
+export const MESSAGES = {
+  locked: 'Logs locked; unsaved forms cleared.',
+  enrollRefused: 'Use at least 12 characters and check Enable encrypted local logging.',
+  enrolled: 'Tracker ready.',
+  unlocked: 'Tracker unlocked.',
+  dateTaken: 'That date already has an entry. Edit that day instead.',
+  daySaved: 'Day saved.',
+  dayDeleted: 'Day deleted.',
+  notStorable: 'Check your dates: no future times or overlapping sessions. The end must follow the start. Linked entries must fall within the session.',
+  logsDeleted: 'Local logging turned off and logs deleted. Outside copies are unchanged.',
+  secretChanged: 'Passphrase changed. Existing backup passphrases are unchanged.',
+  forgotten: 'Local logs deleted and logging turned off. Outside copies are unchanged.',
+  previewed: 'Backup verified. Review before replacing your logs.',
+  restored: 'Local logs replaced from the encrypted backup. Clock settings are unchanged.',
+  exported: 'Encrypted backup prepared. Choose where to save it.',
+  backupSaved: 'Backup saved. Keep its passphrase safe. Backup files do not expire automatically.',
+  backupCanceled: 'Backup canceled.',
+  backupNotSaved: 'Could not save the backup. Try again.',
+  backupChosen: 'Backup selected. Unlock or set up logging to preview it.',
+  noBackupChosen: 'No backup selected.',
+  backupUnreadable: 'The encrypted backup could not be read. Local logs are unchanged.',
+  legacyImported: 'History imported for preview. Unlock logs and enter the temporary backup passphrase to review it. The original file is unchanged.',
+  legacyCanceled: 'Legacy import canceled.',
+  legacyFailed: 'Legacy import could not be validated. Local logs and the source file are unchanged.',
+};
