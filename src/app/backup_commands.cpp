@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/command_task.h"
 #include "clock/backup.h"
 
 namespace orvane::app {
@@ -11,17 +12,11 @@ shell::FileFilter backup_filter() {
   return {std::string(clock::kBackupFilterName), std::string(clock::kBackupFilterPattern)};
 }
 
-// A task's own copy of the invocation: responders are move-only, and the
-// callbacks between threads must be copyable.
-using Task = std::shared_ptr<shell::Invocation>;
-
-Task take(shell::Invocation& call) { return std::make_shared<shell::Invocation>(std::move(call)); }
-
 }  // namespace
 
 void save_backup(AppContext& context, shell::Invocation& call) {
   shell::Shell& shell = *context.shell;
-  shell.run_on_worker([&shell, task = take(call)] {
+  shell.run_on_worker([&shell, task = take_command(call)] {
     auto contents = shell::string_argument(*task, "contents");
     if (!contents) return task->responder.reject(contents.error());
     if (!clock::validate_backup(*contents)) return task->responder.reject("invalid-data");
@@ -43,7 +38,7 @@ void save_backup(AppContext& context, shell::Invocation& call) {
 
 void read_backup(AppContext& context, shell::Invocation& call) {
   shell::Shell& shell = *context.shell;
-  shell.run_on_worker([&shell, task = take(call)] {
+  shell.run_on_worker([&shell, task = take_command(call)] {
     shell.post_to_main([&shell, task] {
       shell.file_dialogs().open(backup_filter(), [&shell, task](std::optional<std::string> path) {
         if (!path) return task->responder.resolve(nullptr);

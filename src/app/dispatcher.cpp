@@ -3,12 +3,15 @@
 #include <span>
 #include <string_view>
 
+#include "app/archive_commands.h"
 #include "app/backup_commands.h"
+#include "app/legacy_command.h"
 #include "app/logging_request.h"
 #include "app/open_publication.h"
 #include "app/options_commands.h"
 #include "app/quit.h"
 #include "app/replace_reminders.h"
+#include "app/share_card_command.h"
 #include "app/state_commands.h"
 #include "app/system_time_zone.h"
 #include "app/update_request.h"
@@ -24,9 +27,7 @@ struct Route {
 };
 
 // Names grouped by their length in bytes, tested in this order within a
-// group; matching is exact (no case folding, no trimming). Commands of the
-// subsystems that are not built yet have no route and get the shell's
-// unknown-command text.
+// group; matching is exact (no case folding, no trimming).
 constexpr Route kLength8[] = {{"quit_app", quit_app}};
 constexpr Route kLength10[] = {{"read_state", read_state}};
 constexpr Route kLength11[] = {
@@ -45,7 +46,13 @@ constexpr Route kLength16[] = {
     {"open_publication", open_publication},
 };
 constexpr Route kLength17[] = {{"replace_reminders", replace_reminders}};
-constexpr Route kLength19[] = {{"set_desktop_options", set_desktop_options}};
+constexpr Route kLength18[] = {{"logging_share_card", logging_share_card}};
+constexpr Route kLength19[] = {
+    {"set_desktop_options", set_desktop_options},
+    {"logging_read_backup", logging_read_backup},
+    {"logging_save_backup", logging_save_backup},
+};
+constexpr Route kLength22[] = {{"logging_convert_legacy", logging_convert_legacy}};
 
 struct Group {
   std::size_t length;
@@ -54,7 +61,8 @@ struct Group {
 
 constexpr Group kGroups[] = {
     {8, kLength8},   {10, kLength10}, {11, kLength11}, {12, kLength12}, {14, kLength14},
-    {15, kLength15}, {16, kLength16}, {17, kLength17}, {19, kLength19},
+    {15, kLength15}, {16, kLength16}, {17, kLength17}, {18, kLength18}, {19, kLength19},
+    {22, kLength22},
 };
 
 constexpr bool groups_are_consistent() {

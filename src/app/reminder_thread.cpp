@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_in_front.h"
 #include "clock/reminder_plan.h"
 #include "clock/reminder_tick.h"
 #include "support/clocks.h"
@@ -46,7 +47,7 @@ void ReminderThread::tick() {
 
   clock::Delivery delivery;
   delivery.notifications_on = notifications_on;
-  delivery.main_window_in_front = [this] { return main_window_in_front(); };
+  delivery.main_window_in_front = [this] { return ask_main_window_in_front(); };
   delivery.notify = [this](const clock::Reminder& reminder) {
     // A notification that cannot be shown is not retried: the reminder is
     // spent either way.
@@ -62,14 +63,12 @@ void ReminderThread::tick() {
 // Asked on the main thread, which owns the window, and waited for. The
 // answer slot is shared with the posted work, which may outlive a stopped
 // thread.
-bool ReminderThread::main_window_in_front() {
+bool ReminderThread::ask_main_window_in_front() {
   auto answer = std::make_shared<std::optional<bool>>();
   std::shared_ptr<Wakeup> wakeup = wakeup_;
   shell::Shell* shell = shell_;
   shell_->post_to_main([shell, wakeup, answer] {
-    shell::Window* window = shell->main_window();
-    const bool in_front = window != nullptr && window->is_visible() && window->is_focused() &&
-                          !window->is_minimised();
+    const bool in_front = app::main_window_in_front(*shell);
     {
       std::lock_guard lock(wakeup->mutex);
       *answer = in_front;

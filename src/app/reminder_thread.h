@@ -38,7 +38,8 @@ class ReminderThread {
   };
 
   void run();
-  bool main_window_in_front();
+  // Asks the main thread and waits for its answer.
+  bool ask_main_window_in_front();
 
   shell::Shell* shell_;
   clock::State* state_;

@@ -1,12 +1,12 @@
 #include "clock/backup.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "clock/validate_state.h"
+#include "support/bounded_file.h"
 #include "support/clocks.h"
 #include "support/json.h"
 #include "support/json_record.h"
@@ -89,29 +89,9 @@ Result<void> write_backup_file(const std::string& path, std::string_view content
 }
 
 Result<std::string> read_backup_file(const std::string& path) {
-  // Non-blocking, so that a FIFO picked in the dialog cannot hang the task.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail("failed");
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return fail("failed");
-  }
-  std::string text(kMaxBackupBytes + 1, '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return fail("invalid-data");
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  text.resize(got);
-  if (got > kMaxBackupBytes || !is_valid_utf8(text)) return fail("invalid-data");
+  auto text = read_bounded_file(path, kMaxBackupBytes + 1);
+  if (!text) return text;
+  if (text->size() > kMaxBackupBytes || !is_valid_utf8(*text)) return fail("invalid-data");
   return text;
 }
 

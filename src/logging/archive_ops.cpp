@@ -1,6 +1,8 @@
 // The ops that move the log under another key, or out of the vault and back:
 // "change-secret", "export", "preview-restore" and "restore".
 
+#include <algorithm>
+
 #include "logging/log_archive.h"
 #include "logging/log_pruning.h"
 #include "logging/record_id.h"
@@ -43,8 +45,9 @@ bool take_pending_export(LoggingVault& vault, std::string_view contents, std::ch
   std::optional<PendingExport> pending = std::move(vault.pending_export);
   vault.pending_export.reset();
   if (!pending || pending->text != contents) return false;
-  const auto age = now_boot - pending->time;
-  return age >= std::chrono::nanoseconds(0) && age < kPendingExportLifetime;
+  // A clock reading before the export's counts as no time passed.
+  const auto age = std::max(now_boot - pending->time, std::chrono::nanoseconds(0));
+  return age < kPendingExportLifetime;
 }
 
 namespace ops {

@@ -32,12 +32,11 @@ TEST_F(CoreCommandsTest, RoutingIsExact) {
     // Not granted either: the permission table is keyed by the exact name.
     EXPECT_FALSE(call(name).ok) << name;
   }
-  // Granted names whose subsystems are not built yet are not handled.
-  for (const char* name : {"logging_read_backup",
-                           "logging_save_backup", "logging_convert_legacy"}) {
+  // Every granted name has its route: these answer their own argument text.
+  for (const char* name : {"logging_save_backup", "logging_convert_legacy"}) {
     shell::Answer answer = call(name);
     ASSERT_FALSE(answer.ok) << name;
-    EXPECT_EQ(answer.error, shell::CommandGate::unknown_command_text(name)) << name;
+    EXPECT_NE(answer.error, shell::CommandGate::unknown_command_text(name)) << name;
   }
   EXPECT_TRUE(call("read_state").ok);
   EXPECT_TRUE(call("desktop_options").ok);

@@ -1,12 +1,16 @@
 // Prints what the program's own code makes, for known_answers.py to open
-// with independent tools: an archive, a sealed vault payload and a key.
+// with independent tools: an archive, a sealed vault payload, a key, the
+// archive converted from a legacy history backup, and share cards.
 
 #include <cstdio>
 
 #include "fixture_file.h"
+#include "scratch_folder.h"
 #include "log_documents.h"
+#include "logging/legacy_history.h"
 #include "logging/log_archive.h"
 #include "logging/record_id.h"
+#include "logging/share_card.h"
 #include "logging/vault_payload.h"
 #include "support/json_canonical.h"
 
@@ -45,6 +49,19 @@ int main() {
   out["key"]["passphrase"] = passphrase;
   out["key"]["salt"] = text_salt;
   out["key"]["key"] = testing::to_hex(text_key->bytes());
+  const std::string backup_path = std::string(ORVANE_LOGGING_FIXTURES) + "/legacy/history.json";
+  auto legacy = convert_legacy_history(testing::read_file(backup_path), passphrase);
+  if (!legacy) return 1;
+  out["legacy"] = Json::object();
+  out["legacy"]["backup"] = backup_path;
+  out["legacy"]["archive"] = *legacy;
+  out["cards"] = Json::array();
+  for (const std::optional<std::uint64_t> duration :
+       {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(0), std::optional<std::uint64_t>(90'061'000),
+        std::optional<std::uint64_t>(kMaxShareDurationMs)}) {
+    out["cards"].push_back(Json{{"durationMs", duration ? Json(*duration) : Json(nullptr)},
+                                {"svg", render_share_card(Selection{duration})}});
+  }
   std::puts(to_json_text(out).c_str());
   return 0;
 }

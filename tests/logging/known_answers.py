@@ -10,6 +10,7 @@ import base64
 import json
 import subprocess
 import sys
+import xml.dom.minidom
 
 import nacl.bindings as aead
 import nacl.pwhash as pwhash
@@ -100,7 +101,44 @@ def check(probe: str) -> None:
     k = out["key"]
     if not (reference_kdf(k["passphrase"].encode(), k["salt"]).hex() == k["key"]):
         sys.exit("key differs from argon2's")
-    print("archive, sealed payload and key agree with the independent tools")
+    check_legacy(out["legacy"])
+    for card in out["cards"]:
+        check_card(card["durationMs"], card["svg"])
+    print("archive, sealed payload, key, converted history and share cards agree with the independent tools")
+
+
+def check_legacy(legacy: dict) -> None:
+    """The converted archive holds the backup's sessions unchanged in an
+    otherwise empty schema-3 document, written canonically."""
+    with open(legacy["backup"], "rb") as f:
+        backup = json.load(f)
+    a = base64.b64decode(legacy["archive"], validate=True)
+    if not (a[:11] == b"ORVNLOG\0\x01\x03\x01"):
+        sys.exit("converted archive has another header")
+    opened = open_archive(legacy["archive"], PASSPHRASE.encode())
+    expected = {"dailyLogs": [], "dailySessions": backup["sessions"], "entries": [], "fastingSessions": [],
+                "schemaVersion": 3}
+    if not (opened == json.dumps(expected, sort_keys=True, separators=(",", ":"), ensure_ascii=False).encode()):
+        sys.exit("converted archive does not hold the backup's sessions")
+
+
+def check_card(duration, svg: str) -> None:
+    """A share card parses as SVG and says what its duration says."""
+    root = xml.dom.minidom.parseString(svg.encode("ascii")).documentElement
+    if not (root.tagName == "svg" and root.getAttribute("xmlns") == "http://www.w3.org/2000/svg"):
+        sys.exit("share card is not an SVG document")
+    texts = ["".join(n.data for n in t.childNodes) for t in root.getElementsByTagName("text")]
+    label = "A moment for my well-being."
+    if duration is None:
+        lines = ["A moment for", "my well-being.", "", ""]
+    else:
+        spoken = "Recorded duration: %dh %dm." % (duration // 3600000, duration // 60000 % 60)
+        lines = ["A moment for", "my well-being.", spoken, "Self-reported timing."]
+        label += " " + spoken + " Self-reported timing."
+    if not (texts == lines and root.getAttribute("aria-label") == label):
+        sys.exit("share card says %r / %r" % (texts, root.getAttribute("aria-label")))
+    if not (len(svg.split("\r\n")) == 10 and svg.endswith("</svg>\r\n")):
+        sys.exit("share card lines are not nine CR LF lines")
 
 
 if __name__ == "__main__":

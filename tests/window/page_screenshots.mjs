@@ -25,7 +25,7 @@ import path from 'node:path';
 
 import { preferences, schedule, settingsBackup } from '../web/fixtures/documents.js';
 import { layoutProblems } from '../web/support/layout-problems.js';
-import { eventually, sleep } from './window_checks.mjs';
+import { chooseFile, eventually, shownWindows, sleep } from './window_checks.mjs';
 
 const APP_PAGE = 'clock://localhost/index.html';
 const SIZES = [
@@ -134,54 +134,6 @@ function backupText() {
   const backup = settingsBackup({ createdAtMs: Date.now() - 60_000 });
   backup.settings.schedule = { ...closedAnHourAgo(), eatingStart: '20:00', eatingEnd: '08:00' };
   return JSON.stringify(backup, null, 2);
-}
-
-function xdotool(desktop, args) {
-  const ran = desktop.x('xdotool', args);
-  if (ran.error) throw new Error(`xdotool ${args.join(' ')}: ${ran.error.message}`);
-  if (ran.status !== 0) throw new Error(`xdotool ${args.join(' ')} failed (${ran.status}): ${ran.stderr}`);
-  return ran.stdout.split('\n').filter(Boolean);
-}
-
-// The X windows shown at the moment, by id.
-function shownWindows(desktop) {
-  const found = desktop.x('xdotool', ['search', '--onlyvisible', '--name', '']);
-  return new Set(found.stdout.split('\n').filter(Boolean));
-}
-
-// Picks `file` in the open file chooser: its location field (ctrl+L), the
-// path typed in, Return. The field completes names as they are typed, from
-// folder listings read in the background, and a completion landing between
-// two keys can garble the path; so keys go slowly, and a chooser still open
-// after Return gets the path typed over again.
-const TYPING_ATTEMPTS = 3;
-// `before`: the windows shown before the chooser was asked for; the chooser
-// is the one that is new.
-async function chooseFile(desktop, before, file, failedPicture) {
-  const [chooser] = await eventually('the file chooser showing', () => {
-    const windows = [...shownWindows(desktop)].filter((id) => !before.has(id));
-    return windows.length > 0 ? windows : null;
-  }, CHOOSER_MS);
-  const closed = () => !shownWindows(desktop).has(chooser);
-  for (let attempt = 1; attempt <= TYPING_ATTEMPTS; attempt += 1) {
-    // No window manager gives it the focus; the keys go where the focus is.
-    xdotool(desktop, ['windowfocus', '--sync', chooser]);
-    await sleep(500);
-    xdotool(desktop, ['key', '--clearmodifiers', 'ctrl+l']);
-    await sleep(500);
-    xdotool(desktop, ['key', '--clearmodifiers', 'ctrl+a']);
-    xdotool(desktop, ['type', '--delay', '120', file]);
-    await sleep(1000);
-    xdotool(desktop, ['key', 'Return']);
-    try {
-      await eventually('the file chooser closing', closed, 20000);
-      return;
-    } catch {
-      console.log(`# the file chooser is still open after typing the path (attempt ${attempt})`);
-    }
-  }
-  desktop.screenshot(failedPicture);
-  throw new Error(`the file chooser did not take ${file} after ${TYPING_ATTEMPTS} attempts; the screen is in ${failedPicture}`);
 }
 
 async function reviewBackupScene(desktop, page, dir, theme, zone) {

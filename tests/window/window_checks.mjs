@@ -174,3 +174,61 @@ export async function openAppPage(desktop, ready) {
     }
   }
 }
+
+export function xdotool(desktop, args) {
+  const ran = desktop.x('xdotool', args);
+  if (ran.error) throw new Error(`xdotool ${args.join(' ')}: ${ran.error.message}`);
+  if (ran.status !== 0) throw new Error(`xdotool ${args.join(' ')} failed (${ran.status}): ${ran.stderr}`);
+  return ran.stdout.split('\n').filter(Boolean);
+}
+
+// The X windows shown at the moment, by id.
+export function shownWindows(desktop) {
+  const found = desktop.x('xdotool', ['search', '--onlyvisible', '--name', '']);
+  return new Set(found.stdout.split('\n').filter(Boolean));
+}
+
+// Picks `file` in the open file chooser: its location field (ctrl+L), the
+// path typed in, Return. The field completes names as they are typed, from
+// folder listings read in the background, and a completion landing between
+// two keys can garble the path; so keys go slowly, and a chooser still open
+// after Return gets the path typed over again.
+const TYPING_ATTEMPTS = 3;
+// A loaded machine can take a long while to bring up the file chooser.
+const CHOOSER_MS = 60000;
+// `before`: the windows shown before the chooser was asked for; the chooser
+// is the one that is new.
+export async function chooseFile(desktop, before, file, failedPicture) {
+  const newWindows = () => [...shownWindows(desktop)].filter((id) => !before.has(id));
+  await eventually('the file chooser showing', () => newWindows().length > 0, CHOOSER_MS);
+  for (let attempt = 1; attempt <= TYPING_ATTEMPTS; attempt += 1) {
+    // The newest window is the chooser; on a loaded machine it can show
+    // before it takes the focus, so a focus that does not settle is retried.
+    const chooser = newWindows().at(-1);
+    if (chooser === undefined) return;
+    const closed = () => !shownWindows(desktop).has(chooser);
+    try {
+      // No window manager gives it the focus; the keys go where the focus is.
+      xdotool(desktop, ['windowfocus', '--sync', chooser]);
+    } catch (error) {
+      console.log(`# the file chooser did not take the focus (attempt ${attempt}): ${error.message}`);
+      await sleep(2000);
+      continue;
+    }
+    await sleep(500);
+    xdotool(desktop, ['key', '--clearmodifiers', 'ctrl+l']);
+    await sleep(500);
+    xdotool(desktop, ['key', '--clearmodifiers', 'ctrl+a']);
+    xdotool(desktop, ['type', '--delay', '120', file]);
+    await sleep(1000);
+    xdotool(desktop, ['key', 'Return']);
+    try {
+      await eventually('the file chooser closing', closed, 20000);
+      return;
+    } catch {
+      console.log(`# the file chooser is still open after typing the path (attempt ${attempt})`);
+    }
+  }
+  desktop.screenshot(failedPicture);
+  throw new Error(`the file chooser did not take ${file} after ${TYPING_ATTEMPTS} attempts; the screen is in ${failedPicture}`);
+}

@@ -1,0 +1,54 @@
+#include "app/legacy_command.h"
+
+#include <sodium.h>
+
+#include <memory>
+#include <string>
+
+#include "app/archive_commands.h"
+#include "app/command_task.h"
+#include "clock/backup.h"
+#include "logging/legacy_history.h"
+#include "logging/log_key.h"
+
+namespace orvane::app {
+namespace {
+
+// Overwritten over its whole buffer when it goes, on every path: the
+// passphrase, and the file's text with its history.
+struct WipedText {
+  explicit WipedText(std::string value) : text(std::move(value)) {}
+  WipedText(const WipedText&) = delete;
+  WipedText& operator=(const WipedText&) = delete;
+  ~WipedText() { sodium_memzero(text.data(), text.capacity()); }
+  std::string text;
+};
+
+}  // namespace
+
+void logging_convert_legacy(AppContext& context, shell::Invocation& call) {
+  auto taken = shell::take_string_argument(call, "secret");
+  if (!taken) return call.responder.reject(taken.error());
+  auto secret = std::make_shared<WipedText>(std::move(*taken));
+  if (!file_command_allowed(context, call) || !logging::passphrase_acceptable(secret->text)) {
+    return call.responder.reject("denied");
+  }
+  shell::Shell& shell = *context.shell;
+  const shell::FileFilter filter{std::string(logging::kLegacyFilterName),
+                                 std::string(logging::kLegacyFilterPattern)};
+  shell.file_dialogs().open(filter, [&shell, secret, task = take_command(call)](std::optional<std::string> path) {
+    if (!path) return task->responder.resolve(nullptr);
+    // Reading, both checks and Argon2id run on a worker: neither the event
+    // loop nor a dialog waits for them.
+    shell.run_on_worker([secret, task, path = std::move(*path)] {
+      auto read = clock::read_backup_file(path);
+      if (!read) return task->responder.reject(read.error());
+      const WipedText text(std::move(*read));
+      auto archive = logging::convert_legacy_history(text.text, secret->text);
+      if (!archive) return task->responder.reject(archive.error());
+      task->responder.resolve(std::move(*archive));
+    });
+  });
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,95 @@
+// The private log's archive through the real GTK file chooser: an export
+// saved with logging_save_backup (the chooser proposes the archive's name,
+// xdotool types a path into it), read back with logging_read_backup, and a
+// file command refused while a chooser has the focus. Run by harness.mjs.
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import { APP_PAGE, chooseFile, eventually, shownWindows, startLogind, xdotool } from './window_checks.mjs';
+
+export const windowManager = true;
+
+const PASSPHRASE = 'correct horse battery staple';
+const CHOOSER_MS = 60000;
+
+// Starts a command that waits on a dialog; `answer()` polls its outcome.
+async function startCommand(page, command, args) {
+  await page.execute(`
+    window.__fileCommand = null;
+    window.__orvane_shell.invoke(arguments[0], arguments[1]).then(
+      (value) => { window.__fileCommand = { ok: true, value }; },
+      (error) => { window.__fileCommand = { ok: false, error }; });`, [command, args]);
+  return () => page.execute('return window.__fileCommand;');
+}
+
+export async function run(desktop) {
+  // The private log runs only while session changes can be watched.
+  const { logind } = await startLogind(desktop);
+  const page = await desktop.session();
+  const request = async (body) => {
+    const answer = await page.invoke('logging_request', { request: JSON.stringify(body) });
+    assert.equal(answer.ok, true, `${body.op}: ${JSON.stringify(answer)}`);
+    return answer.value;
+  };
+  let exported;
+  const file = path.join(desktop.env.HOME, 'saved-logs.ovlog');
+
+  await desktop.step('an export is made in the page', async () => {
+    await page.navigate(APP_PAGE);
+    const status = await request({ op: 'status' });
+    const unlocked = await request({ op: 'enroll', expected: status.revision, secret: PASSPHRASE, consent: true });
+    const reply = await request({ op: 'export', expected: unlocked.revision, lease: unlocked.lease, secret: PASSPHRASE });
+    exported = reply.backup;
+    assert.equal(typeof exported, 'string');
+  });
+
+  await desktop.step('the export is saved through the save chooser', async () => {
+    desktop.x('wmctrl', ['-a', 'Orvane']);
+    const before = shownWindows(desktop);
+    const answer = await startCommand(page, 'logging_save_backup', { contents: exported });
+    await chooseFile(desktop, before, file, path.join(desktop.root, 'save-chooser-failed.png'));
+    const outcome = await eventually('the save answering', answer, CHOOSER_MS);
+    assert.deepEqual(outcome, { ok: true, value: true });
+    const bytes = fs.readFileSync(file);
+    assert.equal(bytes.toString('base64'), exported);
+    assert.equal(fs.statSync(file).mode & 0o777, 0o600);
+    assert.deepEqual(fs.readdirSync(desktop.env.HOME).filter((name) => name.endsWith('.tmp')), []);
+  });
+
+  await desktop.step('the saved file reads back through the open chooser as the exported text', async () => {
+    desktop.x('wmctrl', ['-a', 'Orvane']);
+    const before = shownWindows(desktop);
+    const answer = await startCommand(page, 'logging_read_backup', {});
+    await chooseFile(desktop, before, file, path.join(desktop.root, 'open-chooser-failed.png'));
+    const outcome = await eventually('the read answering', answer, CHOOSER_MS);
+    assert.deepEqual(outcome, { ok: true, value: exported });
+  });
+
+  await desktop.step('while a chooser has the focus, another file command is denied; Escape cancels', async () => {
+    desktop.x('wmctrl', ['-a', 'Orvane']);
+    const before = shownWindows(desktop);
+    const answer = await startCommand(page, 'logging_read_backup', {});
+    const newWindows = () => [...shownWindows(desktop)].filter((id) => !before.has(id));
+    await eventually('the file chooser showing', () => newWindows().length > 0, CHOOSER_MS);
+    const focusChooser = () => eventually('the file chooser taking the focus', () => {
+      try {
+        xdotool(desktop, ['windowfocus', '--sync', newWindows().at(-1)]);
+        return true;
+      } catch {
+        return false;
+      }
+    }, CHOOSER_MS);
+    await focusChooser();
+    await eventually('window "main" losing the focus', async () =>
+      (await page.invoke('logging_read_backup', {})).error === 'denied', 20000);
+    // Keys go where the focus is (sent to a window, GTK ignores them).
+    await focusChooser();
+    xdotool(desktop, ['key', '--clearmodifiers', 'Escape']);
+    const outcome = await eventually('the read answering', answer, CHOOSER_MS);
+    assert.deepEqual(outcome, { ok: true, value: null });
+  });
+
+  logind.kill('SIGTERM');
+}
