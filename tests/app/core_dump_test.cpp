@@ -415,7 +415,7 @@ TEST_F(CoreDumpTest, AfterALockNeitherThePassphraseNorTheKeyIsInACoreDump) {
   }
   go_on();
   send_canary();  // the unlock
-  send_canary();  // the malformed unlock
+  send_canary();  // the refused unlock
   ASSERT_EQ(next_step(why), kLocked) << why;
   std::string locked_path;
   ASSERT_EQ(dump("locked", locked_path, log), Dumped::Yes) << log;
