@@ -25,6 +25,8 @@ if [ "${ORVANE_SETUP_TESTS:-0}" = 1 ]; then
     openbox wmctrl xdotool curl
     # independent implementations the private log's known answers are checked against
     python3-nacl argon2
+    # gcore: the core-dump test dumps a running program and searches it for secrets
+    gdb
   )
 elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Without a display the program runs under Xvfb.

@@ -20,7 +20,7 @@ struct WipedText {
   explicit WipedText(std::string value) : text(std::move(value)) {}
   WipedText(const WipedText&) = delete;
   WipedText& operator=(const WipedText&) = delete;
-  ~WipedText() { sodium_memzero(text.data(), text.capacity()); }
+  ~WipedText() { wipe_text(text); }
   std::string text;
 };
 

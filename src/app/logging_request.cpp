@@ -1,24 +1,15 @@
 #include "app/logging_request.h"
 
-#include <sodium.h>
-
 #include <memory>
 #include <string>
 
 #include "logging/logging_reply.h"
 #include "logging/request_generation.h"
 #include "logging/run_request.h"
+#include "support/secret_memory.h"
 
 namespace orvane::app {
 namespace {
-
-// The request text may carry passphrases: it is zeroed over its whole
-// capacity as soon as it is decoded, or refused.
-void wipe(std::string& text) {
-  sodium_memzero(text.data(), text.capacity());
-  text.clear();
-  text.shrink_to_fit();
-}
 
 struct Task {
   logging::PrivateLogging* logging;
@@ -33,7 +24,8 @@ void logging_request(AppContext& context, shell::Invocation& call) {
   auto text = shell::take_string_argument(call, "request");
   if (!text) return call.responder.reject(text.error());
   auto request = logging::read_logging_request(call.window_label, *text);
-  wipe(*text);
+  // The text may carry passphrases: zeroed as soon as it is decoded, or refused.
+  wipe_text(*text);
   if (!request) return call.responder.reject(request.error());
 
   logging::PrivateLogging& logging = private_logging_of(context);

@@ -36,10 +36,11 @@ Result<LogKey> derive_log_key(std::string_view passphrase,
   if (!passphrase_acceptable(passphrase)) return fail("invalid-data");
   if (!crypto_ready()) return fail("failed");
   LogKey key;
-  if (crypto_pwhash(key.data(), key.size(), passphrase.data(), passphrase.size(), salt.data(),
-                    kArgonPasses, kArgonMemoryBytes, crypto_pwhash_ALG_ARGON2ID13) != 0) {
-    return fail("failed");
-  }
+  const int derived = crypto_pwhash(key.data(), key.size(), passphrase.data(), passphrase.size(),
+                                    salt.data(), kArgonPasses, kArgonMemoryBytes,
+                                    crypto_pwhash_ALG_ARGON2ID13);
+  wipe_stack_below();
+  if (derived != 0) return fail("failed");
   return key;
 }
 

@@ -1,15 +1,95 @@
 #include "support/json.h"
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 #include <vector>
+
+#include "support/secret_memory.h"
+
+// The reader's lexer keeps every token twice while it reads it: the raw
+// bytes (for error messages) in a vector of the input's character type,
+// and the decoded text in a string of the JSON type's string type. A text
+// may carry a passphrase, so both buffers must be wiped whenever they are
+// freed or grown. The decoded text's string type is chosen with the JSON
+// type below; the raw bytes are kept as `LexedChar`, a character type of
+// our own whose standard allocator wipes.
+namespace orvane {
+enum class LexedChar : unsigned char {};
+}  // namespace orvane
+
+template <>
+struct std::char_traits<orvane::LexedChar> {
+  using char_type = orvane::LexedChar;
+  using int_type = int;
+  static constexpr int_type to_int_type(char_type c) noexcept { return static_cast<unsigned char>(c); }
+  static constexpr char_type to_char_type(int_type c) noexcept { return static_cast<char_type>(c); }
+  static constexpr int_type eof() noexcept { return -1; }
+  static constexpr bool eq_int_type(int_type a, int_type b) noexcept { return a == b; }
+  static constexpr int_type not_eof(int_type c) noexcept { return c == eof() ? 0 : c; }
+};
+
+template <>
+class std::allocator<orvane::LexedChar> {
+ public:
+  using value_type = orvane::LexedChar;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using propagate_on_container_move_assignment = std::true_type;
+  using is_always_equal = std::true_type;
+  allocator() noexcept = default;
+  template <class U>
+  allocator(const allocator<U>&) noexcept {}  // NOLINT: rebinding
+
+  value_type* allocate(std::size_t n) { return static_cast<value_type*>(::operator new(n)); }
+  void deallocate(value_type* p, std::size_t n) noexcept {
+    sodium_memzero(p, n);
+    ::operator delete(p, n);
+  }
+  bool operator==(const allocator&) const noexcept { return true; }
+};
 
 namespace orvane {
 namespace {
 
+using WipedString = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
+// What the lexer reads into; only its scalar and string types are used.
+using LexedJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, WipedString>;
+
+// The text as the lexer reads it: byte by byte, as LexedChar.
+class LexedInput {
+ public:
+  using char_type = LexedChar;
+  explicit LexedInput(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+  std::char_traits<LexedChar>::int_type get_character() noexcept {
+    if (at_ == end_) return std::char_traits<LexedChar>::eof();
+    return static_cast<unsigned char>(*at_++);
+  }
+
+ private:
+  const char* at_;
+  const char* end_;
+};
+
+// Zeroes every string of a tree that is about to be dropped.
+void zero_strings(Json& value) {
+  if (value.is_string()) {
+    auto& text = value.get_ref<std::string&>();
+    sodium_memzero(text.data(), text.size());
+    return;
+  }
+  // A scalar iterates over itself: only containers are walked.
+  if (!value.is_structured()) return;
+  for (Json& element : value) zero_strings(element);
+}
+
 // Builds an ordered_json through the SAX interface so that every rule is
-// enforced while reading, before any value exists.
-class StrictBuilder final : public nlohmann::json_sax<Json> {
+// enforced while reading, before any value exists. Each string is copied
+// out of the lexer's wiped buffer at its exact size, so no growing copy of
+// it is left behind.
+class StrictBuilder final : public nlohmann::json_sax<LexedJson> {
  public:
   explicit StrictBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
 
@@ -22,14 +102,15 @@ class StrictBuilder final : public nlohmann::json_sax<Json> {
   }
   bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
   bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
-  bool string(string_t& v) override { return put(Json(std::move(v))); }
+  bool string(string_t& v) override { return put(Json(std::string(v.data(), v.size()))); }
   bool binary(binary_t&) override { return refuse("binary values are not JSON"); }
 
   bool start_object(std::size_t) override { return open(Json::object()); }
   bool key(string_t& k) override {
     Frame& frame = stack_.back();
-    if (is_repeated(frame, k)) return refuse("repeated member \"" + k + "\"");
-    frame.key = std::move(k);
+    const std::string_view name(k.data(), k.size());
+    if (is_repeated(frame, name)) return refuse("repeated member \"" + std::string(name) + "\"");
+    frame.key.assign(name);
     return true;
   }
   bool end_object() override { return close(); }
@@ -44,6 +125,9 @@ class StrictBuilder final : public nlohmann::json_sax<Json> {
 
   const std::string& error() const { return error_; }
   Json take() { return std::move(root_); }
+  // A refused text may still carry a passphrase: what was read of it is
+  // zeroed before the partial tree is freed.
+  void drop() { zero_strings(root_); }
 
  private:
   struct Frame {
@@ -56,7 +140,7 @@ class StrictBuilder final : public nlohmann::json_sax<Json> {
 
   static constexpr std::size_t kLinearScanMembers = 16;
 
-  static bool is_repeated(Frame& frame, const std::string& name) {
+  static bool is_repeated(Frame& frame, std::string_view name) {
     const auto& members = frame.value->get_ref<const Json::object_t&>();
     if (members.size() < kLinearScanMembers) {
       return std::any_of(members.begin(), members.end(),
@@ -65,7 +149,7 @@ class StrictBuilder final : public nlohmann::json_sax<Json> {
     if (frame.seen.empty()) {
       for (const auto& member : members) frame.seen.insert(member.first);
     }
-    return !frame.seen.insert(name).second;
+    return !frame.seen.emplace(name).second;
   }
 
   bool refuse(std::string why) {
@@ -128,10 +212,14 @@ Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
     return fail("NUL byte at byte " + std::to_string(nul));
   }
   StrictBuilder builder(max_depth);
-  const bool accepted = Json::sax_parse(text.begin(), text.end(), &builder,
-                                        nlohmann::detail::input_format_t::json,
-                                        /*strict=*/true, /*ignore_comments=*/false);
-  if (!accepted) return fail(builder.error().empty() ? "malformed JSON" : builder.error());
+  nlohmann::detail::parser<LexedJson, LexedInput> parser(LexedInput(text), nullptr,
+                                                         /*allow_exceptions=*/true,
+                                                         /*skip_comments=*/false);
+  const bool accepted = parser.sax_parse(&builder, /*strict=*/true);
+  if (!accepted) {
+    builder.drop();
+    return fail(builder.error().empty() ? "malformed JSON" : builder.error());
+  }
   return builder.take();
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,25 @@ inline SecretChars secret_chars(std::string_view text) { return SecretChars(text
 inline bool crypto_ready() {
   static const bool ready = sodium_init() >= 0;
   return ready;
+}
+
+// Zeroes an ordinary string that held a secret over its whole capacity and
+// frees it: for texts that arrive as std::string from outside (a page's
+// command message, a request text) and are done with.
+inline void wipe_text(std::string& text) {
+  sodium_memzero(text.data(), text.capacity());
+  text.clear();
+  text.shrink_to_fit();
+}
+
+// Overwrites the stack just below the caller's frame, where a library call
+// that has returned kept its locals. libsodium's Argon2id leaves the last
+// hash block of its output, the key itself, in a frame of its own; a
+// worker thread's stack outlives the request, so it is wiped at once.
+inline constexpr std::size_t kStackWipeBytes = 32 * 1024;
+[[gnu::noinline]] inline void wipe_stack_below() {
+  unsigned char area[kStackWipeBytes];
+  sodium_memzero(area, sizeof area);
 }
 
 // A fixed-size secret (a key) that wipes itself when dropped or moved from.

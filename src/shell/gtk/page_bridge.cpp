@@ -1,5 +1,7 @@
 #include "shell/gtk/page_bridge.h"
 
+#include <sodium.h>
+
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include "shell/gtk/page_script.h"
 #include "shell/page_message.h"
 #include "support/json.h"
+#include "support/secret_memory.h"
 
 namespace orvane::shell::gtk {
 namespace {
@@ -51,8 +54,15 @@ class PostedItem {
     if (jsc_value_is_string(item)) bytes_ = jsc_value_to_string_as_bytes(item);
     g_object_unref(item);
   }
+  // The bytes may be a command's argument text with a passphrase in it:
+  // they are taken back from the GBytes (ours alone) and zeroed before
+  // they are freed.
   ~PostedItem() {
-    if (bytes_ != nullptr) g_bytes_unref(bytes_);
+    if (bytes_ == nullptr) return;
+    gsize size = 0;
+    gpointer data = g_bytes_unref_to_data(bytes_, &size);
+    if (data != nullptr) sodium_memzero(data, size);
+    g_free(data);
   }
   PostedItem(const PostedItem&) = delete;
   PostedItem& operator=(const PostedItem&) = delete;
@@ -140,6 +150,8 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* message,
   const gchar* uri = bridge->view_ ? webkit_web_view_get_uri(bridge->view_) : nullptr;
   Caller caller{bridge->label_, uri ? uri : ""};
   bridge->gate_.handle(caller, std::move(parsed->key), parsed->args_json, std::move(responder));
+  // The gate has read the argument text; its copy of the message goes now.
+  wipe_text(parsed->args_json);
   return TRUE;
 }
 
