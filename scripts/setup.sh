@@ -25,6 +25,8 @@ if [ "${ORVANE_SETUP_TESTS:-0}" = 1 ]; then
     openbox wmctrl xdotool curl
     # independent implementations the private log's known answers are checked against
     python3-nacl argon2
+    # the updater's keys, signatures, test certificates and package, made at test time
+    minisign openssl
   )
 elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Without a display the program runs under Xvfb.
