@@ -206,6 +206,27 @@ TEST_F(UpdateFlow, RefusesInTheirOrderAndChangesNothing) {
   EXPECT_EQ(outcome(install("wrong")), "refused:busy");  // busy before the token and the focus
 }
 
+// The focus answer comes from the main thread, and the main thread may be
+// waiting for the update lock (a close request asks whether an installation
+// runs) at that very moment: the focus must be read without that lock held.
+TEST_F(UpdateFlow, TheFocusIsReadWhileTheMainThreadMayWaitForTheUpdateLock) {
+  announce_good_release();
+  const std::string release = check().value["token"].get<std::string>();
+  std::thread main_thread;
+  services_.calling_window_focused = [this, &main_thread]() -> std::optional<bool> {
+    auto answered = std::make_shared<std::promise<bool>>();
+    auto answer = answered->get_future();
+    main_thread = std::thread([this, answered] {
+      (void)app::update_installing(&updates_);
+      answered->set_value(true);
+    });
+    if (answer.wait_for(std::chrono::seconds(3)) != std::future_status::ready) return std::nullopt;
+    return answer.get();
+  };
+  EXPECT_EQ(outcome(install(release)), "error:not-downloaded");
+  main_thread.join();
+}
+
 TEST_F(UpdateFlow, AnInstallOfAReleaseNeverDownloadedEndsNotDownloaded) {
   announce_good_release();
   const std::string release = check().value["token"].get<std::string>();
