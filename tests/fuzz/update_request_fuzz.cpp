@@ -1,7 +1,6 @@
 // The `desktop_update` request. The first byte sets the state the request
 // meets (the phase, whether a release is pending, whether the window has
-// the focus); the rest is the
-// command's argument text. Every request gets exactly one answer; only the
+// the focus); the rest is the command's argument text. Every request gets exactly one answer; only the
 // five operations are accepted, download and install only with exactly
 // "op" and the pending release's token; an accepted answer is the status
 // afterwards, and the page hears of every change.
