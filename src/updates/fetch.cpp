@@ -40,6 +40,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       return 0;
     }
     transfer.total = static_cast<std::uint64_t>(announced);
+    // Within the limit, so holding that much was allowed anyway.
+    transfer.body.reserve(static_cast<std::size_t>(announced));
   }
   transfer.head_accepted = true;
   if (*transfer.progress) (*transfer.progress)(0, transfer.total);
