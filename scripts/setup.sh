@@ -12,6 +12,8 @@ apt_packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
   libbrotli-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libhowardhinnant-date-dev
   libcurl4-openssl-dev tzdata
+  # the Debian package: CPack's dependency list comes from dpkg-shlibdeps
+  dpkg-dev
 )
 
 if [ "${ORVANE_SETUP_TESTS:-0}" = 1 ]; then
@@ -27,6 +29,10 @@ if [ "${ORVANE_SETUP_TESTS:-0}" = 1 ]; then
     python3-nacl argon2
     # gcore: the core-dump test dumps a running program and searches it for secrets
     gdb
+    # the updater's keys, signatures, test certificates and package, made at test time
+    minisign openssl
+    # the desktop entry and the AppStream metainfo, checked by their own tools
+    desktop-file-utils appstream
   )
 elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Without a display the program runs under Xvfb.

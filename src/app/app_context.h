@@ -3,6 +3,7 @@
 // managed state registered by the set-up hook.
 
 #include <memory>
+#include <optional>
 
 #include "clock/state.h"
 #include "config/app_config.h"
@@ -10,6 +11,7 @@
 #include "logging/logging_threads.h"
 #include "logging/private_logging.h"
 #include "shell/shell.h"
+#include "updates/operations.h"
 #include "updates/state.h"
 
 namespace orvane::app {
@@ -19,6 +21,9 @@ struct AppContext {
   shell::Shell* shell = nullptr;
   // Registered by prepare_app before the page can send a command.
   std::unique_ptr<desktop_updates::State> updates;
+  // What the update operations run with: the compiled values unless a test
+  // set its own before the set-up.
+  std::optional<desktop_updates::UpdaterEnvironment> updater;
   std::unique_ptr<logging::PrivateLogging> private_logging;
   // The watchdog and the locker; stopped when the event loop ends, and
   // before the private log they lock goes away.

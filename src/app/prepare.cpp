@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/invalidation.h"
+#include "app/update_request.h"
 #include "app/window_events.h"
 #include "logging/vault_setup.h"
 #include "support/data_folder.h"
@@ -57,7 +58,10 @@ logging::PrivateLogging& private_logging_of(AppContext& context) {
 
 Result<void> prepare_app(AppContext& context, shell::Shell& shell) {
   context.shell = &shell;
-  // First: the page's start-up waits for the update status.
+  // First the TLS library, before any thread that could start a transfer.
+  desktop_updates::init_transfers();
+  // Then the update state: the page's start-up waits for its status.
+  if (!context.updater) context.updater = shipped_updater_environment(*context.config);
   if (!context.updates) {
     context.updates = std::make_unique<desktop_updates::State>(version_text(context.config->package));
   }

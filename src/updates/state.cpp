@@ -39,9 +39,26 @@ std::string serialize_update_status(const UpdateStatus& status) {
   return to_json_text(update_status_to_json(status));
 }
 
+void CancelSignal::fire() {
+  std::lock_guard lock(mutex_);
+  fired_.store(true);
+  changed_.notify_all();
+}
+
+void CancelSignal::finish() {
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+  changed_.notify_all();
+}
+
+bool CancelSignal::wait_fired_or_finished() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return fired_.load() || finished_; });
+  return fired_.load();
+}
+
 void reset_to_idle(State& state) {
-  // A running operation notices through the generation; the cancel channel
-  // joins when operations exist.
+  if (auto signal = std::move(state.cancel_signal)) signal->fire();
   ++state.run_generation;
   state.pending.reset();
   UpdateStatus& status = state.status;

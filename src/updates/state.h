@@ -3,14 +3,18 @@
 // release and the generation that lets only the newest operation apply its
 // outcome, all behind one lock. Nothing of it is written to disk.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "support/json.h"
+#include "updates/manifest.h"
 
 namespace orvane::desktop_updates {
 
@@ -29,11 +33,30 @@ struct UpdateStatus {
   std::optional<std::string> error;
 };
 
-// A release a check found; the download fills `package`. The updater adds
-// what it needs to verify and install.
+// A release a check found; the download fills `package`.
 struct PendingUpdate {
   std::string token;
+  ReleaseRecord release;
   std::optional<std::string> package;
+};
+
+// The one way to reach a running operation: firing it makes the operation's
+// request answer "cancelled" and its transfer stop at the next chance.
+class CancelSignal {
+ public:
+  void fire();
+  bool fired() const { return fired_.load(); }
+  const std::atomic<bool>& flag() const { return fired_; }
+  // The operation has ended, whatever its outcome.
+  void finish();
+  // Waits until fired or finished; true when fired first.
+  bool wait_fired_or_finished();
+
+ private:
+  std::atomic<bool> fired_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool finished_ = false;
 };
 
 struct State {
@@ -43,14 +66,17 @@ struct State {
   UpdateStatus status;
   std::optional<PendingUpdate> pending;
   std::uint64_t run_generation = 0;
+  // The running operation's signal; replaced (and fired) by the next start.
+  std::shared_ptr<CancelSignal> cancel_signal;
 };
 
 // All eight members, always, in the page's order; absent values are null.
 Json update_status_to_json(const UpdateStatus& status);
 std::string serialize_update_status(const UpdateStatus& status);
 
-// Back to "idle": abandons any running operation (its generation is gone),
-// drops the pending release and its package. Call with the lock held; it
+// Back to "idle": fires the running operation's signal and moves the
+// generation on, so its outcome is dropped; drops the pending release and
+// its package. Call with the lock held; it
 // emits nothing.
 void reset_to_idle(State& state);
 

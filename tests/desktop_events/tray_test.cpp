@@ -70,6 +70,9 @@ class TrayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("NO_AT_BRIDGE", "1", 1);
+    // An installed icon theme holding one test identifier's icon; read by
+    // GTK when the tray first asks for its theme.
+    ::setenv("XDG_DATA_DIRS", (std::string(INSTALLED_ICON_THEME) + ":/usr/share").c_str(), 1);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "the tray needs a display";
     runtime_ = bus_.dir() / "runtime";
     std::filesystem::create_directories(runtime_);
@@ -114,6 +117,17 @@ TEST_F(TrayTest, WithoutAHostNoIconOfItsOwnAndALaterHostGetsTheItem) {
 
   g_object_unref(reference);
   gtk_widget_destroy(reference_menu);
+}
+
+TEST_F(TrayTest, AnInstalledIconIsTakenFromTheThemeWithoutAFolderOfItsOwn) {
+  static const std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  TrayMenu menu{kTitle, {{"show", "Open clock"}}, nullptr};
+  auto installed = Tray::create(runtime_.string(), "app.orvane.traytheme", menu, config::Icon{kPng, 1, 1});
+  ASSERT_TRUE(installed.ok()) << installed.error();
+  EXPECT_FALSE(std::filesystem::exists(runtime_ / "app.orvane.traytheme-tray"));
+  auto embedded = Tray::create(runtime_.string(), "app.orvane.notinstalled", menu, config::Icon{kPng, 1, 1});
+  ASSERT_TRUE(embedded.ok()) << embedded.error();
+  EXPECT_TRUE(std::filesystem::exists(runtime_ / "app.orvane.notinstalled-tray/app.orvane.notinstalled.png"));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(UpdateStatus, ResetToIdleDropsTheReleaseAndMovesTheGeneration) {
   state.status.downloaded = 9;
   state.status.total = 9;
   state.status.error = "network";
-  state.pending = PendingUpdate{"t", std::string("package")};
+  state.pending = PendingUpdate{"t", {}, std::string("package")};
   state.run_generation = 4;
   reset_to_idle(state);
   EXPECT_EQ(serialize_update_status(state.status),

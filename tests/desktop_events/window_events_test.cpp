@@ -123,7 +123,7 @@ TEST_F(DesktopEventsTest, APageLoadResetsTheUpdateStateUnlessInstallingAndAlways
     std::lock_guard lock(context_.updates->mutex);
     context_.updates->status.phase = Phase::Ready;
     context_.updates->status.token = "t";
-    context_.updates->pending = desktop_updates::PendingUpdate{"t", std::string("package")};
+    context_.updates->pending = desktop_updates::PendingUpdate{"t", {}, std::string("package")};
   }
   const int before = invalidations();
   const int update_events = count("desktop-update-state");

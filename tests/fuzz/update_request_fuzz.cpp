@@ -1,6 +1,6 @@
 // The `desktop_update` request. The first byte sets the state the request
-// meets (the phase, and whether a release is pending); the rest is the
-// command's argument text. Every request gets exactly one answer; only the
+// meets (the phase, whether a release is pending, whether the window has
+// the focus); the rest is the command's argument text. Every request gets exactly one answer; only the
 // five operations are accepted, download and install only with exactly
 // "op" and the pending release's token; an accepted answer is the status
 // afterwards, and the page hears of every change.
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orvane::desktop_updates::State updates("0.1.3");
   updates.status.phase = phase;
   if (pending) {
-    updates.pending = orvane::desktop_updates::PendingUpdate{std::string(kToken), std::nullopt};
+    updates.pending = orvane::desktop_updates::PendingUpdate{std::string(kToken), {}, std::nullopt};
     updates.status.token = std::string(kToken);
   }
   orvane::shell::HeadlessShell shell(app_config(), orvane::shell::AppHandlers{});
@@ -64,7 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    answer = std::move(a);
                                  }),
                                  "main"};
-  orvane::app::handle_update_request(shell, updates, call);
+  // A configuration that does not read: every operation that starts ends at
+  // once with "configuration", before any transfer.
+  orvane::desktop_updates::UpdaterEnvironment environment;
+  environment.endpoint = "https://localhost/updates/stable.json";
+  environment.config_text = "not a configuration";
+  environment.running_version = "0.1.3";
+  const bool focused = (data[0] & 0x20) != 0;
+  const orvane::app::UpdateServices services{
+      shell, environment, [focused] { return std::optional<bool>(focused); }, [] {}, [] {}};
+  orvane::app::handle_update_request(services, updates, call);
   FUZZ_CHECK(answers == 1);
   const std::size_t emitted = shell.emitted().size();
   if (!answer.ok) {
@@ -88,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (op != "check") {
       FUZZ_CHECK(pending && request.size() == 2 && request["token"] == kToken);
     }
+    if (op == "install") FUZZ_CHECK(focused);
     FUZZ_CHECK(emitted == 2 && updates.status.phase == Phase::Error);
   }
   return 0;

@@ -1,5 +1,7 @@
 #include "shell/gtk/tray.h"
 
+#include <optional>
+
 #include <libayatana-appindicator/app-indicator-enum-types.h>
 
 #include "shell/gtk/tray_icon_file.h"
@@ -46,13 +48,20 @@ Result<std::unique_ptr<Tray>> Tray::create(const std::string& runtime_folder,
                                            const std::string& identifier, const TrayMenu& menu,
                                            const config::Icon& icon) {
   if (icon.png.empty()) return fail("missing icon");
-  auto folder = write_tray_icon(runtime_folder, identifier, icon.png);
-  if (!folder) return Error{folder.error()};
+  // Installed, the program's icon is in the desktop's icon theme under the
+  // identifier, and the tray host finds it there by name. Otherwise the
+  // embedded icon goes into a private folder the host is pointed at.
+  std::optional<std::string> folder;
+  if (!gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), identifier.c_str())) {
+    auto written = write_tray_icon(runtime_folder, identifier, icon.png);
+    if (!written) return Error{written.error()};
+    folder = std::move(*written);
+  }
 
   std::unique_ptr<Tray> tray(new Tray());
   tray->chosen_ = menu.chosen;
   tray->indicator_ = new_host_only_indicator(identifier);
-  app_indicator_set_icon_theme_path(tray->indicator_, folder->c_str());
+  if (folder) app_indicator_set_icon_theme_path(tray->indicator_, folder->c_str());
   app_indicator_set_title(tray->indicator_, menu.title.c_str());
 
   tray->menu_ = gtk_menu_new();
