@@ -46,7 +46,7 @@ class std::allocator<orvane::LexedChar> {
   value_type* allocate(std::size_t n) { return static_cast<value_type*>(::operator new(n)); }
   void deallocate(value_type* p, std::size_t n) noexcept {
     sodium_memzero(p, n);
-    ::operator delete(p, n);
+    ::operator delete(p);
   }
   bool operator==(const allocator&) const noexcept { return true; }
 };
