@@ -73,17 +73,11 @@ Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, C
     // The current passphrase itself must open the row, not the session's key.
     auto old_key = derive_log_key(as_text(request.old), salt_of(*header));
     if (!old_key) return Error{old_key.error()};
-    auto opened = open_vault_payload(*header, *old_key, now.now_ms);
-    if (!opened) return Error{opened.error()};
-    prune_log_document(*opened, now.now_ms);
-    auto ids = new_row_ids();
-    if (!ids) return Error{ids.error()};
-    auto sealed = seal_log_document(*opened, ids->revision, *new_salt_bytes, *new_key);
-    if (!sealed) return Error{sealed.error()};
-    if (auto row = write_vault_row(vault.connection, ids->revision, ids->epoch, *sealed); !row) return row;
-    revision = std::move(ids->revision);
-    epoch = std::move(ids->epoch);
-    document = std::move(*opened);
+    auto rewritten = rewrite_row(vault, *header, *old_key, *new_salt_bytes, *new_key, now.now_ms);
+    if (!rewritten) return Error{rewritten.error()};
+    revision = std::move(rewritten->ids.revision);
+    epoch = std::move(rewritten->ids.epoch);
+    document = std::move(rewritten->document);
     return {};
   });
   if (!written) return Error{written.error()};

@@ -11,6 +11,7 @@
 #include "logging/logging_reply.h"
 #include "logging/private_logging.h"
 #include "logging/request_wire.h"
+#include "support/json.h"
 #include "logging/vault_header.h"
 #include "support/result.h"
 
@@ -46,6 +47,18 @@ struct RowIds {
   std::string epoch;
 };
 Result<RowIds> new_row_ids();
+
+// Inside the caller's transaction: opens the row with `open_key`, prunes
+// the log and writes it back at a new revision and epoch, sealed with
+// `seal_key` under `seal_salt` (unlock keeps the row's key and salt, a
+// passphrase change brings new ones).
+struct RewrittenRow {
+  RowIds ids;
+  Json document;
+};
+Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header, const LogKey& open_key,
+                                 std::span<const std::uint8_t, kLogSaltBytes> seal_salt,
+                                 const LogKey& seal_key, std::uint64_t now_ms);
 
 // 16 fresh bytes for a new key; "unavailable" without a random source.
 Result<LogSalt> new_salt();

@@ -59,6 +59,22 @@ Result<RowIds> new_row_ids() {
   return RowIds{std::move(*revision), std::move(*epoch)};
 }
 
+Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header, const LogKey& open_key,
+                                 std::span<const std::uint8_t, kLogSaltBytes> seal_salt,
+                                 const LogKey& seal_key, std::uint64_t now_ms) {
+  auto opened = open_vault_payload(header, open_key, now_ms);
+  if (!opened) return Error{opened.error()};
+  prune_log_document(*opened, now_ms);
+  auto ids = new_row_ids();
+  if (!ids) return Error{ids.error()};
+  auto sealed = seal_log_document(*opened, ids->revision, seal_salt, seal_key);
+  if (!sealed) return Error{sealed.error()};
+  if (auto row = write_vault_row(vault.connection, ids->revision, ids->epoch, *sealed); !row) {
+    return Error{row.error()};
+  }
+  return RewrittenRow{std::move(*ids), std::move(*opened)};
+}
+
 Result<LogSalt> new_salt() {
   LogSalt salt{};
   if (!fill_random(salt)) return fail("unavailable");
@@ -120,18 +136,12 @@ Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now) {
     if (!header->payload) return fail("locked");
     auto derived = derive_log_key(as_text(request.secret), salt_of(*header));
     if (!derived) return Error{derived.error()};
-    auto opened = open_vault_payload(*header, *derived, now.now_ms);
-    if (!opened) return Error{opened.error()};
-    prune_log_document(*opened, now.now_ms);
-    auto ids = new_row_ids();
-    if (!ids) return Error{ids.error()};
-    auto sealed = seal_log_document(*opened, ids->revision, salt_of(*header), *derived);
-    if (!sealed) return Error{sealed.error()};
-    if (auto row = write_vault_row(vault.connection, ids->revision, ids->epoch, *sealed); !row) return row;
+    auto rewritten = rewrite_row(vault, *header, *derived, salt_of(*header), *derived, now.now_ms);
+    if (!rewritten) return Error{rewritten.error()};
     key = std::move(*derived);
-    revision = std::move(ids->revision);
-    epoch = std::move(ids->epoch);
-    document = std::move(*opened);
+    revision = std::move(rewritten->ids.revision);
+    epoch = std::move(rewritten->ids.epoch);
+    document = std::move(rewritten->document);
     return {};
   });
   if (!written) return Error{written.error()};
