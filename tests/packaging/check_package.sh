@@ -41,9 +41,12 @@ deb=$(ls "$work"/Orvane-*-linux-amd64.deb)
 [ "$(dpkg-deb -f "$deb" Package)" = orvane ] || fail "the package is not named orvane"
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in pkexec apt libwebkit2gtk-4.1-0 libgtk-3-0 libcurl4 libsodium23 libc6; do
-  echo "$depends" | grep -q "\b$needed\b" || fail "Depends lacks $needed: $depends"
+  grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
-dpkg-deb -c "$deb" | grep -q "./usr/share/applications/$app_id.desktop$" || fail "the package has no desktop entry"
+# The listing is read whole first: grep -q stops at the first match, and
+# under pipefail the listing's broken pipe would fail the check.
+listing=$(dpkg-deb -c "$deb")
+grep -q "\./usr/share/applications/$app_id\.desktop$" <<<"$listing" || fail "the package has no desktop entry"
 # What the updater checks before it hands a package over.
 [ "$(head -c 21 "$deb" | tr '\n' .)" = '!<arch>.debian-binary' ] || fail "not a Debian archive with debian-binary first"
 echo "check_package: ok"
