@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "app/app_handlers.h"
 
@@ -42,10 +43,18 @@ config::AppConfig build_config_on_big_stack() {
 
 }  // namespace
 
-int run(const shell::LaunchOptions& options) {
+int run(const shell::LaunchOptions& options, const UpdateTestArguments* update_test) {
   const config::AppConfig config = build_config_on_big_stack();
   AppContext context;
   context.config = &config;
+  if (update_test != nullptr && update_test->given()) {
+    auto environment = test_updater_environment(config, *update_test);
+    if (!environment) {
+      std::fprintf(stderr, "orvane: %s\n", environment.error().c_str());
+      return 2;
+    }
+    context.updater = std::move(*environment);
+  }
 
   return shell::run_desktop(config, app_handlers(context), options);
 }

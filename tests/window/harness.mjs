@@ -9,8 +9,8 @@
 // `windowManager = true`. `desktop` gives:
 //   desktop.step(name, fn)      runs one check; a failure is reported and
 //                               the next step still runs
-//   desktop.session()           a new WebDriver session: the driver starts
-//                               the program with --automation
+//   desktop.session({args})     a new WebDriver session: the driver starts
+//                               the program with --automation (and args)
 //   desktop.start(args, opts)   starts the program (or opts.binary) directly
 //                               (same env plus opts.env): {pid, exited,
 //                               kill(signal)}, where `exited` resolves
@@ -284,12 +284,12 @@ async function runInside(program, testModule, root) {
         console.log(`FAILED - ${name}: ${error?.message ?? error}`);
       }
     },
-    async session() {
+    async session({ args = [] } = {}) {
       if (!driver) driver = await startDriver(root, env);
       const created = await request(driver.base, 'POST', '/session', {
         capabilities: {
           alwaysMatch: {
-            'webkitgtk:browserOptions': { binary: program, args: ['--automation'] },
+            'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...args] },
           },
         },
       });
