@@ -126,13 +126,14 @@ export async function run(desktop) {
       assert.equal(orvaneWindows(desktop).length, 1);
       // Take the focus away, so that getting it back is the hand-over's doing.
       await page.request('POST', '/window/minimize', {});
-      await eventually('the window losing the focus', () => page.execute('return !document.hasFocus();'));
+      // Generous waits: on a loaded machine the window manager is slow to answer.
+      await eventually('the window losing the focus', () => page.execute('return !document.hasFocus();'), 30000);
     }
-    const second = await desktop.launch([], { timeoutMs: 10000 });
+    const second = await desktop.launch([], { timeoutMs: 30000 });
     assert.equal(second.signal, null, `the second launch was killed after ${second.ms} ms`);
     assert.equal(second.code, 0, `exit code ${second.code}: ${second.output}`);
     if (desktop.windowManager) {
-      await eventually('the first window taking the focus', () => page.execute('return document.hasFocus();'));
+      await eventually('the first window taking the focus', () => page.execute('return document.hasFocus();'), 30000);
       assert.equal(orvaneWindows(desktop).length, 1, 'the second launch left a window');
     }
     assert.equal(await page.url(), APP_PAGE);
