@@ -5,7 +5,7 @@
 
 import assert from 'node:assert/strict';
 
-import { sleep, startLogind } from './window_checks.mjs';
+import { eventually, sleep, startLogind } from './window_checks.mjs';
 
 const APP_PAGE = 'clock://localhost/index.html';
 
@@ -27,6 +27,23 @@ function collect(page, event, count, timeoutMs = 8000) {
   );
 }
 
+// Starts keeping the payloads of `event` in the page and answers once the
+// listener is registered; `received` reads what came so far.
+async function listenFor(page, event) {
+  const key = await page.executeAsync(
+    `const [event, done] = arguments;
+     const shell = window.__orvane_shell;
+     window.__received ??= [];
+     const seen = [];
+     const key = window.__received.push(seen) - 1;
+     const handler = shell.transformCallback((delivery) => seen.push(delivery.payload));
+     shell.invoke('plugin:event|listen', { event, target: { kind: 'Any' }, handler })
+       .then(() => done(key), (error) => done({ error: String(error) }));`,
+    [event],
+  );
+  assert.equal(typeof key, 'number', JSON.stringify(key));
+  return { received: () => page.execute('return window.__received[arguments[0]];', [key]) };
+}
 
 export async function run(desktop) {
   const { logind, mock } = await startLogind(desktop);
@@ -48,17 +65,15 @@ export async function run(desktop) {
       ['resume', () => mock(...manager, '[<false>]')],
       ['lock', () => mock(session, 'EmitSignal', 'org.freedesktop.login1.Session', 'Lock', '', '[]')],
     ]) {
-      const seen = collect(page, 'logging-invalidated', 1);
-      await sleep(300);  // the listener is in place
+      const listener = await listenFor(page, 'logging-invalidated');
       assert.equal(send().status, 0, what);
-      const result = await seen;
-      assert.deepEqual(result, { seen: [null] }, what);
+      await eventually(`"logging-invalidated" after ${what}`, async () => (await listener.received()).length > 0, 20000);
+      assert.deepEqual(await listener.received(), [null], what);
     }
-    const seen = collect(page, 'logging-invalidated', 1, 2000);
-    await sleep(300);
+    const listener = await listenFor(page, 'logging-invalidated');
     assert.equal(mock(session, 'EmitSignal', 'org.freedesktop.login1.Session', 'Unlock', '', '[]').status, 0);
-    const result = await seen;
-    assert.deepEqual(result, { seen: [], timedOut: true }, 'unlock');
+    await sleep(2000);
+    assert.deepEqual(await listener.received(), [], 'unlock');
   });
 
   logind.kill('SIGTERM');
