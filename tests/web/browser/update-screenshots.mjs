@@ -1,24 +1,10 @@
-// Screenshots of the update dialog in each phase, from the built page in
-// Chromium, light and dark, at the window's default size and its smallest:
+// Screenshots of the update dialog in each phase:
 //
 //   node tests/web/browser/update-screenshots.mjs <output folder>
-//
-// The images are for looking at, not for the repository.
-import { mkdir } from 'node:fs/promises';
-import { join } from 'node:path';
-import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
-import { openPage, ORIGIN } from '../support/chromium-page.js';
 import { document as storedDocument } from '../fixtures/documents.js';
-import { installFakeBackend } from './fake-backend.js';
+import { screenshotArguments, shootScenes, systemThemed } from './screenshot-run.js';
 
-const [output] = process.argv.slice(2);
-if (!output) {
-  console.error('usage: node tests/web/browser/update-screenshots.mjs <output folder>');
-  process.exit(2);
-}
-const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];
-const SCHEMES = ['light', 'dark'];
-const ZONE = 'Europe/Berlin';
+const [output] = screenshotArguments('update-screenshots.mjs');
 const RELEASE = {
   phase: 'available', version: '0.2.0', token: '0f9b6f7e-2c1d-4d8e-9a57-3b2c1d4e5f60',
   notes: 'Fixes the reminder sound after sleep.\nA clearer dial in the dark theme.\nhttps://orvane.app/releases/0.2.0/a-very-long-address-without-any-place-to-break-it',
@@ -71,33 +57,17 @@ const SCENES = {
   error: (page) => finish(page, { phase: 'error', error: 'untrusted-package' }),
 };
 
-await mkdir(output, { recursive: true });
-const [browser, built] = await chromiumAndBuiltPage();
-try {
-  for (const [label, scene] of Object.entries(SCENES)) {
-    for (const colorScheme of SCHEMES) {
-      for (const viewport of SIZES) {
-        const { page, context } = await openPage(browser, { '/': `${built.dir}/` },
-          { colorScheme, contextOptions: { viewport, timezoneId: ZONE } });
-        const data = storedDocument();
-        data.preferences.display.theme = 'system';
-        await page.clock.setFixedTime(new Date('2024-06-15T14:25:00+02:00'));
-        await page.addInitScript(installFakeBackend, { stored: data, zone: ZONE, options: { background: false, notifications: true, autostart: false } });
-        await page.goto(`${ORIGIN}/`);
-        await page.waitForSelector('.clock-view .dial');
-        await page.getByRole('button', { name: 'Settings', exact: true }).click();
-        await page.getByRole('button', { name: 'Check for updates' }).click();
-        await page.locator('.update-dialog').waitFor();
-        await scene(page);
-        const file = join(output, `update-${label}-${colorScheme}-${viewport.width}x${viewport.height}.png`);
-        // The whole window: the dialog over the dimmed settings view.
-        await page.screenshot({ path: file });
-        console.log(file);
-        await context.close();
-      }
-    }
-  }
-} finally {
-  await browser.close();
-  await built.remove();
-}
+const stored = systemThemed(storedDocument());
+await shootScenes(output, Object.entries(SCENES).map(([label, scene]) => ({
+  label: `update-${label}`,
+  stored,
+  scene: async (page) => {
+    await page.getByRole('button', { name: 'Settings', exact: true }).click();
+    await page.getByRole('button', { name: 'Check for updates' }).click();
+    await page.locator('.update-dialog').waitFor();
+    await scene(page);
+  },
+})), {
+  // The whole window: the dialog over the dimmed settings view.
+  shoot: (page, { file }) => page.screenshot({ path: file }),
+});

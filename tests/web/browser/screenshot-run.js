@@ -1,0 +1,67 @@
+// What every screenshot script shares: its output folder argument, and each
+// scene of the built page in Chromium, light and dark, at the window's
+// default size and its smallest, on the fake back end with the page clock
+// fixed on 2024-06-15 in Europe/Berlin. The images are for looking at, not
+// for the repository.
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
+import { openPage, ORIGIN } from '../support/chromium-page.js';
+import { addFakeBackend } from './fake-backend.js';
+
+export const ZONE = 'Europe/Berlin';
+const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];
+const SCHEMES = ['light', 'dark'];
+
+/** The script's arguments after the output folder; ends the process with usage when there is none. */
+export function screenshotArguments(script, more = '') {
+  const [output, ...rest] = process.argv.slice(2);
+  if (!output) {
+    console.error(`usage: node tests/web/browser/${script} <output folder>${more}`);
+    process.exit(2);
+  }
+  return [output, ...rest];
+}
+
+/**
+ * @param {string} output the folder for the pictures
+ * @param {{label: string, stored: object|null, scene?: (page) => Promise<unknown>}[]} scenes
+ *   `stored` is the settings document (null: first run); `scene` brings the
+ *   scene up from the mounted clock and answers what `shoot` needs
+ * @param {{time?: string, shoot: (page, picture: {file: string, shown: unknown, viewport: object}) => Promise<void>}} how
+ *   `time` is the local time of the fixed page clock
+ */
+export async function shootScenes(output, scenes, { time = '14:25', shoot }) {
+  await mkdir(output, { recursive: true });
+  const [browser, built] = await chromiumAndBuiltPage();
+  try {
+    for (const { label, stored, scene = async () => null } of scenes) {
+      for (const colorScheme of SCHEMES) {
+        for (const viewport of SIZES) {
+          const { page, context } = await openPage(browser, { '/': `${built.dir}/` },
+            { colorScheme, contextOptions: { viewport, timezoneId: ZONE } });
+          await page.clock.setFixedTime(new Date(`2024-06-15T${time}:00+02:00`));
+          await addFakeBackend(page, { stored: stored && structuredClone(stored), zone: ZONE,
+            options: { background: false, notifications: true, autostart: false } });
+          await page.goto(`${ORIGIN}/`);
+          await page.waitForSelector('.clock-view .dial');
+          const shown = await scene(page);
+          const file = join(output, `${label}-${colorScheme}-${viewport.width}x${viewport.height}.png`);
+          await shoot(page, { file, shown, viewport });
+          console.log(file);
+          await context.close();
+        }
+      }
+    }
+  } finally {
+    await browser.close();
+    await built.remove();
+  }
+}
+
+/** The settings document the scripts start from, with the theme following the system. */
+export function systemThemed(document) {
+  const themed = structuredClone(document);
+  themed.preferences.display.theme = 'system';
+  return themed;
+}
