@@ -11,6 +11,10 @@
 // command round trips (it starts them 4 s after the paint). Every variant
 // runs once to warm caches and the data folders before the measured runs.
 // ORVANE_BENCH_RUNS sets the measured runs per variant (default 5).
+//
+// Start-up to a usable interface (the first paint after the page filled
+// #app) is judged against the bare window with a stub bridge
+// (bare_webview --stub-bridge): the same page, mounted on fixed replies.
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -137,6 +141,7 @@ async function runInside(program, bare, dist) {
   const variants = [
     { name: 'program', command: program, args: ['--bench-report'] },
     { name: 'bare', command: bare, args: [dist] },
+    { name: 'bare-stub-bridge', command: bare, args: [dist, '--stub-bridge'] },
     { name: 'program-webkit-default', command: program, args: ['--bench-report', '--bench-webkit-acceleration'] },
     { name: 'bare-webkit-default', command: bare, args: [dist, '--webkit-acceleration'] },
   ];
@@ -157,7 +162,9 @@ async function runInside(program, bare, dist) {
   line('memory_pss', 'program', s.program.pssMiB, 'bare', s.bare.pssMiB, 'MiB', 1);
   console.log(`  program: ${breakdown(s.program.parts)}`);
   console.log(`  bare:    ${breakdown(s.bare.parts)}`);
-  console.log(`startup_interface      program ${fixed(s.program.interfaceMs, 0)} ms  (the bare window has no back end, so no interface)`);
+  const stub = s['bare-stub-bridge'];
+  line('startup_interface', 'program', s.program.interfaceMs, 'stub', stub.interfaceMs, 'ms', 0);
+  console.log(`  stub: the bare window with a stub bridge answering fixed replies; its first paint ${fixed(stub.startupMs, 0)} ms, round trip ${fixed(stub.roundTripMs, 3)} ms`);
   console.log('hardware acceleration: WebKit default against NEVER');
   const auto = s['program-webkit-default'];
   const bareAuto = s['bare-webkit-default'];

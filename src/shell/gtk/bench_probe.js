@@ -5,7 +5,8 @@
 //   ["first_paint", ms]     the frame after the page's load event (a double
 //                           requestAnimationFrame), as epoch milliseconds
 //   ["interface_paint", ms] the same after the interface first fills #app;
-//                           only a page with a back end gets that far
+//                           only a page with a back end (or the baseline's
+//                           stub bridge) gets that far
 //   ["round_trip", ms]      the mean of sequential command round trips
 // The round trips wait a few seconds after the first paint, so the runner
 // can read the processes' memory while the page is at rest.
