@@ -69,13 +69,16 @@ void GtkShell::start() {
     });
   }
   open_main_window();
-  if (handlers_.prepare) {
-    if (auto prepared = handlers_.prepare(*this); !prepared) fail_start(prepared.error());
-  }
+  // The page starts loading before the set-up hook runs: its web process
+  // takes longer to start than the hook takes, and nothing the page sends
+  // (no command, no load event) is handled before this returns to the loop.
   // Under automation the WebDriver client navigates.
   if (!options_.automation && window_->alive()) {
     const std::string uri = std::string(config::kAppOrigin) + "/" + config_.window.url;
     webkit_web_view_load_uri(window_->view(), uri.c_str());
+  }
+  if (handlers_.prepare) {
+    if (auto prepared = handlers_.prepare(*this); !prepared) fail_start(prepared.error());
   }
 }
 
