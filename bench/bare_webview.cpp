@@ -2,8 +2,8 @@
 // page, with nothing of the program around it. One GtkWindow of the
 // program's size (1100x900) holding a WebKitWebView on WebKit's default
 // context and settings, the built page directory served from disk under the
-// program's own origin, a bare echo handler for the round-trip baseline, and
-// the same benchmark probe as the test build.
+// program's own origin, and the same benchmark probe as the test build (with
+// its bare echo handler, the round-trip baseline).
 //
 //   bare_webview <web-dist directory> [--webkit-acceleration] [--stub-bridge]
 //
@@ -79,11 +79,6 @@ void serve_file(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_content_type(response, mime_for(path));
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
-}
-
-gboolean echo(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
-  webkit_script_message_reply_return_value(reply, message);
-  return TRUE;
 }
 
 // What the program answers each command of the page's start-up with on a
@@ -176,8 +171,6 @@ int main(int argc, char** argv) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench_echo", nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::bench_echo", G_CALLBACK(echo), nullptr);
   if (stub_bridge) add_stub_bridge(content);
   orvane::shell::gtk::BenchProbe probe(content);
 
