@@ -2,10 +2,15 @@
 // page, with nothing of the program around it. One GtkWindow of the
 // program's size (1100x900) holding a WebKitWebView on WebKit's default
 // context and settings, the built page directory served from disk under the
-// program's own origin, a bare echo handler for the round-trip baseline, and
-// the same benchmark probe as the test build.
+// program's own origin, and the same benchmark probe as the test build (with
+// its bare echo handler, the round-trip baseline).
 //
-//   bare_webview <web-dist directory> [--webkit-acceleration]
+//   bare_webview <web-dist directory> [--webkit-acceleration] [--stub-bridge]
+//
+// With --stub-bridge the page also finds a stand-in for the program's bridge
+// (stub_bridge.js) whose commands a table of fixed replies answers, the
+// replies the program gives on a first start, so the page mounts its
+// interface: the baseline of start-up to a usable interface.
 //
 // What differs from WebKit's defaults, and why:
 //   - the page's origin scheme is registered secure and CORS-enabled, as the
@@ -25,6 +30,7 @@
 
 #include "config/app_config.h"
 #include "shell/gtk/bench_probe.h"
+#include "stub_bridge_js.h"
 
 namespace {
 
@@ -75,20 +81,85 @@ void serve_file(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(response);
 }
 
-gboolean echo(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
-  webkit_script_message_reply_return_value(reply, message);
+// What the program answers each command of the page's start-up with on a
+// first start (no settings stored, every option off, nothing to update), as
+// JSON text.
+struct FixedReply {
+  std::string_view key;
+  std::string_view json;
+};
+
+constexpr FixedReply kFixedReplies[] = {
+    {"desktop_options", R"({"background":false,"notifications":false,"autostart":false})"},
+    {"system_time_zone", R"("Etc/UTC")"},
+    {"desktop_update",
+     R"({"phase":"idle","currentVersion":"0.0.0","version":null,"notes":null,"token":null,)"
+     R"("downloaded":0,"total":null,"error":null})"},
+    {"read_state", R"({"revision":"empty","data":null})"},
+    {"replace_reminders", "null"},
+    {"plugin:event|unlisten", "null"},
+    {"plugin:window|is_fullscreen", "false"},
+    {"plugin:notification|is_permission_granted", "false"},
+};
+
+std::string string_item(JSCValue* array, guint index) {
+  JSCValue* item = jsc_value_object_get_property_at_index(array, index);
+  gchar* text = jsc_value_is_string(item) ? jsc_value_to_string(item) : nullptr;
+  std::string value = text != nullptr ? text : "";
+  g_free(text);
+  g_object_unref(item);
+  return value;
+}
+
+// [key, argument JSON text] from stub_bridge.js. A listener gets the next
+// number; every other key its fixed reply, or the program's refusal text.
+gboolean stub_reply(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer) {
+  static unsigned listeners = 0;
+  const std::string key = jsc_value_is_array(message) ? string_item(message, 0) : "";
+  std::string json;
+  if (key == "plugin:event|listen") json = std::to_string(++listeners);
+  for (const auto& fixed : kFixedReplies) {
+    if (fixed.key == key) json = fixed.json;
+  }
+  if (json.empty()) {
+    const std::string refusal = "command " + key + " not found";
+    webkit_script_message_reply_return_error_message(reply, refusal.c_str());
+    return TRUE;
+  }
+  JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), json.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
   return TRUE;
+}
+
+void add_stub_bridge(WebKitUserContentManager* content) {
+  const std::string script_text(kStubBridgeJs);
+  WebKitUserScript* script =
+      webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "orvane_stub", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::orvane_stub", G_CALLBACK(stub_reply),
+                   nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: bare_webview <web-dist directory> [--webkit-acceleration]\n", stderr);
+    std::fputs("usage: bare_webview <web-dist directory> [--webkit-acceleration] [--stub-bridge]\n",
+               stderr);
     return 2;
   }
   static const std::string root = argv[1];
-  const bool webkit_acceleration = argc > 2 && std::strcmp(argv[2], "--webkit-acceleration") == 0;
+  bool webkit_acceleration = false;
+  bool stub_bridge = false;
+  for (int i = 2; i < argc; ++i) {
+    webkit_acceleration = webkit_acceleration || std::strcmp(argv[i], "--webkit-acceleration") == 0;
+    stub_bridge = stub_bridge || std::strcmp(argv[i], "--stub-bridge") == 0;
+  }
   gtk_init(&argc, &argv);
 
   const std::string scheme(orvane::config::kSchemeWord);
@@ -100,8 +171,7 @@ int main(int argc, char** argv) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench_echo", nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::bench_echo", G_CALLBACK(echo), nullptr);
+  if (stub_bridge) add_stub_bridge(content);
   orvane::shell::gtk::BenchProbe probe(content);
 
   WebKitSettings* settings = webkit_settings_new();

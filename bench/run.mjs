@@ -11,6 +11,14 @@
 // command round trips (it starts them 4 s after the paint). Every variant
 // runs once to warm caches and the data folders before the measured runs.
 // ORVANE_BENCH_RUNS sets the measured runs per variant (default 5).
+//
+// The round trips of a bridge (program, stub) are also judged against the
+// bare echo in the same page, interleaved in batches: the page's own state
+// (mounted or not) and the machine's load then fall on both alike.
+//
+// Start-up to a usable interface (the first paint after the page filled
+// #app) is judged against the bare window with a stub bridge
+// (bare_webview --stub-bridge): the same page, mounted on fixed replies.
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -54,7 +62,8 @@ async function stopTree(child, tree) {
   }
 }
 
-// One start of one variant: {startupMs, interfaceMs, pss, roundTripMs}.
+// One start of one variant: {startupMs, interfaceMs, pss, roundTripMs,
+// roundTripEchoMs (only with a bridge)}.
 function measureOnce(variant) {
   return new Promise((resolve, reject) => {
     const started = epochNow();
@@ -90,6 +99,8 @@ function measureOnce(variant) {
           }, SETTLE_MS);
         } else if (kind === 'interface_paint') {
           result.interfaceMs = Number(value) - started;
+        } else if (kind === 'round_trip_echo') {
+          result.roundTripEchoMs = Number(value);
         } else if (kind === 'round_trip') {
           result.roundTripMs = Number(value);
           if (result.pss) finish();
@@ -119,6 +130,7 @@ function summary(runs) {
     startupMs: median(runs.map((run) => run.startupMs)),
     interfaceMs: median(runs.map((run) => run.interfaceMs)),
     roundTripMs: median(runs.map((run) => run.roundTripMs)),
+    sameProcessRatio: median(runs.map((run) => run.roundTripMs / run.roundTripEchoMs)),
     pssMiB: median(runs.map(totalPss)) / 1024,
     parts,
   };
@@ -137,6 +149,7 @@ async function runInside(program, bare, dist) {
   const variants = [
     { name: 'program', command: program, args: ['--bench-report'] },
     { name: 'bare', command: bare, args: [dist] },
+    { name: 'bare-stub-bridge', command: bare, args: [dist, '--stub-bridge'] },
     { name: 'program-webkit-default', command: program, args: ['--bench-report', '--bench-webkit-acceleration'] },
     { name: 'bare-webkit-default', command: bare, args: [dist, '--webkit-acceleration'] },
   ];
@@ -154,10 +167,13 @@ async function runInside(program, bare, dist) {
   console.log(`${RUNS} runs per variant, medians; hardware-acceleration policy NEVER unless noted`);
   line('startup_first_paint', 'program', s.program.startupMs, 'bare', s.bare.startupMs, 'ms', 0);
   line('round_trip', 'program', s.program.roundTripMs, 'bare', s.bare.roundTripMs, 'ms', 3);
+  console.log(`  in the same page, interleaved (median of each run's ratio): program's bridge against the bare echo ${fixed(s.program.sameProcessRatio, 2)}, the stub bridge against it ${fixed(s['bare-stub-bridge'].sameProcessRatio, 2)}`);
   line('memory_pss', 'program', s.program.pssMiB, 'bare', s.bare.pssMiB, 'MiB', 1);
   console.log(`  program: ${breakdown(s.program.parts)}`);
   console.log(`  bare:    ${breakdown(s.bare.parts)}`);
-  console.log(`startup_interface      program ${fixed(s.program.interfaceMs, 0)} ms  (the bare window has no back end, so no interface)`);
+  const stub = s['bare-stub-bridge'];
+  line('startup_interface', 'program', s.program.interfaceMs, 'stub', stub.interfaceMs, 'ms', 0);
+  console.log(`  stub: the bare window with a stub bridge answering fixed replies; its first paint ${fixed(stub.startupMs, 0)} ms, round trip ${fixed(stub.roundTripMs, 3)} ms`);
   console.log('hardware acceleration: WebKit default against NEVER');
   const auto = s['program-webkit-default'];
   const bareAuto = s['bare-webkit-default'];

@@ -9,6 +9,13 @@ namespace orvane::shell::gtk {
 namespace {
 
 constexpr char kReportHandler[] = "orvane_bench";
+constexpr char kEchoHandler[] = "bench_echo";
+
+// The bare script-message reply the round trips are judged against.
+gboolean echo(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
+  webkit_script_message_reply_return_value(reply, message);
+  return TRUE;
+}
 
 }  // namespace
 
@@ -23,9 +30,14 @@ BenchProbe::BenchProbe(WebKitUserContentManager* content)
   webkit_user_content_manager_register_script_message_handler(content_, kReportHandler);
   handler_ = g_signal_connect(content_, "script-message-received::orvane_bench",
                               G_CALLBACK(on_report), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kEchoHandler, nullptr);
+  echo_handler_ = g_signal_connect(content_, "script-message-with-reply-received::bench_echo",
+                                   G_CALLBACK(echo), nullptr);
 }
 
 BenchProbe::~BenchProbe() {
+  g_signal_handler_disconnect(content_, echo_handler_);
+  webkit_user_content_manager_unregister_script_message_handler(content_, kEchoHandler);
   g_signal_handler_disconnect(content_, handler_);
   webkit_user_content_manager_unregister_script_message_handler(content_, kReportHandler);
   g_object_unref(content_);

@@ -1,9 +1,9 @@
 #pragma once
 // The benchmark probe: a user script (bench_probe.js) that reports the
-// page's first paint and the mean command round trip, and the message
-// handler that prints each report on standard output as
-// "bench <kind> <value>". Only the test build (--bench-report) and the bare
-// baseline under bench/ install it.
+// page's first paint and the mean command round trip, the message handler
+// that prints each report on standard output as "bench <kind> <value>", and
+// the bare echo handler the round trips are judged against. Only the test
+// build (--bench-report) and the bare baseline under bench/ install it.
 
 #include <webkit2/webkit2.h>
 
@@ -23,6 +23,7 @@ class BenchProbe {
 
   WebKitUserContentManager* content_;
   gulong handler_ = 0;
+  gulong echo_handler_ = 0;
 };
 
 }  // namespace orvane::shell::gtk

@@ -5,8 +5,14 @@
 //   ["first_paint", ms]     the frame after the page's load event (a double
 //                           requestAnimationFrame), as epoch milliseconds
 //   ["interface_paint", ms] the same after the interface first fills #app;
-//                           only a page with a back end gets that far
-//   ["round_trip", ms]      the mean of sequential command round trips
+//                           only a page with a back end (or the baseline's
+//                           stub bridge) gets that far
+//   ["round_trip_echo", ms] with a bridge: the mean of sequential round trips
+//                           of the bare echo handler in the same page,
+//                           interleaved with the commands in batches so that
+//                           the machine's load falls on both alike
+//   ["round_trip", ms]      the mean of sequential command round trips (the
+//                           bare echo's without a bridge); always the last
 // The round trips wait a few seconds after the first paint, so the runner
 // can read the processes' memory while the page is at rest.
 (() => {
@@ -16,18 +22,22 @@
   if (!report) return;
 
   const ROUND_TRIPS = 1000;
+  const BATCHES = 10;
   const ROUND_TRIP_DELAY_MS = 4000;
   const epochNow = () => performance.timeOrigin + performance.now();
   const send = (kind, value) => report.postMessage([kind, value]);
   const nextPaint = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
   const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-  // The program answers through its bridge and command gate; the baseline
-  // through a bare echo handler.
-  function oneCall() {
-    const shell = window.__orvane_shell;
-    if (shell) return shell.invoke('plugin:window|is_fullscreen', { label: 'main' });
-    return handlers.bench_echo.postMessage('main');
+  // The program answers through its bridge and command gate; the bare echo
+  // handler (the probe's own) answers with the message itself.
+  const echo = () => handlers.bench_echo.postMessage('main');
+  const command = () => window.__orvane_shell.invoke('plugin:window|is_fullscreen', { label: 'main' });
+
+  async function timed(call, count) {
+    const start = performance.now();
+    for (let i = 0; i < count; i += 1) await call();
+    return performance.now() - start;
   }
 
   function watchInterface() {
@@ -45,9 +55,15 @@
 
   async function roundTrips() {
     await sleep(ROUND_TRIP_DELAY_MS);
-    const start = performance.now();
-    for (let i = 0; i < ROUND_TRIPS; i += 1) await oneCall();
-    send('round_trip', (performance.now() - start) / ROUND_TRIPS);
+    const bridged = Boolean(window.__orvane_shell);
+    let commandMs = 0;
+    let echoMs = 0;
+    for (let batch = 0; batch < BATCHES; batch += 1) {
+      commandMs += await timed(bridged ? command : echo, ROUND_TRIPS / BATCHES);
+      if (bridged) echoMs += await timed(echo, ROUND_TRIPS / BATCHES);
+    }
+    if (bridged) send('round_trip_echo', echoMs / ROUND_TRIPS);
+    send('round_trip', commandMs / ROUND_TRIPS);
   }
 
   document.addEventListener('DOMContentLoaded', watchInterface, { once: true });

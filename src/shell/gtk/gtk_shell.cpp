@@ -51,6 +51,10 @@ GtkShell::~GtkShell() {
 }
 
 int GtkShell::run() {
+  // The page's web process is the slowest part of the start by far, so the
+  // page starts loading first and the application registers (a few calls
+  // on the session bus) and builds window "main" around the view meanwhile.
+  begin_page();
   const int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
   shut_down();
   return exit_requested_ ? exit_code_.load() : status;
@@ -72,14 +76,12 @@ void GtkShell::start() {
   if (handlers_.prepare) {
     if (auto prepared = handlers_.prepare(*this); !prepared) fail_start(prepared.error());
   }
-  // Under automation the WebDriver client navigates.
-  if (!options_.automation && window_->alive()) {
-    const std::string uri = std::string(config::kAppOrigin) + "/" + config_.window.url;
-    webkit_web_view_load_uri(window_->view(), uri.c_str());
-  }
 }
 
-void GtkShell::open_main_window() {
+// Nothing the page sends (its first request, its load events, a command) is
+// handled before the loop runs, so none of it can come before window "main"
+// and the set-up hook.
+void GtkShell::begin_page() {
   auto data_dir = web_view_data_dir(config_.identity.identifier);
   if (!data_dir) fail_start("web view data folder: " + data_dir.error());
   context_ = create_web_context(config_, *data_dir, options_.automation);
@@ -101,10 +103,19 @@ void GtkShell::open_main_window() {
   view_options.webkit_default_acceleration = options_.webkit_default_acceleration;
   view_options.notifications = &notifier_;
   WebKitWebView* view = create_web_view(context_, bridge_->content_manager(), view_options);
+  page_view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(view));  // until the window holds it
   guard_navigation(view, navigation_rule_);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  bridge_->attach(view);
+  // Under automation the WebDriver client navigates.
+  if (!options_.automation) {
+    const std::string uri = std::string(config::kAppOrigin) + "/" + config_.window.url;
+    webkit_web_view_load_uri(view, uri.c_str());
+  }
+}
 
+void GtkShell::open_main_window() {
   WindowCallbacks callbacks;
   callbacks.close_requested = [this] {
     WindowEvent event{WindowEventKind::CloseRequested};
@@ -117,9 +128,9 @@ void GtkShell::open_main_window() {
     WindowEvent event{WindowEventKind::Destroyed};
     if (handlers_.window_event) handlers_.window_event(*this, event);
   };
-  window_ = std::make_unique<MainWindow>(app_, config_.window, config_.default_icon, view,
+  window_ = std::make_unique<MainWindow>(app_, config_.window, config_.default_icon, page_view_,
                                          std::move(callbacks));
-  bridge_->attach(view);
+  g_clear_object(&page_view_);
   // Before the first answer the page sees GTK's own theme setting.
   color_scheme_ = std::make_unique<ColorSchemePortal>([this](ColorScheme scheme) {
     if (window_) window_->prefer_color_scheme(scheme);
@@ -155,6 +166,7 @@ void GtkShell::shut_down() {
   shut_down_ = true;
   tray_.reset();
   window_.reset();  // reports Destroyed while the handlers can still act
+  g_clear_object(&page_view_);  // a view no window took
   if (handlers_.loop_ended) handlers_.loop_ended(*this);
   workers_.stop();
   bench_probe_.reset();

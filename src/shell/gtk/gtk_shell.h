@@ -58,6 +58,9 @@ class GtkShell final : public Shell {
  private:
   static void on_activate(GtkApplication*, gpointer self);
   void start();
+  // The web context, the bridge and the view, and the page's load.
+  void begin_page();
+  // Window "main" around the view.
   void open_main_window();
   void shut_down();
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
@@ -82,6 +85,7 @@ class GtkShell final : public Shell {
   WebKitWebContext* context_ = nullptr;
   std::unique_ptr<PageBridge> bridge_;
   std::unique_ptr<BenchProbe> bench_probe_;  // test build, --bench-report only
+  WebKitWebView* page_view_ = nullptr;  // held from begin_page until the window takes it
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<ColorSchemePortal> color_scheme_;  // the window's, while it lives
   std::unique_ptr<Tray> tray_;

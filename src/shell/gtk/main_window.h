@@ -23,7 +23,8 @@ struct WindowCallbacks {
 
 class MainWindow final : public Window {
  public:
-  // Takes the (floating) view. Not shown yet: see present_as_defined.
+  // Holds the view (a floating one is taken). Not shown yet: see
+  // present_as_defined.
   MainWindow(GtkApplication* app, const config::WindowDef& def,
              const std::optional<config::Icon>& icon, WebKitWebView* view,
              WindowCallbacks callbacks);

@@ -22,8 +22,13 @@ WebKitWebContext* create_web_context(const config::AppConfig& config, const std:
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
 
-  // One page, served from memory: nothing is worth caching between loads.
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // One page, served from memory: little is worth caching between loads.
+  // But the page preloads the modules its entry imports, and a preload is
+  // an unused resource until the import asks for it: the document viewer's
+  // model keeps no unused resources, so it dropped each preload and every
+  // such module was fetched (and decompressed) twice on the way to the
+  // first paint. The document browser's model keeps them.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   register_asset_scheme(context, config);
 
   // The page has nothing to download; a link to a file must not save one.
