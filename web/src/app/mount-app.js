@@ -1,6 +1,6 @@
 // The page's interface: the frame, one view at a time, the per-second and
 // per-minute timers and every page-wide listener.
-import { TimeZoneName, deviceTimeZone } from '../device-time.js';
+import { TimeZoneName } from '../device-time.js';
 import { renderClockView } from '../clock/clock-view.js';
 import { readableZone } from '../clock/time-format.js';
 import { applyTheme } from '../theme.js';
@@ -8,6 +8,7 @@ import { createReminderNotice } from './reminder-notice.js';
 import { buildShellFrame } from './shell-frame.js';
 import * as appViews from './views.js';
 import { createWallView } from './wall-view.js';
+import { createZoneWatch } from './zone-watch.js';
 
 const TICK_MS = 1000;
 const PRUNE_MS = 60_000;
@@ -51,7 +52,7 @@ export function mountApp(root, store, adapter, {
   now = Date.now,
   setInterval: startInterval = globalThis.setInterval.bind(globalThis),
   clearInterval: stopInterval = globalThis.clearInterval.bind(globalThis),
-  zone: readZone = deviceTimeZone,
+  zone: readZone = createZoneWatch({ now }),
   views = appViews,
 } = {}) {
   let currentView = 'clock';
