@@ -8,6 +8,9 @@
 //
 // Variants, in this order (each run alone):
 //   - bare window: bare_webview;
+//   - naive dial: bare_webview showing bench/naive_dial, a canvas dial
+//     redrawn from scratch once a second, the clock people judge an idle
+//     figure by;
 //   - clock view: the test build under WebKitWebDriver (--automation), which
 //     first stores a schedule (12:00 to 20:00) so the clock counts down, then
 //     shows the clock view;
@@ -21,11 +24,18 @@
 //
 // ORVANE_BENCH_IDLE_SECONDS sets the stretch (default 60). Each variant
 // settles for 5 s after its window and page are ready before the stretch
-// starts.
+// starts. While iterating, ORVANE_BENCH_IDLE_ONLY names the variants to run,
+// separated by commas (default: all; a ratio whose variants did not run
+// prints n/a); the programs started directly still get the stored schedule.
+// ORVANE_BENCH_IDLE_TRACE is a command run through the shell during each
+// stretch, with {pids} replaced by the tree's process ids separated by commas
+// and {name} by the variant's name, for example
+//   ORVANE_BENCH_IDLE_TRACE='strace -c -f -p {pids} -o /tmp/{name}.strace & sleep 20; kill %1'
 
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { preferences } from '../tests/web/fixtures/documents.js';
 import { storeDesktopOptions } from '../tests/window/desktop_options.mjs';
@@ -34,6 +44,10 @@ import { openAutomatedProgram } from './webdriver_client.mjs';
 
 const INNER_FLAG = '--inside-display';
 const IDLE_MS = Math.max(1, Number(process.env.ORVANE_BENCH_IDLE_SECONDS ?? 60)) * 1000;
+const VARIANTS = ['bare window', 'naive dial', 'clock view', 'settings view', 'program shown', 'program hidden'];
+const ONLY = (process.env.ORVANE_BENCH_IDLE_ONLY ?? '').split(',').map((name) => name.trim()).filter(Boolean);
+const TRACE = process.env.ORVANE_BENCH_IDLE_TRACE ?? '';
+const NAIVE_DIAL = fileURLToPath(new URL('./naive_dial', import.meta.url));
 const SETTLE_MS = 5000;
 const TITLE = 'Orvane';
 const APP_PAGE = 'clock://localhost/index.html';
@@ -107,13 +121,24 @@ async function measure(name, launch) {
   const running = await launch();
   await sleep(SETTLE_MS);
   const before = readTree(running.root);
+  const trace = startTrace(name, [...before.keys()]);
   await sleep(IDLE_MS);
   const used = spent(before, running.root);
+  await trace;
   const tree = processTree(running.root);
   await running.stop();
   await killTree(tree);
   await eventually(`${name}: the window closing`, () => shownWindows() === 0);
   return used;
+}
+
+// The ORVANE_BENCH_IDLE_TRACE command over one stretch; its CPU is not the
+// tree's, so it does not count.
+function startTrace(name, pids) {
+  if (TRACE === '') return Promise.resolve();
+  const command = TRACE.replaceAll('{pids}', pids.join(',')).replaceAll('{name}', name.replaceAll(' ', '_'));
+  const child = spawn('sh', ['-c', command], { stdio: 'inherit' });
+  return new Promise((resolve) => child.on('exit', resolve));
 }
 
 function launchDirect(command, args, { hide = false } = {}) {
@@ -175,6 +200,15 @@ function launchAutomated(program, view, { store = false } = {}) {
   };
 }
 
+// Only what the clock view's run leaves behind: the stored schedule.
+async function storeScheduleOnly(program) {
+  const running = await launchAutomated(program, 'clock', { store: true })();
+  const tree = processTree(running.root);
+  await running.stop();
+  await killTree(tree);
+  await eventually('storing the schedule: the window closing', () => shownWindows() === 0);
+}
+
 const fixed = (value, digits) => (Number.isFinite(value) ? value.toFixed(digits) : 'n/a');
 const seconds = (value) => `${fixed(value, 2)} s`;
 
@@ -182,10 +216,17 @@ async function runInside(program, bare, dist) {
   const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
   await eventually('the window manager starting', () => spawnSync('wmctrl', ['-m']).status === 0);
   try {
+    const unknown = ONLY.filter((name) => !VARIANTS.includes(name));
+    if (unknown.length > 0) fail(`unknown variants ${unknown.join(', ')}; known: ${VARIANTS.join(', ')}`);
+    const wanted = (name) => ONLY.length === 0 || ONLY.includes(name);
     const runs = [];
-    const add = async (name, launch) => runs.push([name, await measure(name, launch)]);
+    const add = async (name, launch) => {
+      if (wanted(name)) runs.push([name, await measure(name, launch)]);
+    };
     await add('bare window', launchDirect(bare, [dist]));
-    await add('clock view', launchAutomated(program, 'clock', { store: true }));
+    await add('naive dial', launchDirect(bare, [NAIVE_DIAL]));
+    if (wanted('clock view')) await add('clock view', launchAutomated(program, 'clock', { store: true }));
+    else if (wanted('program shown') || wanted('program hidden')) await storeScheduleOnly(program);
     await add('settings view', launchAutomated(program, 'settings'));
     await add('program shown', launchDirect(program, []));
     const problem = storeDesktopOptions(process.env.XDG_DATA_HOME,
@@ -199,10 +240,16 @@ async function runInside(program, bare, dist) {
     for (const [name, used] of runs) {
       console.log(`  ${name.padEnd(15)} own ${seconds(used.own)}  web ${seconds(used.web)}  all ${seconds(used.all)}`);
     }
-    const line = (label, a, b, value) =>
-      console.log(`${label.padEnd(18)}${a} ${seconds(value(run[a]))}  ${b} ${seconds(value(run[b]))}  ratio ${fixed(value(run[a]) / value(run[b]), 2)}`);
+    const missing = { own: NaN, web: NaN, all: NaN };
+    const line = (label, a, b, value) => {
+      const [first, second] = [value(run[a] ?? missing), value(run[b] ?? missing)];
+      console.log(`${label.padEnd(18)}${a} ${seconds(first)}  ${b} ${seconds(second)}  ratio ${fixed(first / second, 2)}`);
+    };
     line('idle_cpu_shown', 'program shown', 'bare window', (used) => used.all);
+    line('idle_cpu_naive', 'program shown', 'naive dial', (used) => used.all);
     line('idle_cpu_hidden', 'program hidden', 'bare window', (used) => used.all);
+    line('idle_hidden_shown', 'program hidden', 'program shown', (used) => used.all);
+    line('idle_naive_bare', 'naive dial', 'bare window', (used) => used.all);
     line('idle_cpu_own', 'program shown', 'bare window', (used) => used.own);
     line('idle_web_view', 'clock view', 'settings view', (used) => used.web);
     line('idle_web_clock', 'clock view', 'bare window', (used) => used.web);

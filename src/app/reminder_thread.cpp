@@ -1,5 +1,7 @@
 #include "app/reminder_thread.h"
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,9 +37,11 @@ void ReminderThread::tick() {
   const std::string zone = system_zone ? *system_zone : std::string();
 
   std::vector<clock::Reminder> due;
+  bool plan_empty;
   {
     std::lock_guard lock(state_->plan.mutex);
     due = clock::take_due_reminders(state_->plan.value, zone, now_ms());
+    plan_empty = state_->plan.value.items.empty();
   }
   bool notifications_on;
   {
@@ -57,7 +61,22 @@ void ReminderThread::tick() {
   };
   clock::deliver_reminders(due, delivery);
 
-  shell_->emit("clock-heartbeat", zone);
+  send_heartbeat(zone, plan_empty);
+}
+
+void ReminderThread::send_heartbeat(const std::string& zone, bool plan_empty) {
+  const auto monotonic = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  if (pacing_.send_anyway(zone, plan_empty, static_cast<std::uint64_t>(monotonic.count()))) {
+    shell_->emit("clock-heartbeat", zone);
+    return;
+  }
+  // Whether the window is shown is the main thread's to ask.
+  shell::Shell* shell = shell_;
+  shell_->post_to_main([shell, zone] {
+    const shell::Window* window = shell->main_window();
+    if (window != nullptr && window->is_visible()) shell->emit("clock-heartbeat", zone);
+  });
 }
 
 // Asked on the main thread, which owns the window, and waited for. The

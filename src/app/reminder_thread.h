@@ -1,12 +1,15 @@
 #pragma once
 // The thread that turns the reminder plan into desktop notifications and
-// sends the page its "clock-heartbeat" once a second.
+// sends the page its "clock-heartbeat" once a second (while the window is
+// hidden, only as often as the page's planning needs it: HeartbeatPacing).
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "clock/heartbeat_pacing.h"
 #include "clock/state.h"
 #include "shell/shell.h"
 #include "support/second_timer.h"
@@ -38,12 +41,16 @@ class ReminderThread {
   };
 
   void run();
+  // This tick's heartbeat, unless the window is hidden and the page's
+  // planning does not need it.
+  void send_heartbeat(const std::string& zone, bool plan_empty);
   // Asks the main thread and waits for its answer.
   bool ask_main_window_in_front();
 
   shell::Shell* shell_;
   clock::State* state_;
   SecondTimer timer_;
+  clock::HeartbeatPacing pacing_;
   std::shared_ptr<Wakeup> wakeup_ = std::make_shared<Wakeup>();
   std::thread thread_;
 };

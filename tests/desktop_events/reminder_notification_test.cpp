@@ -88,8 +88,13 @@ class ReminderNotificationTest : public ::testing::Test {
   // One tick on a thread of its own, the test thread answering as main.
   void tick() {
     ReminderThread thread(shell_, state_);
+    tick(thread);
+  }
+  // One more tick of the same thread; what it left for the main thread runs too.
+  void tick(ReminderThread& thread) {
     auto done = std::async(std::launch::async, [&] { thread.tick(); });
     while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) shell_.pump();
+    shell_.pump();
   }
 
   static int notify_calls() {
@@ -159,6 +164,36 @@ TEST_F(ReminderNotificationTest, NothingIsNotifiedWhileTheUserLooksAtTheWindow) 
   EXPECT_EQ(notify_calls(), before);
   EXPECT_TRUE(state_.plan.value.items.empty());
   EXPECT_EQ(state_.plan.value.delivered_ids.count("2027-01-01:eating-start"), 1u);
+}
+
+TEST_F(ReminderNotificationTest, AHiddenWindowsPageHearsTheHeartbeatWhenItsPlanningNeedsIt) {
+  clock::ReminderPlan& plan = state_.plan.value;
+  plan.zone = zone_;
+  plan.items = {clock::Reminder{"far", now_ms() + 3'600'000, false, clock::ReminderKind::EatingStart}};
+  ReminderThread thread(shell_, state_);
+  const auto heartbeats_after_tick = [&] {
+    tick(thread);
+    return shell_.emitted.size();
+  };
+
+  shell_.window.visible = false;
+  EXPECT_EQ(heartbeats_after_tick(), 1u) << "the first tells the page the zone";
+  EXPECT_EQ(heartbeats_after_tick(), 1u) << "hidden, planned, same zone: the page needs nothing";
+  shell_.window.visible = true;
+  EXPECT_EQ(heartbeats_after_tick(), 2u) << "a shown window's page hears every tick";
+  shell_.window.minimised = true;
+  EXPECT_EQ(heartbeats_after_tick(), 3u) << "so does a minimised one's";
+  shell_.window.visible = false;
+  EXPECT_EQ(heartbeats_after_tick(), 3u);
+  {
+    std::lock_guard lock(state_.plan.mutex);
+    plan.clear_items();  // as the page's reset does
+  }
+  EXPECT_EQ(heartbeats_after_tick(), 4u) << "an empty plan waits for the page to plan";
+  for (const auto& e : shell_.emitted) {
+    EXPECT_EQ(e.event, "clock-heartbeat");
+    EXPECT_EQ(e.payload, Json(zone_));
+  }
 }
 
 }  // namespace

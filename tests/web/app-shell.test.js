@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { afterEach, describe, test } from 'node:test';
 import { mountApp } from '../../web/src/app/mount-app.js';
+import { formatTime } from '../../web/src/clock/time-format.js';
 import * as appViews from '../../web/src/app/views.js';
 import { element } from '../../web/src/dom.js';
 import { installDom } from './support/dom-env.js';
@@ -21,9 +22,15 @@ afterEach(async () => {
 
 const NOW = Date.parse('2024-06-15T12:00:00Z');
 
+/** The page's visibility as the web view reports it, from now on. */
+function showPage(state) {
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
+}
+
 /** A mounted shell; `zone.value` is what the web view reports. */
-function mountShell({ preferences = storedPreferences({ lastKnownTimeZone: 'Europe/Berlin' }), saving = 'saved', adapter = fakeAdapter(), views } = {}) {
+function mountShell({ preferences = storedPreferences({ lastKnownTimeZone: 'Europe/Berlin' }), saving = 'saved', adapter = fakeAdapter(), views, visibility } = {}) {
   dom = installDom();
+  if (visibility) showPage(visibility);
   document.body.append(element('div', '', ''));
   const root = document.body.firstChild;
   const clock = new ManualClock(NOW);
@@ -270,6 +277,54 @@ describe('the app shell', () => {
       await dom.uninstall();
       dom = undefined;
     }
+  });
+
+  test('a hidden page does not tick; shown again it shows the time, the zone and the notice as they are now', async () => {
+    const { clock, zone, store, adapter, status, notice } = mountShell();
+    clock.advance(2000);
+    window.dispatchEvent(remindAt(clock.time));
+    const clockTexts = () => [...document.querySelectorAll('.current-time, .countdown')].map((node) => node.textContent);
+    const shownBefore = clockTexts();
+
+    showPage('hidden');
+    document.dispatchEvent(new dom.window.Event('visibilitychange'));
+    const ticks = adapter.count('tick');
+    zone.value = 'America/New_York';
+    clock.advance(3 * 3_600_000);
+    assert.equal(adapter.count('tick'), ticks, 'no tick while hidden');
+    assert.deepEqual(clockTexts(), shownBefore, 'nothing redrawn while hidden');
+
+    showPage('visible');
+    document.dispatchEvent(new dom.window.Event('visibilitychange'));
+    await settle();
+    assert.deepEqual(adapter.calls.filter((call) => call[0] === 'tick').at(-1), ['tick', clock.time, 'America/New_York'],
+      'a tick at once, with the time and zone of now');
+    assert.match(status().textContent, /follows America\/New York\./);
+    assert.equal(store.preferences.lastKnownTimeZone, 'America/New_York');
+    assert.equal(notice().hidden, true, 'the notice expired while hidden');
+    assert.equal(document.querySelector('.current-time').textContent,
+      `Now ${formatTime(clock.time, 'America/New_York', store.preferences.display.timeFormat)}`);
+    assert.notDeepEqual(clockTexts(), shownBefore);
+  });
+
+  test('the clock on screen after a hidden stretch is the one of now, and the ticks come back', () => {
+    const { clock, adapter, store } = mountShell({ visibility: 'hidden' });
+    const nowText = () => document.querySelector('.current-time').textContent;
+    clock.advance(90 * 60_000);
+    assert.equal(adapter.count('tick'), 0, 'mounted hidden: no tick');
+    const stale = nowText();
+    showPage('visible');
+    document.dispatchEvent(new dom.window.Event('visibilitychange'));
+    assert.equal(adapter.count('tick'), 1);
+    assert.notEqual(nowText(), stale);
+    assert.equal(nowText(), `Now ${formatTime(clock.time, 'Europe/Berlin', store.preferences.display.timeFormat)}`);
+    clock.advance(5000);
+    assert.equal(adapter.count('tick'), 6, 'once a second again');
+    showPage('visible');
+    document.dispatchEvent(new dom.window.Event('visibilitychange'));
+    assert.equal(adapter.count('tick'), 6, 'a second "visible" starts no second timer');
+    clock.advance(1000);
+    assert.equal(adapter.count('tick'), 7);
   });
 
   test('a visibility change resets the reminders and asks the store for outside changes', () => {

@@ -1,6 +1,6 @@
 // The page's interface: the frame, one view at a time, the per-second and
 // per-minute timers and every page-wide listener.
-import { TimeZoneName, deviceTimeZone } from '../device-time.js';
+import { TimeZoneName } from '../device-time.js';
 import { renderClockView } from '../clock/clock-view.js';
 import { readableZone } from '../clock/time-format.js';
 import { applyTheme } from '../theme.js';
@@ -8,9 +8,15 @@ import { createReminderNotice } from './reminder-notice.js';
 import { buildShellFrame } from './shell-frame.js';
 import * as appViews from './views.js';
 import { createWallView } from './wall-view.js';
+import { createZoneWatch } from './zone-watch.js';
 
 const TICK_MS = 1000;
 const PRUNE_MS = 60_000;
+
+// A hidden page shows nothing and marks no alert (the back end's reminder
+// thread shows those while the window is hidden, from the plan the heartbeat
+// keeps current), so it does not tick; it catches up the moment it shows.
+const pageHidden = () => document.visibilityState === 'hidden';
 const MESSAGES = {
   online: 'Back online. Your settings remain on this device.',
   offline: 'You are offline. The clock keeps working on this device.',
@@ -46,7 +52,7 @@ export function mountApp(root, store, adapter, {
   now = Date.now,
   setInterval: startInterval = globalThis.setInterval.bind(globalThis),
   clearInterval: stopInterval = globalThis.clearInterval.bind(globalThis),
-  zone: readZone = deviceTimeZone,
+  zone: readZone = createZoneWatch({ now }),
   views = appViews,
 } = {}) {
   let currentView = 'clock';
@@ -162,6 +168,15 @@ export function mountApp(root, store, adapter, {
     notice.expire(at);
   }
 
+  let ticker = null;
+  function startTicking() {
+    if (ticker === null && !pageHidden()) ticker = startInterval(tick, TICK_MS);
+  }
+  function stopTicking() {
+    if (ticker !== null) stopInterval(ticker);
+    ticker = null;
+  }
+
   const colourScheme = matchMedia('(prefers-color-scheme: dark)');
   const removers = [
     listen(store, 'change', () => {
@@ -171,6 +186,14 @@ export function mountApp(root, store, adapter, {
     }),
     listen(document, 'visibilitychange', () => {
       adapter.resetReminders();
+      if (pageHidden()) {
+        stopTicking();
+      } else if (ticker === null) {
+        // Back on screen after a hidden stretch: the time, the zone and the
+        // notice as they are now, and the ticks again from here.
+        tick();
+        startTicking();
+      }
       clockRefresh();
       store.externalChange();
       store.prune();
@@ -200,11 +223,13 @@ export function mountApp(root, store, adapter, {
   window.addEventListener('offline', () => showMessage(MESSAGES.offline));
   window.addEventListener('native-reminders-unavailable', () => showMessage(MESSAGES.remindersUnavailable));
 
-  const timers = [startInterval(tick, TICK_MS), startInterval(() => store.prune(), PRUNE_MS)];
+  startTicking();
+  const pruning = startInterval(() => store.prune(), PRUNE_MS);
   renderView();
 
   return function dispose() {
-    for (const timer of timers) stopInterval(timer);
+    stopTicking();
+    stopInterval(pruning);
     for (const remove of removers) remove();
   };
 }

@@ -1,0 +1,43 @@
+// The shell's once-a-second look at the web view's time zone. Reading the
+// zone means building a date formatter, which costs more than the rest of
+// an idle second's work together, so the watch reads it when the zone's
+// offsets change, and besides every ten seconds: a new zone with the same
+// offsets at every sampled instant as the old one (Europe/Paris after
+// Europe/Berlin, a link such as Asia/Calcutta for Asia/Kolkata) is noticed
+// within those ten seconds, any other at once.
+import { deviceTimeZone } from '../device-time.js';
+
+const FULL_READ_MS = 10_000;
+const HALF_YEAR_MS = 182 * 86_400_000;
+// Instants whose offsets tell most zones apart: winter and summer of years
+// in which the world's rules differed widely, then now and half a year on.
+const SAMPLED = [1975, 1985, 1995, 2005, 2015].flatMap((year) => [Date.UTC(year, 0, 15), Date.UTC(year, 6, 15)]);
+
+function offsetsAround(now) {
+  const offsets = SAMPLED.map((instant) => new Date(instant).getTimezoneOffset());
+  offsets.push(new Date(now).getTimezoneOffset(), new Date(now + HALF_YEAR_MS).getTimezoneOffset());
+  return offsets.join(',');
+}
+
+/**
+ * @param {object} [options] for tests
+ * @param {() => string} [options.read] the full read of the zone
+ * @param {(now: number) => string} [options.offsets] the cheap look
+ * @param {() => number} [options.now]
+ * @returns {() => string} the web view's zone, as `read` would answer now
+ */
+export function createZoneWatch({ read = deviceTimeZone, offsets = offsetsAround, now = Date.now } = {}) {
+  let zone = '';
+  let seen = null;
+  let readAt = 0;
+  return function currentZone() {
+    const at = now();
+    const look = offsets(at);
+    if (look !== seen || !(at - readAt >= 0 && at - readAt < FULL_READ_MS)) {
+      zone = read();
+      seen = look;
+      readAt = at;
+    }
+    return zone;
+  };
+}
