@@ -68,16 +68,24 @@ Json document_of(std::size_t bytes) {
   return document;
 }
 
-double median_us(int runs, const std::function<void()>& body) {
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(runs));
+// The median time of each body over `runs` rounds. Each round runs every
+// body once, in turn, so that the program and its baselines meet the same
+// moments of a busy machine and disk.
+std::vector<double> medians_us(int runs, const std::vector<std::function<void()>>& bodies) {
+  std::vector<std::vector<double>> times(bodies.size());
   for (int i = 0; i < runs; ++i) {
-    const auto started = Clock::now();
-    body();
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
+    for (std::size_t b = 0; b < bodies.size(); ++b) {
+      const auto started = Clock::now();
+      bodies[b]();
+      times[b].push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
+    }
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::vector<double> medians;
+  for (auto& body_times : times) {
+    std::sort(body_times.begin(), body_times.end());
+    medians.push_back(body_times[body_times.size() / 2]);
+  }
+  return medians;
 }
 
 struct Program {
@@ -169,28 +177,37 @@ int main() {
     const Json document = document_of(size);
     const std::string text = orvane::to_canonical_json_text(document);
     const int runs = size < 100'000 ? 300 : 40;
-    const double program_us = median_us(runs, [&] {
-      orvane::shell::Answer answer = program.shell->call("commit_state", {{"expected", revision}, {"data", document}});
-      if (!answer.ok) {
-        std::fprintf(stderr, "commit_state: %s\n", answer.error.c_str());
-        std::abort();
-      }
-      revision = answer.value["revision"];
-    });
-    const double bare_us = median_us(runs, [&] { bare.commit(text); });
-    print_row("commit_state", text.size(), "", program_us, bare_us);
-
-    const double read_us = median_us(runs, [&] {
-      if (!program.shell->call("read_state").ok) std::abort();
-    });
-    const double bare_read_us = median_us(runs, [&] { (void)bare.read(); });
-    print_row("read_state", text.size(), "", read_us, bare_read_us);
-
-    if (size < 100'000) continue;
-    const double parse_commit_us = median_us(runs, [&] { bare.parse_and_commit(text); });
-    const double parse_read_us = median_us(runs, [&] { (void)bare.read_and_parse(); });
-    print_row("commit_state", text.size(), " vs SQLite+parse", program_us, parse_commit_us);
-    print_row("read_state", text.size(), " vs SQLite+parse", read_us, parse_read_us);
+    const bool largest = size > 100'000;
+    std::vector<std::function<void()>> commits = {
+        [&] {
+          orvane::shell::Answer answer =
+              program.shell->call("commit_state", {{"expected", revision}, {"data", document}});
+          if (!answer.ok) {
+            std::fprintf(stderr, "commit_state: %s\n", answer.error.c_str());
+            std::abort();
+          }
+          revision = answer.value["revision"];
+        },
+        [&] { bare.commit(text); },
+    };
+    std::vector<std::function<void()>> reads = {
+        [&] {
+          if (!program.shell->call("read_state").ok) std::abort();
+        },
+        [&] { (void)bare.read(); },
+    };
+    if (largest) {
+      commits.push_back([&] { bare.parse_and_commit(text); });
+      reads.push_back([&] { (void)bare.read_and_parse(); });
+    }
+    const std::vector<double> commit_us = medians_us(runs, commits);
+    const std::vector<double> read_us = medians_us(runs, reads);
+    print_row("commit_state", text.size(), "", commit_us[0], commit_us[1]);
+    print_row("read_state", text.size(), "", read_us[0], read_us[1]);
+    if (largest) {
+      print_row("commit_state", text.size(), " vs SQLite+parse", commit_us[0], commit_us[2]);
+      print_row("read_state", text.size(), " vs SQLite+parse", read_us[0], read_us[2]);
+    }
   }
   std::filesystem::remove_all(root);
   return 0;
