@@ -2,6 +2,9 @@
 // strict argument reading, dispatcher, validation, canonical writing)
 // against bare SQLite doing the same row work with the same pragmas on the
 // same disk. Prints each as a ratio to its baseline, measured in this run.
+// For the largest document a second baseline adds what any program must do
+// with the text, the library's own DOM parse of it (nlohmann::json::parse),
+// to the bare SQLite work.
 //
 // A valid settings document cannot reach 1 MiB (every text member is
 // bounded and there are at most 1000 sessions), so the large case is the
@@ -15,7 +18,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/app_context.h"
 #include "app/dispatcher.h"
@@ -62,16 +68,24 @@ Json document_of(std::size_t bytes) {
   return document;
 }
 
-double median_us(int runs, const std::function<void()>& body) {
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(runs));
+// The median time of each body over `runs` rounds. Each round runs every
+// body once, in turn, so that the program and its baselines meet the same
+// moments of a busy machine and disk.
+std::vector<double> medians_us(int runs, const std::vector<std::function<void()>>& bodies) {
+  std::vector<std::vector<double>> times(bodies.size());
   for (int i = 0; i < runs; ++i) {
-    const auto started = Clock::now();
-    body();
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
+    for (std::size_t b = 0; b < bodies.size(); ++b) {
+      const auto started = Clock::now();
+      bodies[b]();
+      times[b].push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
+    }
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::vector<double> medians;
+  for (auto& body_times : times) {
+    std::sort(body_times.begin(), body_times.end());
+    medians.push_back(body_times[body_times.size() / 2]);
+  }
+  return medians;
 }
 
 struct Program {
@@ -124,7 +138,27 @@ struct Bare {
     if (!select || select->step() != orvane::sqlite::Step::Row) std::abort();
     return select->column_text(1).size();
   }
+  // The row read and its text turned into the library's own tree.
+  std::size_t read_and_parse() {
+    auto select = db.prepare("SELECT revision, data FROM state WHERE id=1");
+    if (!select || select->step() != orvane::sqlite::Step::Row) std::abort();
+    const std::string_view text = select->column_text(1);
+    return nlohmann::json::parse(text.begin(), text.end()).size();
+  }
+  // The text turned into the library's tree, then committed as it came.
+  void parse_and_commit(const std::string& text) {
+    if (nlohmann::json::parse(text).size() == 0) std::abort();
+    commit(text);
+  }
 };
+
+void print_row(const char* what, std::size_t bytes, const char* baseline, double program_us,
+               double baseline_us) {
+  char label[96];
+  std::snprintf(label, sizeof label, "%s, %zu-byte document%s", what, bytes, baseline);
+  std::printf("%-58s %12.0f %12.0f %8.2f\n", label, program_us, baseline_us,
+              program_us / baseline_us);
+}
 
 }  // namespace
 
@@ -136,32 +170,44 @@ int main() {
 
   Program program;
   Bare bare((root / "bare.sqlite").string());
-  std::printf("%-40s %12s %12s %8s\n", "case", "program us", "bare us", "ratio");
+  std::printf("%-58s %12s %12s %8s\n", "case", "program us", "base us", "ratio");
 
   std::string revision = "empty";
   for (std::size_t size : {std::size_t{4096}, std::size_t{1'048'576}}) {
     const Json document = document_of(size);
     const std::string text = orvane::to_canonical_json_text(document);
     const int runs = size < 100'000 ? 300 : 40;
-    const double program_us = median_us(runs, [&] {
-      orvane::shell::Answer answer = program.shell->call("commit_state", {{"expected", revision}, {"data", document}});
-      if (!answer.ok) {
-        std::fprintf(stderr, "commit_state: %s\n", answer.error.c_str());
-        std::abort();
-      }
-      revision = answer.value["revision"];
-    });
-    const double bare_us = median_us(runs, [&] { bare.commit(text); });
-    char label[64];
-    std::snprintf(label, sizeof label, "commit_state, %zu-byte document", text.size());
-    std::printf("%-40s %12.0f %12.0f %8.2f\n", label, program_us, bare_us, program_us / bare_us);
-
-    const double read_us = median_us(runs, [&] {
-      if (!program.shell->call("read_state").ok) std::abort();
-    });
-    const double bare_read_us = median_us(runs, [&] { (void)bare.read(); });
-    std::snprintf(label, sizeof label, "read_state, %zu-byte document", text.size());
-    std::printf("%-40s %12.0f %12.0f %8.2f\n", label, read_us, bare_read_us, read_us / bare_read_us);
+    const bool largest = size > 100'000;
+    std::vector<std::function<void()>> commits = {
+        [&] {
+          orvane::shell::Answer answer =
+              program.shell->call("commit_state", {{"expected", revision}, {"data", document}});
+          if (!answer.ok) {
+            std::fprintf(stderr, "commit_state: %s\n", answer.error.c_str());
+            std::abort();
+          }
+          revision = answer.value["revision"];
+        },
+        [&] { bare.commit(text); },
+    };
+    std::vector<std::function<void()>> reads = {
+        [&] {
+          if (!program.shell->call("read_state").ok) std::abort();
+        },
+        [&] { (void)bare.read(); },
+    };
+    if (largest) {
+      commits.push_back([&] { bare.parse_and_commit(text); });
+      reads.push_back([&] { (void)bare.read_and_parse(); });
+    }
+    const std::vector<double> commit_us = medians_us(runs, commits);
+    const std::vector<double> read_us = medians_us(runs, reads);
+    print_row("commit_state", text.size(), "", commit_us[0], commit_us[1]);
+    print_row("read_state", text.size(), "", read_us[0], read_us[1]);
+    if (largest) {
+      print_row("commit_state", text.size(), " vs SQLite+parse", commit_us[0], commit_us[2]);
+      print_row("read_state", text.size(), " vs SQLite+parse", read_us[0], read_us[2]);
+    }
   }
   std::filesystem::remove_all(root);
   return 0;

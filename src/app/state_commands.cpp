@@ -1,41 +1,33 @@
 #include "app/state_commands.h"
 
-#include "clock/validate_state.h"
 #include "logging/vault_header.h"
-#include "support/clocks.h"
 
 namespace orvane::app {
 namespace {
 
-void resolve_snapshot(shell::Responder& responder, const Result<clock::StateSnapshot>& snapshot) {
+void resolve_snapshot(shell::Responder& responder, Result<clock::StateSnapshot> snapshot) {
   if (snapshot) {
-    responder.resolve(snapshot->to_json());
+    responder.resolve(std::move(*snapshot).to_json());
   } else {
     responder.reject(snapshot.error());
   }
 }
 
-// Runs `body` with the store's connection under its lock, or answers the
-// error text its opening left.
+// Runs `body` with the store's connection and what it knows of its row,
+// under the store's lock, or answers the error text its opening left.
 template <class Body>
 Result<clock::StateSnapshot> with_store(clock::State& state, Body body) {
   std::lock_guard lock(state.store.mutex);
   if (auto* error = std::get_if<std::string>(&state.store.value)) return fail(*error);
-  return body(std::get<sqlite::Database>(state.store.value));
+  return body(std::get<sqlite::Database>(state.store.value), state.known_row);
 }
 
 }  // namespace
 
 void read_state(AppContext& context, shell::Invocation& call) {
   clock::State& state = state_of(context);
-  resolve_snapshot(call.responder, with_store(state, [](sqlite::Database& db) -> Result<clock::StateSnapshot> {
-    auto stored = clock::read_snapshot(db);
-    if (!stored) return Error{stored.error()};
-    if (stored->document && !clock::validate_state(*stored->document, now_ms())) {
-      return fail("invalid-data");
-    }
-    return clock::StateSnapshot{std::move(stored->revision),
-                                stored->document ? std::move(*stored->document) : Json(nullptr)};
+  resolve_snapshot(call.responder, with_store(state, [](sqlite::Database& db, clock::KnownRow& known) {
+    return clock::read_valid_snapshot(db, known);
   }));
 }
 
@@ -46,8 +38,8 @@ void commit_state(AppContext& context, shell::Invocation& call) {
   auto data = shell::argument(call, "data");
   if (!data) return call.responder.reject(data.error());
   Json document = std::move(call.args["data"]);  // the invocation's own copy, no longer needed
-  resolve_snapshot(call.responder, with_store(state, [&](sqlite::Database& db) {
-    return clock::write_snapshot(db, *expected, std::move(document));
+  resolve_snapshot(call.responder, with_store(state, [&](sqlite::Database& db, clock::KnownRow& known) {
+    return clock::write_snapshot(db, *expected, std::move(document), known);
   }));
 }
 
@@ -75,14 +67,14 @@ void clear_state(AppContext& context, shell::Invocation& call) {
   if (!enabled) return call.responder.reject("failed");
   if (*enabled && !autostart.disable()) return call.responder.reject("failed");
 
-  auto snapshot = with_store(state, [&](sqlite::Database& db) {
-    return clock::write_snapshot(db, *expected, std::nullopt);
+  auto snapshot = with_store(state, [&](sqlite::Database& db, clock::KnownRow& known) {
+    return clock::write_snapshot(db, *expected, std::nullopt, known);
   });
   if (snapshot) {
     std::lock_guard lock(state.options.mutex);
     state.options.value = clock::Options{};
   }
-  resolve_snapshot(call.responder, snapshot);
+  resolve_snapshot(call.responder, std::move(snapshot));
 }
 
 }  // namespace orvane::app

@@ -45,52 +45,145 @@ ClockStore open_clock_store(const Result<std::string>& data_dir) {
   return std::move(*db);
 }
 
-Json StateSnapshot::to_json() const {
+Json StateSnapshot::to_json() const& { return StateSnapshot(*this).to_json(); }
+
+Json StateSnapshot::to_json() && {
   Json object = Json::object();
-  object["revision"] = revision;
-  object["data"] = data;
+  object["revision"] = std::move(revision);
+  object["data"] = std::move(data);
   return object;
 }
 
-Result<StoredState> read_snapshot(sqlite::Database& db) {
-  auto select = db.prepare("SELECT revision, data FROM state WHERE id=1");
-  if (!select) return fail("failed");
+namespace {
+
+// The row while its statement holds it: the revision, and the text (none
+// for a null document). "failed" for a missing statement or any storage
+// class or encoding the program never writes. The views live as long as
+// `statement`.
+struct RowView {
+  sqlite::KeptStatement statement;
+  std::string_view revision = kEmptyRevision;
+  std::optional<std::string_view> text;
+};
+
+Result<RowView> read_row(sqlite::Database& db) {
+  auto kept = db.keep("SELECT revision, data FROM state WHERE id=1");
+  if (!kept) return fail("failed");
+  RowView row{std::move(*kept), kEmptyRevision, std::nullopt};
+  const sqlite::KeptStatement& select = row.statement;
   switch (select->step()) {
     case sqlite::Step::Done:
-      return StoredState{std::string(kEmptyRevision), std::nullopt};
+      return row;
     case sqlite::Step::Error:
       return fail("failed");
     case sqlite::Step::Row:
       break;
   }
   if (select->column_type(0) != SQLITE_TEXT) return fail("failed");
-  const std::string_view revision = select->column_text(0);
-  if (!is_valid_utf8(revision)) return fail("failed");
-  StoredState stored{std::string(revision), std::nullopt};
+  row.revision = select->column_text(0);
+  if (!is_valid_utf8(row.revision)) return fail("failed");
   switch (select->column_type(1)) {
     case SQLITE_NULL:
-      return stored;
-    case SQLITE_TEXT: {
-      const std::string_view text = select->column_text(1);
-      if (!is_valid_utf8(text)) return fail("failed");
-      auto document = parse_json_strict(text);
-      if (!document) return fail("invalid-data");
-      stored.document = std::move(*document);
-      return stored;
-    }
+      return row;
+    case SQLITE_TEXT:
+      row.text = select->column_text(1);
+      if (!is_valid_utf8(*row.text)) return fail("failed");
+      return row;
     default:
       return fail("failed");
   }
 }
 
+// The row with what a change or a read needs to know of it. The document is
+// parsed only when asked for or when its text must be checked.
+struct CheckedRow {
+  std::string revision;
+  bool has_document = false;
+  bool valid = true;              // a null document is
+  std::optional<Json> document;  // when asked for
+};
+
+Result<CheckedRow> read_checked_row(sqlite::Database& db, KnownRow& known, bool want_document) {
+  auto row = read_row(db);
+  if (!row) return Error{row.error()};
+  CheckedRow checked;
+  checked.revision = std::string(row->revision);
+  if (!row->text) return checked;
+  checked.has_document = true;
+  const std::uint64_t now = now_ms();
+  const std::optional<bool> recalled = known.recall(*row->text, now);
+  if (recalled) {
+    checked.valid = *recalled;
+    if (!want_document || !checked.valid) return checked;
+    if (const Json* document = known.document()) {
+      checked.document = *document;
+      return checked;
+    }
+  }
+  auto document = parse_json_strict(*row->text);
+  if (!document) return fail("invalid-data");
+  if (!recalled) {
+    const auto valid_from = valid_from_ms(*document);
+    known.remember(*row->text, valid_from);
+    checked.valid = valid_from && *valid_from <= now;
+  }
+  if (want_document && checked.valid) {
+    known.remember_document(*document);
+    checked.document = std::move(*document);
+  }
+  return checked;
+}
+
+}  // namespace
+
+std::optional<bool> KnownRow::recall(std::string_view text, std::uint64_t now_ms) const {
+  if (!known_ || text != text_) return std::nullopt;
+  return valid_from_ && *valid_from_ <= now_ms;
+}
+
+void KnownRow::remember(std::string_view text, std::optional<std::uint64_t> valid_from) {
+  known_ = text.size() <= kMaxKeptBytes;
+  text_.assign(known_ ? text : std::string_view());
+  valid_from_ = valid_from;
+  document_.reset();
+}
+
+Result<StoredState> read_snapshot(sqlite::Database& db) {
+  auto row = read_row(db);
+  if (!row) return Error{row.error()};
+  StoredState stored{std::string(row->revision), std::nullopt};
+  if (!row->text) return stored;
+  auto document = parse_json_strict(*row->text);
+  if (!document) return fail("invalid-data");
+  stored.document = std::move(*document);
+  return stored;
+}
+
+Result<StateSnapshot> read_valid_snapshot(sqlite::Database& db, KnownRow& known) {
+  auto row = read_checked_row(db, known, /*want_document=*/true);
+  if (!row) return Error{row.error()};
+  if (!row->valid) return fail("invalid-data");
+  return StateSnapshot{std::move(row->revision),
+                       row->document ? std::move(*row->document) : Json(nullptr)};
+}
+
 Result<StateSnapshot> write_snapshot(sqlite::Database& db, const std::string& expected,
                                      std::optional<Json> document) {
-  if (document && !validate_state(*document, now_ms())) return fail("invalid-data");
+  KnownRow fresh;
+  return write_snapshot(db, expected, std::move(document), fresh);
+}
+
+Result<StateSnapshot> write_snapshot(sqlite::Database& db, const std::string& expected,
+                                     std::optional<Json> document, KnownRow& known) {
+  std::optional<std::uint64_t> valid_from;
+  if (document) {
+    valid_from = valid_from_ms(*document);
+    if (!valid_from || *valid_from > now_ms()) return fail("invalid-data");
+  }
   if (!db.exec("BEGIN IMMEDIATE")) return fail("failed");
 
-  auto stored = read_snapshot(db);
-  const bool stored_invalid =
-      stored && stored->document && !validate_state(*stored->document, now_ms());
+  auto stored = read_checked_row(db, known, /*want_document=*/false);
+  const bool stored_invalid = stored && !stored->valid;
   const bool reset = !document && expected == kResetInvalidState && (!stored || stored_invalid);
   if (!reset) {
     if (!stored) return roll_back(db, stored.error());
@@ -99,19 +192,21 @@ Result<StateSnapshot> write_snapshot(sqlite::Database& db, const std::string& ex
   }
 
   StateSnapshot snapshot{new_state_revision(), nullptr};
-  auto write = db.prepare(
+  auto kept = db.keep(
       "INSERT INTO state(id, revision, data) VALUES(1, ?1, ?2) ON CONFLICT(id) DO UPDATE SET "
       "revision=excluded.revision, data=excluded.data");
-  if (!write) return roll_back(db, "failed");
+  if (!kept) return roll_back(db, "failed");
+  sqlite::KeptStatement& write = *kept;
+  const std::string text = document ? to_canonical_json_text(*document) : std::string();
   const bool bound = write->bind_text(1, snapshot.revision) &&
-                     (document ? write->bind_text(2, to_canonical_json_text(*document))
-                               : write->bind_null(2));
+                     (document ? write->bind_text(2, text) : write->bind_null(2));
   if (!bound || write->step() != sqlite::Step::Done) return roll_back(db, "failed");
-  write = sqlite::Statement();  // finalised before COMMIT
+  write.finish();  // reset before COMMIT
   if (document) snapshot.data = std::move(*document);
 
   if (!document && !db.exec("DELETE FROM desktop_options")) return roll_back(db, "failed");
   if (!db.exec("COMMIT")) return roll_back(db, "failed");
+  if (document) known.remember(text, valid_from);
   return snapshot;
 }
 

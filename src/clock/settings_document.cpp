@@ -143,9 +143,11 @@ bool is_hh_mm(std::string_view text) {
 }
 
 void sort_sessions_by_start(std::vector<Session>& sessions) {
-  std::stable_sort(sessions.begin(), sessions.end(), [](const Session& a, const Session& b) {
-    return a.started_at_ms < b.started_at_ms;
-  });
+  auto by_start = [](const Session& a, const Session& b) { return a.started_at_ms < b.started_at_ms; };
+  // Stored and committed histories are already in order; sorting them would
+  // only move every session twice.
+  if (std::is_sorted(sessions.begin(), sessions.end(), by_start)) return;
+  std::stable_sort(sessions.begin(), sessions.end(), by_start);
 }
 
 }  // namespace orvane::clock

@@ -46,6 +46,7 @@ struct Guarded {
 struct State {
   Guarded<ReminderPlan> plan;
   Guarded<ClockStore> store;
+  KnownRow known_row;  // of the store's row; under store.mutex
   Guarded<Options> options;
 };
 

@@ -1,5 +1,6 @@
 #include "clock/validate_state.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "support/json_canonical.h"
@@ -47,7 +48,8 @@ bool recording_session_has_end_key(const Json& document) {
   for (const Json& session : *sessions) {
     if (!session.is_object()) continue;
     const auto status = session.find("status");
-    if (status != session.end() && status->is_string() && *status == "recording" &&
+    if (status != session.end() && status->is_string() &&
+        status->get_ref<const std::string&>() == "recording" &&
         session.contains("endedAtMs")) {
       return true;
     }
@@ -72,30 +74,36 @@ bool passes_preferences_rules(const Preferences& p) {
   return p.storage.remember_settings;
 }
 
-bool passes_session_rules(std::vector<Session>& sessions, std::uint64_t now_ms) {
+// The session rules but those against the present moment, which only need
+// the latest time the history names: it is returned (0 for none), or nothing
+// when a rule fails.
+std::optional<std::uint64_t> latest_time_of_sound_sessions(std::vector<Session>& sessions) {
   sort_sessions_by_start(sessions);
   std::unordered_set<std::string_view> ids;
   ids.reserve(sessions.size());
+  std::uint64_t latest = 0;
   for (std::size_t i = 0; i < sessions.size(); ++i) {
     const Session& s = sessions[i];
     const bool last = i + 1 == sessions.size();
-    if (s.schema_version != 1) return false;
-    if (!is_uuid_text(s.id) || !ids.insert(s.id).second) return false;
-    if (s.started_at_ms > now_ms || s.started_at_ms > kLastMs) return false;
-    if (!is_known_zone(s.time_zone)) return false;
-    if (!passes_schedule_rule(s.schedule_snapshot)) return false;
+    if (s.schema_version != 1) return std::nullopt;
+    if (!is_uuid_text(s.id) || !ids.insert(s.id).second) return std::nullopt;
+    if (s.started_at_ms > kLastMs) return std::nullopt;
+    latest = std::max(latest, s.started_at_ms);
+    if (!is_known_zone(s.time_zone)) return std::nullopt;
+    if (!passes_schedule_rule(s.schedule_snapshot)) return std::nullopt;
     if (s.status == "recording") {
-      if (s.ended_at_ms || !last) return false;
+      if (s.ended_at_ms || !last) return std::nullopt;
     } else if (s.status == "ended") {
-      if (!s.ended_at_ms) return false;
+      if (!s.ended_at_ms) return std::nullopt;
       const std::uint64_t end = *s.ended_at_ms;
-      if (end <= s.started_at_ms || end > now_ms || end > kLastMs) return false;
-      if (!last && sessions[i + 1].started_at_ms < end) return false;
+      if (end <= s.started_at_ms || end > kLastMs) return std::nullopt;
+      latest = std::max(latest, end);
+      if (!last && sessions[i + 1].started_at_ms < end) return std::nullopt;
     } else {
-      return false;
+      return std::nullopt;
     }
   }
-  return true;
+  return latest;
 }
 
 }  // namespace
@@ -125,17 +133,22 @@ bool is_uuid_text(std::string_view text) {
   }
 }
 
-bool validate_state(const Json& document, std::uint64_t now_ms) {
-  if (compact_json_size(document, kMaxDocumentBytes) > kMaxDocumentBytes) return false;
-  if (recording_session_has_end_key(document)) return false;
+std::optional<std::uint64_t> valid_from_ms(const Json& document) {
+  if (compact_json_size(document, kMaxDocumentBytes) > kMaxDocumentBytes) return std::nullopt;
+  if (recording_session_has_end_key(document)) return std::nullopt;
   auto data = deserialize_data(document);
-  if (!data) return false;
-  if (data->schema_version != 1 || data->preferences.schema_version != 1) return false;
-  if (!passes_preferences_rules(data->preferences)) return false;
-  if (data->sessions.size() > kMaxSessions) return false;
-  if (data->sessions.empty()) return true;
-  if (!data->preferences.storage.history_enabled) return false;
-  return passes_session_rules(data->sessions, now_ms);
+  if (!data) return std::nullopt;
+  if (data->schema_version != 1 || data->preferences.schema_version != 1) return std::nullopt;
+  if (!passes_preferences_rules(data->preferences)) return std::nullopt;
+  if (data->sessions.size() > kMaxSessions) return std::nullopt;
+  if (data->sessions.empty()) return 0;
+  if (!data->preferences.storage.history_enabled) return std::nullopt;
+  return latest_time_of_sound_sessions(data->sessions);
+}
+
+bool validate_state(const Json& document, std::uint64_t now_ms) {
+  const auto from = valid_from_ms(document);
+  return from && *from <= now_ms;
 }
 
 }  // namespace orvane::clock

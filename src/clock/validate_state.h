@@ -3,6 +3,7 @@
 // it is stored, after it is read back, and inside a settings backup.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "clock/settings_document.h"
@@ -16,6 +17,11 @@ inline constexpr std::size_t kMaxSessions = 1000;
 inline constexpr std::uint64_t kLastMs = 4'102'444'799'999;
 
 bool validate_state(const Json& document, std::uint64_t now_ms);
+
+// The moment from which validate_state accepts the document, or nothing when
+// it never does: the present moment only bounds the times of the history, so
+// a document is valid at every moment from its latest recorded time on.
+std::optional<std::uint64_t> valid_from_ms(const Json& document);
 
 // The schedule rule: version 1, "follow-device", two different clock times.
 bool passes_schedule_rule(const Schedule& schedule);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "support/json_quick_reader.h"
 #include "support/secret_memory.h"
 
 // The reader's lexer keeps every token twice while it reads it: the raw
@@ -73,18 +74,6 @@ class LexedInput {
   const char* end_;
 };
 
-// Zeroes every string of a tree that is about to be dropped.
-void zero_strings(Json& value) {
-  if (value.is_string()) {
-    auto& text = value.get_ref<std::string&>();
-    sodium_memzero(text.data(), text.size());
-    return;
-  }
-  // A scalar iterates over itself: only containers are walked.
-  if (!value.is_structured()) return;
-  for (Json& element : value) zero_strings(element);
-}
-
 // Builds an ordered_json through the SAX interface so that every rule is
 // enforced while reading, before any value exists. Each string is copied
 // out of the lexer's wiped buffer at its exact size, so no growing copy of
@@ -127,7 +116,7 @@ class StrictBuilder final : public nlohmann::json_sax<LexedJson> {
   Json take() { return std::move(root_); }
   // A refused text may still carry a passphrase: what was read of it is
   // zeroed before the partial tree is freed.
-  void drop() { zero_strings(root_); }
+  void drop() { wipe_json_strings(root_); }
 
  private:
   struct Frame {
@@ -198,9 +187,8 @@ class StrictBuilder final : public nlohmann::json_sax<LexedJson> {
   std::string error_;
 };
 
-}  // namespace
-
-Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
+// The refusals both readers share, before either looks at the grammar.
+Result<void> refuse_unreadable_bytes(std::string_view text) {
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
     return fail("byte-order mark before JSON");
@@ -211,6 +199,10 @@ Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
     return fail("NUL byte at byte " + std::to_string(nul));
   }
+  return {};
+}
+
+Result<Json> read_with_library_lexer(std::string_view text, std::size_t max_depth) {
   StrictBuilder builder(max_depth);
   nlohmann::detail::parser<LexedJson, LexedInput> parser(LexedInput(text), nullptr,
                                                          /*allow_exceptions=*/true,
@@ -221,6 +213,32 @@ Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
     return fail(builder.error().empty() ? "malformed JSON" : builder.error());
   }
   return builder.take();
+}
+
+}  // namespace
+
+void wipe_json_strings(Json& value) {
+  if (value.is_string()) {
+    auto& text = value.get_ref<std::string&>();
+    sodium_memzero(text.data(), text.size());
+    return;
+  }
+  // A scalar iterates over itself: only containers are walked.
+  if (!value.is_structured()) return;
+  for (Json& element : value) wipe_json_strings(element);
+}
+
+Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
+  if (auto readable = refuse_unreadable_bytes(text); !readable) return Error{readable.error()};
+  // The common case; whatever the quick reader leaves, refusals included, the
+  // full reader decides and explains.
+  if (auto quick = read_json_quickly(text, max_depth)) return std::move(*quick);
+  return read_with_library_lexer(text, max_depth);
+}
+
+Result<Json> parse_json_strict_fully(std::string_view text, std::size_t max_depth) {
+  if (auto readable = refuse_unreadable_bytes(text); !readable) return Error{readable.error()};
+  return read_with_library_lexer(text, max_depth);
 }
 
 std::string to_json_text(const Json& value) {

@@ -22,6 +22,15 @@ inline constexpr std::size_t kMaxJsonDepth = 64;
 // Parses one complete JSON text. The error text says why it was refused.
 Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
 
+// The same reader without its quick path in front: every text goes through
+// the library's lexer. parse_json_strict answers exactly as this does; the
+// two exist apart so that tests can hold one against the other.
+Result<Json> parse_json_strict_fully(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
+
+// Zeroes every string value of a tree that is about to be dropped: a
+// refused or finished text may have carried a passphrase.
+void wipe_json_strings(Json& value);
+
 // Compact text with members in the order the value holds them.
 std::string to_json_text(const Json& value);
 

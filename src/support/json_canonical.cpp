@@ -1,6 +1,7 @@
 #include "support/json_canonical.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -53,6 +54,20 @@ void write_string(Sink& sink, std::string_view s) {
   sink.put('"');
 }
 
+// Counting needs only how much longer each byte's escape is than the byte.
+constexpr std::array<std::uint8_t, 256> kEscapeExtraBytes = [] {
+  std::array<std::uint8_t, 256> extra{};
+  for (int c = 0; c < 0x20; ++c) extra[static_cast<std::size_t>(c)] = 5;  // \u00XX
+  for (char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) extra[static_cast<unsigned char>(c)] = 1;
+  return extra;
+}();
+
+void write_string(CountingSink& sink, std::string_view s) {
+  std::size_t count = s.size() + 2;
+  for (char c : s) count += kEscapeExtraBytes[static_cast<unsigned char>(c)];
+  sink.count += count;
+}
+
 template <class Integer, class Sink>
 void write_integer(Sink& sink, Integer value) {
   char buffer[24];
@@ -66,22 +81,31 @@ void write_value(Sink& sink, const Json& value) {
   switch (value.type()) {
     case Json::value_t::object: {
       const auto& members = value.get_ref<const Json::object_t&>();
-      std::vector<const Json::object_t::value_type*> order;
-      order.reserve(members.size());
-      for (const auto& member : members) order.push_back(&member);
-      if constexpr (kSorted) {
-        std::sort(order.begin(), order.end(),
-                  [](const auto* a, const auto* b) { return a->first < b->first; });
-      }
       sink.put('{');
       bool first = true;
-      for (const auto* member : order) {
-        if (sink.full()) return;
+      auto write_member = [&](const Json::object_t::value_type& member) {
         if (!first) sink.put(',');
         first = false;
-        write_string(sink, member->first);
+        write_string(sink, member.first);
         sink.put(':');
-        write_value<kSorted>(sink, member->second);
+        write_value<kSorted>(sink, member.second);
+      };
+      if constexpr (kSorted) {
+        std::vector<const Json::object_t::value_type*> order;
+        order.reserve(members.size());
+        for (const auto& member : members) order.push_back(&member);
+        std::sort(order.begin(), order.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
+        for (const auto* member : order) {
+          if (sink.full()) return;
+          write_member(*member);
+        }
+      } else {
+        // Counting needs no order: the members as they are.
+        for (const auto& member : members) {
+          if (sink.full()) return;
+          write_member(member);
+        }
       }
       sink.put('}');
       return;

@@ -80,8 +80,11 @@ const Json* RecordReader::find(std::string_view name) const {
     const auto at = std::find(members_.begin(), members_.end(), name);
     return at == members_.end() ? nullptr : &value_[static_cast<std::size_t>(at - members_.begin())];
   }
-  const auto found = value_.find(std::string(name));
-  return found == value_.end() ? nullptr : &*found;
+  // The members themselves, compared as views: no key is built to look one up.
+  for (const auto& member : value_.get_ref<const Json::object_t&>()) {
+    if (member.first == name) return &member.second;
+  }
+  return nullptr;
 }
 
 const Json* RecordReader::required(std::string_view name) {

@@ -70,6 +70,15 @@ Step Statement::step() {
 
 void Statement::reset() { sqlite3_reset(handle_); }
 
+void Statement::clear_bindings() { sqlite3_clear_bindings(handle_); }
+
+void KeptStatement::finish() {
+  if (statement_ == nullptr) return;
+  statement_->reset();
+  statement_->clear_bindings();
+  statement_ = nullptr;
+}
+
 int Statement::column_type(int column) const { return sqlite3_column_type(handle_, column); }
 
 std::int64_t Statement::column_int64(int column) const {
@@ -90,12 +99,14 @@ std::span<const std::uint8_t> Statement::column_blob(int column) const {
   return {bytes, static_cast<std::size_t>(size)};
 }
 
-Database::Database(Database&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+Database::Database(Database&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), kept_(std::move(other.kept_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = std::exchange(other.handle_, nullptr);
+    kept_ = std::move(other.kept_);
   }
   return *this;
 }
@@ -103,8 +114,9 @@ Database& Database::operator=(Database&& other) noexcept {
 Database::~Database() { close(); }
 
 void Database::close() {
-  // Every statement is finalised by its owner before this point, so close
-  // cannot be refused as busy.
+  // Every statement is finalised by its owner before this point, the kept
+  // ones here, so close cannot be refused as busy.
+  kept_.clear();
   if (handle_ != nullptr) sqlite3_close(std::exchange(handle_, nullptr));
 }
 
@@ -149,6 +161,16 @@ Result<Statement> Database::prepare(Sql sql) {
   Statement statement(handle);
   if (rc != SQLITE_OK || handle == nullptr) return fail(last_error());
   return statement;
+}
+
+Result<KeptStatement> Database::keep(Sql sql) {
+  for (auto& [text, statement] : kept_) {
+    if (std::strcmp(text, sql.c_str()) == 0) return KeptStatement(statement);
+  }
+  auto prepared = prepare(sql);
+  if (!prepared) return Error{prepared.error()};
+  kept_.emplace_back(sql.c_str(), std::move(*prepared));
+  return KeptStatement(kept_.back().second);
 }
 
 Result<std::int32_t> Database::user_version() {

@@ -6,9 +6,11 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "support/result.h"
 
@@ -45,6 +47,8 @@ class Statement {
   Step step();
   // Makes the statement ready to run again; its parameters stay bound.
   void reset();
+  // Unbinds every parameter, so the statement holds no copy of a value.
+  void clear_bindings();
 
   // Columns are numbered from 0. The type is SQLite's storage class of the
   // current row's value (SQLITE_INTEGER, SQLITE_TEXT, ...).
@@ -55,6 +59,27 @@ class Statement {
 
  private:
   sqlite3_stmt* handle_ = nullptr;
+};
+
+// One use of a statement the connection keeps prepared (Database::keep).
+// Ending the use resets it, which ends the read it may hold open, and
+// unbinds its parameters, so it keeps no copy of a value between uses.
+class KeptStatement {
+ public:
+  explicit KeptStatement(Statement& statement) : statement_(&statement) {}
+  KeptStatement(KeptStatement&& other) noexcept
+      : statement_(std::exchange(other.statement_, nullptr)) {}
+  KeptStatement& operator=(KeptStatement&&) = delete;
+  KeptStatement(const KeptStatement&) = delete;
+  KeptStatement& operator=(const KeptStatement&) = delete;
+  ~KeptStatement() { finish(); }
+
+  Statement* operator->() const { return statement_; }
+  // Ends the use now, before the owner's scope does (before a COMMIT).
+  void finish();
+
+ private:
+  Statement* statement_;
 };
 
 class Database {
@@ -84,6 +109,10 @@ class Database {
   // Runs a fixed batch of statements.
   Result<void> exec(Sql sql);
   Result<Statement> prepare(Sql sql);
+  // The statement for `sql`, prepared on its first use and kept until the
+  // connection closes: for the statements every command runs. One use at a
+  // time per text.
+  Result<KeptStatement> keep(Sql sql);
 
   // Reads "PRAGMA user_version" as SQLite stores it (a signed 32-bit value).
   Result<std::int32_t> user_version();
@@ -100,6 +129,9 @@ class Database {
  private:
   explicit Database(sqlite3* handle) : handle_(handle) {}
   sqlite3* handle_ = nullptr;
+  // Finalised before the handle closes; a deque, so a statement in use stays
+  // where it is while another is added.
+  std::deque<std::pair<const char*, Statement>> kept_;
 };
 
 }  // namespace orvane::sqlite

@@ -69,7 +69,7 @@ ZoneNames ZoneNames::from_tzdata_zi(std::string_view text) {
 }
 
 bool ZoneNames::contains(std::string_view name) const {
-  return names_.find(std::string(name)) != names_.end();
+  return names_.find(name) != names_.end();
 }
 
 const ZoneNames& system_zone_names() {

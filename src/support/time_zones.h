@@ -22,7 +22,12 @@ class ZoneNames {
   std::size_t size() const { return names_.size(); }
 
  private:
-  std::unordered_set<std::string> names_;
+  // Looked up by a view of the name, without a copy of it.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  std::unordered_set<std::string, Hash, std::equal_to<>> names_;
 };
 
 inline constexpr const char* kTzdataPath = "/usr/share/zoneinfo/tzdata.zi";

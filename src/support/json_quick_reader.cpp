@@ -1,0 +1,426 @@
+#include "support/json_quick_reader.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "support/utf8.h"
+
+namespace orvane {
+namespace {
+
+// Deeper limits than this are left to the full reader, which keeps its own
+// stack; this one recurses once per level.
+constexpr std::size_t kMaxQuickDepth = 256;
+// Objects with more members than this check repeats with a set, not a scan.
+constexpr std::size_t kLinearScanMembers = 16;
+
+// Bytes that stand for themselves inside a string: printable ASCII but the
+// quotation mark and the backslash.
+constexpr std::array<bool, 256> kPlainStringBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
+bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t code_point) {
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else if (code_point < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+}
+
+// One string token: the bytes between its quotation marks.
+struct StringToken {
+  std::string_view raw;
+  bool escaped = false;
+};
+
+// Reads the four hex digits of a \u escape at `at`, or -1.
+long hex4(const char* at, const char* end) {
+  if (end - at < 4) return -1;
+  long value = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int digit = hex_value(at[i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// Decodes the escapes of a token that scan_string accepted.
+void decode_escaped(std::string_view raw, std::string& out) {
+  out.reserve(raw.size());  // never longer than its escaped form
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c != '\\') {
+      out.push_back(c);
+      continue;
+    }
+    const char kind = raw[++i];
+    switch (kind) {
+      case 'b': out.push_back('\b'); break;
+      case 'f': out.push_back('\f'); break;
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case 'u': {
+        auto code_point = static_cast<std::uint32_t>(hex4(raw.data() + i + 1, raw.data() + raw.size()));
+        i += 4;
+        if (code_point >= 0xD800 && code_point <= 0xDBFF) {
+          const auto low = static_cast<std::uint32_t>(hex4(raw.data() + i + 3, raw.data() + raw.size()));
+          i += 6;
+          code_point = 0x10000 + ((code_point - 0xD800) << 10) + (low - 0xDC00);
+        }
+        append_utf8(out, code_point);
+        break;
+      }
+      default: out.push_back(kind);  // '"', '\\' or '/'
+    }
+  }
+}
+
+// One pass over the text. The checking pass (kBuild false) reads the whole
+// grammar and notes each container's element count in the order the
+// containers open; the building pass reads the same text again with those
+// counts and fills the tree. Any false means "leave it to the full reader".
+template <bool kBuild>
+class Pass {
+ public:
+  Pass(std::string_view text, std::vector<std::uint32_t>& counts, std::size_t max_depth)
+      : at_(text.data()), end_(text.data() + text.size()), counts_(counts), max_depth_(max_depth) {}
+
+  bool document(Json* root) {
+    skip_white_space();
+    if (!value(root, 0)) return false;
+    skip_white_space();
+    return at_ == end_;
+  }
+
+ private:
+  void skip_white_space() {
+    while (at_ != end_ && is_white_space(*at_)) ++at_;
+  }
+
+  bool next_is(char c) const { return at_ != end_ && *at_ == c; }
+
+  bool value(Json* out, std::size_t depth) {
+    if (at_ == end_) return false;
+    switch (*at_) {
+      case '{': return object(out, depth + 1);
+      case '[': return array(out, depth + 1);
+      case '"': return string_value(out);
+      case 't': return literal("true", out, true);
+      case 'f': return literal("false", out, false);
+      case 'n': return literal("null", out, nullptr);
+      default: return number(out);
+    }
+  }
+
+  template <class Scalar>
+  bool literal(std::string_view word, Json* out, Scalar scalar) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size() ||
+        std::memcmp(at_, word.data(), word.size()) != 0) {
+      return false;
+    }
+    at_ += word.size();
+    if constexpr (kBuild) *out = Json(scalar);
+    return true;
+  }
+
+  // A string token from its opening quotation mark: control characters
+  // refused, escapes and UTF-8 checked, a high surrogate only with its low.
+  bool scan_string(StringToken& token) {
+    ++at_;
+    const char* start = at_;
+    for (;;) {
+      while (at_ != end_ && kPlainStringBytes[static_cast<unsigned char>(*at_)]) ++at_;
+      if (at_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '"') break;
+      if (c == '\\') {
+        if (!scan_escape()) return false;
+        token.escaped = true;
+        continue;
+      }
+      if (c < 0x20) return false;
+      const std::size_t length = utf8_sequence_length(reinterpret_cast<const unsigned char*>(at_),
+                                                      reinterpret_cast<const unsigned char*>(end_));
+      if (length == 0) return false;
+      at_ += length;
+    }
+    token.raw = std::string_view(start, static_cast<std::size_t>(at_ - start));
+    ++at_;
+    return true;
+  }
+
+  bool scan_escape() {
+    if (end_ - at_ < 2) return false;
+    const char kind = at_[1];
+    at_ += 2;
+    switch (kind) {
+      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+        return true;
+      case 'u': break;
+      default: return false;
+    }
+    const long code_point = hex4(at_, end_);
+    if (code_point < 0) return false;
+    at_ += 4;
+    if (code_point >= 0xDC00 && code_point <= 0xDFFF) return false;
+    if (code_point < 0xD800 || code_point > 0xDBFF) return true;
+    if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') return false;
+    const long low = hex4(at_ + 2, end_);
+    if (low < 0xDC00 || low > 0xDFFF) return false;
+    at_ += 6;
+    return true;
+  }
+
+  bool string_value(Json* out) {
+    StringToken token;
+    if (!scan_string(token)) return false;
+    if constexpr (kBuild) {
+      *out = Json(Json::value_t::string);
+      auto& text = out->get_ref<std::string&>();
+      if (token.escaped) {
+        decode_escaped(token.raw, text);
+      } else {
+        text.assign(token.raw.data(), token.raw.size());
+      }
+    }
+    return true;
+  }
+
+  bool number(Json* out) {
+    const char* start = at_;
+    if (next_is('-')) ++at_;
+    if (next_is('0')) {
+      ++at_;
+    } else if (at_ != end_ && *at_ >= '1' && *at_ <= '9') {
+      while (at_ != end_ && is_digit(*at_)) ++at_;
+    } else {
+      return false;
+    }
+    bool integer = true;
+    if (next_is('.')) {
+      integer = false;
+      ++at_;
+      if (at_ == end_ || !is_digit(*at_)) return false;
+      while (at_ != end_ && is_digit(*at_)) ++at_;
+    }
+    if (next_is('e') || next_is('E')) {
+      integer = false;
+      ++at_;
+      if (next_is('+') || next_is('-')) ++at_;
+      if (at_ == end_ || !is_digit(*at_)) return false;
+      while (at_ != end_ && is_digit(*at_)) ++at_;
+    }
+    return convert(start, integer, out);
+  }
+
+  // The library's kinds: a non-negative integer is unsigned, a negative one
+  // signed ("-0" kept as the float -0.0, as the full reader keeps it), and
+  // anything with a fraction or exponent a double. The checking pass
+  // converts too, so that the building pass never gives up half-way.
+  bool convert(const char* start, bool integer, Json* out) {
+    if (integer && *start == '-') {
+      std::int64_t v = 0;
+      const auto read = std::from_chars(start, at_, v);
+      if (read.ec != std::errc() || read.ptr != at_) return false;
+      if constexpr (kBuild) *out = v == 0 ? Json(-0.0) : Json(v);
+      return true;
+    }
+    if (integer) {
+      std::uint64_t v = 0;
+      const auto read = std::from_chars(start, at_, v);
+      if (read.ec != std::errc() || read.ptr != at_) return false;
+      if constexpr (kBuild) *out = Json(v);
+      return true;
+    }
+    double v = 0;
+    const auto read = std::from_chars(start, at_, v);
+    if (read.ec != std::errc() || read.ptr != at_) return false;
+    if constexpr (kBuild) *out = Json(v);
+    return true;
+  }
+
+  // The element count of the container that opens now.
+  std::uint32_t open_count(std::size_t& slot) {
+    if constexpr (kBuild) {
+      return counts_[next_count_++];
+    } else {
+      slot = counts_.size();
+      counts_.push_back(0);
+      return 0;
+    }
+  }
+
+  // The elements of a container up to its `close` byte, each read by `one`;
+  // `count` is how many there were.
+  template <class One>
+  bool elements(char close, std::uint32_t& count, One one) {
+    skip_white_space();
+    if (next_is(close)) {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      skip_white_space();
+      if (!one()) return false;
+      ++count;
+      skip_white_space();
+      if (next_is(',')) {
+        ++at_;
+        continue;
+      }
+      if (!next_is(close)) return false;
+      ++at_;
+      return true;
+    }
+  }
+
+  bool array(Json* out, std::size_t depth) {
+    if (depth > max_depth_) return false;
+    ++at_;
+    std::size_t slot = 0;
+    const std::uint32_t expected = open_count(slot);
+    Json::array_t* items = nullptr;
+    if constexpr (kBuild) {
+      *out = Json::array();
+      items = &out->get_ref<Json::array_t&>();
+      items->reserve(expected);
+    }
+    std::uint32_t count = 0;
+    const bool read = elements(']', count, [&] {
+      Json* element = nullptr;
+      if constexpr (kBuild) {
+        if (items->size() == expected) return false;  // the passes disagree: never grow
+        element = &items->emplace_back();
+      }
+      return value(element, depth);
+    });
+    if (!read) return false;
+    if constexpr (!kBuild) counts_[slot] = count;
+    return true;
+  }
+
+  bool object(Json* out, std::size_t depth) {
+    if (depth > max_depth_) return false;
+    ++at_;
+    std::size_t slot = 0;
+    const std::uint32_t expected = open_count(slot);
+    Json::object_t* members = nullptr;
+    const std::size_t first_name = names_.size();
+    std::unordered_set<std::string_view> seen;
+    if constexpr (kBuild) {
+      *out = Json::object();
+      members = &out->get_ref<Json::object_t&>();
+      members->reserve(expected);
+    }
+    std::uint32_t count = 0;
+    const bool read = elements('}', count, [&] {
+      StringToken name;
+      if (!next_is('"') || !scan_string(name)) return false;
+      Json* member = nullptr;
+      if constexpr (kBuild) {
+        if (members->size() == expected) return false;  // the passes disagree: never grow
+        member = add_member(*members, name);
+      } else {
+        if (!is_new_name(name, first_name, seen)) return false;
+      }
+      skip_white_space();
+      if (!next_is(':')) return false;
+      ++at_;
+      skip_white_space();
+      return value(member, depth);
+    });
+    if (!read) return false;
+    if constexpr (!kBuild) {
+      counts_[slot] = count;
+      names_.resize(first_name);
+    }
+    return true;
+  }
+
+  // Whether the object whose names start at `first_name` has not had this
+  // one yet. Repeats are found here, in the checking pass, so a refused
+  // text is never copied into a tree (it may carry a passphrase). A name
+  // written with escapes is left to the full reader, which compares names
+  // as decoded.
+  bool is_new_name(const StringToken& name, std::size_t first_name,
+                   std::unordered_set<std::string_view>& seen) {
+    if (name.escaped) return false;
+    const std::size_t known = names_.size() - first_name;
+    if (known < kLinearScanMembers) {
+      for (std::size_t i = first_name; i < names_.size(); ++i) {
+        if (names_[i] == name.raw) return false;
+      }
+    } else {
+      if (seen.empty()) seen.insert(names_.begin() + static_cast<std::ptrdiff_t>(first_name), names_.end());
+      if (!seen.insert(name.raw).second) return false;
+    }
+    names_.push_back(name.raw);
+    return true;
+  }
+
+  // Appends the member named by `name`, which the checking pass found new
+  // and written without escapes.
+  static Json* add_member(Json::object_t& members, const StringToken& name) {
+    members.Container::emplace_back(std::piecewise_construct,
+                                    std::forward_as_tuple(name.raw.data(), name.raw.size()),
+                                    std::forward_as_tuple());
+    return &members.back().second;
+  }
+
+  const char* at_;
+  const char* end_;
+  std::vector<std::uint32_t>& counts_;
+  std::size_t next_count_ = 0;
+  // The names of the objects open in the checking pass, innermost last.
+  std::vector<std::string_view> names_;
+  std::size_t max_depth_;
+};
+
+}  // namespace
+
+std::optional<Json> read_json_quickly(std::string_view text, std::size_t max_depth) {
+  if (max_depth > kMaxQuickDepth) return std::nullopt;
+  std::vector<std::uint32_t> counts;
+  if (!Pass<false>(text, counts, max_depth).document(nullptr)) return std::nullopt;
+  Json root;
+  if (!Pass<true>(text, counts, max_depth).document(&root)) {
+    // Not reached for a text the checking pass took; kept for safety.
+    wipe_json_strings(root);
+    return std::nullopt;
+  }
+  return root;
+}
+
+}  // namespace orvane

@@ -1,0 +1,114 @@
+// The strict reader's quick path: it takes the ordinary texts itself, as
+// the same tree the library-lexer reader builds, and leaves every refused
+// text (and the few numbers it does not convert) to that reader, so the
+// answer and its refusal text never depend on which path ran.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "json_same_tree.h"
+#include "support/json.h"
+#include "support/json_quick_reader.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::string_literals;
+using testing::same_tree;
+
+TEST(QuickJsonReaderTest, TakesOrdinaryTextsAsTheFullReaderReadsThem) {
+  const std::string many_members = [] {
+    std::string text = "{";
+    for (int i = 0; i < 40; ++i) text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i);
+    return text + "}";
+  }();
+  const std::string texts[] = {
+      R"({"b":1,"a":{"d":[1,2.5,"x"],"c":null},"e":true,"f":false})",
+      " \t\r\n[ 1 , { \"a\" : [ ] } , { } ] \n",
+      R"(["\"\\\/\b\f\n\r\t","\u0041\u00e9\u20AC","\ud83d\ude00","a\u0000b"])",
+      "[\"é€😀\",\"\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF\"]",
+      R"([0,-0,-0.0,1.5,-1,1e5,1E-5,2.5e+3,18446744073709551615,-9223372036854775808,1e308])",
+      many_members,
+      std::string(64, '[') + std::string(64, ']'),
+      R"("a lone string")",
+      "17",
+      "null",
+  };
+  for (const std::string& text : texts) {
+    auto quick = read_json_quickly(text, kMaxJsonDepth);
+    auto full = parse_json_strict_fully(text);
+    ASSERT_TRUE(full.ok()) << text << ": " << full.error();
+    ASSERT_TRUE(quick.has_value()) << text;
+    EXPECT_TRUE(same_tree(*quick, *full)) << text;
+  }
+  auto minus_zero = read_json_quickly("-0", kMaxJsonDepth);
+  ASSERT_TRUE(minus_zero.has_value());
+  EXPECT_TRUE(minus_zero->is_number_float());
+  EXPECT_TRUE(std::signbit(minus_zero->get<double>()));
+}
+
+TEST(QuickJsonReaderTest, LeavesRefusalsAndRareNumbersToTheFullReader) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool full_reader_accepts;
+  };
+  const Case cases[] = {
+      {"repeated member", R"({"a":1,"a":2})", false},
+      {"repeated member spelled with an escape", R"({"a":1,"\u0061":2})", false},
+      {"repeated member in a large object",
+       R"({"a0":0,"a1":1,"a2":2,"a3":3,"a4":4,"a5":5,"a6":6,"a7":7,"a8":8,"a9":9,"b0":0,"b1":1,"b2":2,"b3":3,"b4":4,"b5":5,"b6":6,"a3":3})",
+       false},
+      {"nesting past the cap", std::string(65, '[') + std::string(65, ']'), false},
+      {"trailing bytes", "{} x", false},
+      {"trailing comma", "[1,]", false},
+      {"missing value", R"({"a":})", false},
+      {"unclosed", R"({"a":[1,2)", false},
+      {"empty text", "", false},
+      {"white space only", " \n", false},
+      {"leading zero", "01", false},
+      {"bare fraction", ".5", false},
+      {"fraction without digits", "1.", false},
+      {"exponent without digits", "1e+", false},
+      {"plus sign", "+1", false},
+      {"number too large for a double", "1e400", false},
+      {"cut literal", "tru", false},
+      {"raw control character", "\"a\tb\"", false},
+      {"unknown escape", R"("\x")", false},
+      {"short \\u escape", R"("\u12")", false},
+      {"lone low surrogate", R"("\udc00")", false},
+      {"high surrogate without its low", R"("\ud800x")", false},
+      {"high surrogate before a non-surrogate", R"("\ud800\u0041")", false},
+      {"overlong UTF-8", "\"\xC0\x80\"", false},
+      {"UTF-8 surrogate", "\"\xED\xA0\x80\"", false},
+      {"UTF-8 past U+10FFFF", "\"\xF4\x90\x80\x80\"", false},
+      {"cut UTF-8", "\"\xE2\x82\"", false},
+      {"invalid byte", "\"\xFF\"", false},
+      {"member name written with an escape", R"({"\u0061":1,"b":2})", true},
+      {"unsigned integer past 64 bits", "18446744073709551616", true},
+      {"negative integer past 64 bits", "-9223372036854775809", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(read_json_quickly(c.text, kMaxJsonDepth).has_value()) << c.name;
+    auto full = parse_json_strict_fully(c.text);
+    EXPECT_EQ(full.ok(), c.full_reader_accepts) << c.name;
+    auto answered = parse_json_strict(c.text);
+    ASSERT_EQ(answered.ok(), full.ok()) << c.name;
+    if (full.ok()) {
+      EXPECT_TRUE(same_tree(*answered, *full)) << c.name;
+    } else {
+      EXPECT_EQ(answered.error(), full.error()) << c.name;
+    }
+  }
+}
+
+TEST(QuickJsonReaderTest, AnswersTheCallersNestingCap) {
+  EXPECT_TRUE(read_json_quickly("[[1]]", 2).has_value());
+  EXPECT_FALSE(read_json_quickly("[[[1]]]", 2).has_value());
+  EXPECT_FALSE(parse_json_strict("[[[1]]]", 2).ok());
+}
+
+}  // namespace
+}  // namespace orvane
