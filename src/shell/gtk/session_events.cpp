@@ -107,21 +107,22 @@ void subscribe(const Hold& core, const char* interface, const char* member, cons
       hold(core), release));
 }
 
-void on_matches_in_place(GObject* bus, GAsyncResult* result, gpointer data) {
-  Hold core = take(data);
+// A finished call's reply, which the caller unrefs; the error's text otherwise.
+Result<GVariant*> call_reply(GObject* bus, GAsyncResult* result) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  if (core->ended) {
-    if (reply != nullptr) g_variant_unref(reply);
-    if (error != nullptr) g_error_free(error);
-    return;
-  }
-  if (reply == nullptr) {
-    std::string why = error->message;
-    g_error_free(error);
-    return core->settle(fail("system bus: " + why));
-  }
-  g_variant_unref(reply);
+  if (reply != nullptr) return reply;
+  std::string why = error->message;
+  g_error_free(error);
+  return fail(why);
+}
+
+void on_matches_in_place(GObject* bus, GAsyncResult* result, gpointer data) {
+  Hold core = take(data);
+  auto reply = call_reply(bus, result);
+  if (reply) g_variant_unref(*reply);
+  if (core->ended) return;
+  if (!reply) return core->settle(fail("system bus: " + reply.error()));
   core->settle({});
 }
 
@@ -148,17 +149,12 @@ void ask_for_path(const Hold& core, const char* method, GVariant* args, GAsyncRe
 
 // The path of a reply; the reason otherwise.
 Result<std::string> path_reply(GObject* bus, GAsyncResult* result) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  if (reply == nullptr) {
-    std::string why = error->message;
-    g_error_free(error);
-    return fail(why);
-  }
+  auto reply = call_reply(bus, result);
+  if (!reply) return fail(reply.error());
   const char* path = nullptr;
-  g_variant_get(reply, "(&o)", &path);
+  g_variant_get(*reply, "(&o)", &path);
   std::string found = path;
-  g_variant_unref(reply);
+  g_variant_unref(*reply);
   return found;
 }
 
@@ -183,18 +179,13 @@ void ask_by_environment(const Hold& core, const std::string& why) {
 // path is asked for by that id.
 void on_auto_session_id(GObject* bus, GAsyncResult* result, gpointer data) {
   Hold core = take(data);
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  auto finished = call_reply(bus, result);
   if (core->ended) {
-    if (reply != nullptr) g_variant_unref(reply);
-    if (error != nullptr) g_error_free(error);
+    if (finished) g_variant_unref(*finished);
     return;
   }
-  if (reply == nullptr) {
-    std::string why = error->message;
-    g_error_free(error);
-    return ask_by_environment(core, why);
-  }
+  if (!finished) return ask_by_environment(core, finished.error());
+  GVariant* reply = *finished;
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);
   std::string id;
