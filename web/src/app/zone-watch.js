@@ -13,20 +13,45 @@ const HALF_YEAR_MS = 182 * 86_400_000;
 // in which the world's rules differed widely, then now and half a year on.
 const SAMPLED = [1975, 1985, 1995, 2005, 2015].flatMap((year) => [Date.UTC(year, 0, 15), Date.UTC(year, 6, 15)]);
 
-function offsetsAround(now) {
-  const offsets = SAMPLED.map((instant) => new Date(instant).getTimezoneOffset());
-  offsets.push(new Date(now).getTimezoneOffset(), new Date(now + HALF_YEAR_MS).getTimezoneOffset());
-  return offsets.join(',');
+/**
+ * The cheap look: the zone's offsets at the sampled instants, now and half a
+ * year on, told apart by a number that changes whenever one of them does.
+ * It keeps one date and one array, so an unchanged second allocates nothing
+ * (garbage every second keeps the engine's collector and heap returning
+ * memory awake in an otherwise idle page).
+ */
+function createOffsetLook() {
+  const date = new Date(0);
+  const seen = new Int32Array(SAMPLED.length + 2);
+  let version = 0;
+  let changed = true;
+  const note = (index, instant) => {
+    date.setTime(instant);
+    const offset = date.getTimezoneOffset();
+    if (seen[index] !== offset) {
+      seen[index] = offset;
+      changed = true;
+    }
+  };
+  return function offsetsAround(now) {
+    for (let index = 0; index < SAMPLED.length; index += 1) note(index, SAMPLED[index]);
+    note(SAMPLED.length, now);
+    note(SAMPLED.length + 1, now + HALF_YEAR_MS);
+    if (changed) version += 1;
+    changed = false;
+    return version;
+  };
 }
 
 /**
  * @param {object} [options] for tests
  * @param {() => string} [options.read] the full read of the zone
- * @param {(now: number) => string} [options.offsets] the cheap look
+ * @param {(now: number) => unknown} [options.offsets] the cheap look: a value
+ *   that differs (!==) from the last one when the offsets changed
  * @param {() => number} [options.now]
  * @returns {() => string} the web view's zone, as `read` would answer now
  */
-export function createZoneWatch({ read = deviceTimeZone, offsets = offsetsAround, now = Date.now } = {}) {
+export function createZoneWatch({ read = deviceTimeZone, offsets = createOffsetLook(), now = Date.now } = {}) {
   let zone = '';
   let seen = null;
   let readAt = 0;
