@@ -56,6 +56,8 @@ class KnownRow {
   // The answer for a text whose document was just checked or written; the
   // document the text reads as is not known yet.
   void remember(std::string_view text, std::optional<std::uint64_t> valid_from);
+  // As remember, keeping the text itself rather than a copy of it.
+  void adopt(std::string&& text, std::optional<std::uint64_t> valid_from);
   // The document the remembered text was just read as.
   void remember_document(const Json& document) {
     if (known_) document_ = document;
@@ -65,6 +67,8 @@ class KnownRow {
   // A stored text may be of any length; only texts a document could have
   // are kept.
   static constexpr std::size_t kMaxKeptBytes = 2 * 1'048'576;
+  // What is known once text_ holds the remembered text (or nothing).
+  void settle(bool known, std::optional<std::uint64_t> valid_from);
   bool known_ = false;
   std::string text_;
   std::optional<std::uint64_t> valid_from_;

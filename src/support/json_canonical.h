@@ -5,6 +5,7 @@
 // members in ascending byte order of their names (arrays keep their order).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "support/json.h"
@@ -13,6 +14,9 @@
 namespace orvane {
 
 std::string to_canonical_json_text(const Json& value);
+// The same text, or nothing when it is longer than `limit` bytes; writing
+// stops soon after the limit is passed. Its length is compact_json_size's.
+std::optional<std::string> to_canonical_json_text(const Json& value, std::size_t limit);
 
 // The canonical text of a document that is about to be encrypted, in memory
 // that is wiped when freed; `size` (from compact_json_size) is reserved up

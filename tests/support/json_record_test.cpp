@@ -139,6 +139,32 @@ TEST(CanonicalJsonTest, SizeCountingMatchesAndStopsEarly) {
   EXPECT_EQ(compact_json_size(value, size - 1), size);  // limit + 1
 }
 
+TEST(CanonicalJsonTest, WritingWithALimitGivesTheTextOrNothing) {
+  const Json value = parse(R"({"b":[1,2,{"c":"d\u00e9"}],"a":null})");
+  const std::string text = to_canonical_json_text(value);
+  EXPECT_EQ(to_canonical_json_text(value, text.size()), text);
+  EXPECT_EQ(to_canonical_json_text(value, SIZE_MAX), text);
+  EXPECT_FALSE(to_canonical_json_text(value, text.size() - 1).has_value());
+  EXPECT_FALSE(to_canonical_json_text(value, 0).has_value());
+}
+
+// A record's few members are ordered without the heap; an object with more
+// members than that takes the other road, and both give the same order.
+TEST(CanonicalJsonTest, ObjectsOfEverySizeAreSorted) {
+  for (int count : {0, 1, 2, 15, 16, 17, 40}) {
+    Json object = Json::object();
+    std::string expected = "{";
+    for (int i = count - 1; i >= 0; --i) object["m" + std::to_string(100 + i)] = i;
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) expected += ",";
+      expected += "\"m" + std::to_string(100 + i) + "\":" + std::to_string(i);
+    }
+    expected += "}";
+    EXPECT_EQ(to_canonical_json_text(object), expected) << count;
+    EXPECT_EQ(compact_json_size(object, SIZE_MAX), expected.size()) << count;
+  }
+}
+
 TEST(StrictJsonTest, ManyMembersStayLinearAndRepeatsAreStillFound) {
   std::string text = "{";
   for (int i = 0; i < 100000; ++i) text += "\"k" + std::to_string(i) + "\":0,";
