@@ -113,6 +113,18 @@ TEST(RecordReaderTest, TheFirstProblemIsTheOneReported) {
   EXPECT_NE(record.finish().error().find("count"), std::string::npos);
 }
 
+// The declared names are held in the reader; a declaration longer than it
+// holds is a fault of the program, found the first time it runs.
+TEST(RecordReaderTest, SixteenMembersAreHeldAndMoreEndTheProcess) {
+  const Json value = parse(R"({"p":1})");
+  RecordReader sixteen(value, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p"});
+  EXPECT_EQ(sixteen.u64("p"), 1u);
+  EXPECT_TRUE(sixteen.finish().ok());
+  EXPECT_DEATH(RecordReader(value, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
+                                    "m", "n", "o", "p", "q"}),
+               "more members");
+}
+
 TEST(CanonicalJsonTest, SortsMembersByBytesAndKeepsArrays) {
   const Json value = parse(R"({"b":1,"a":{"é":[3,1,2],"Z":null,"z":true},"A":"x"})");
   EXPECT_EQ(to_canonical_json_text(value), R"({"A":"x","a":{"Z":null,"z":true,"é":[3,1,2]},"b":1})");
