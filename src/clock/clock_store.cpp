@@ -148,7 +148,13 @@ void KnownRow::remember(std::string_view text, std::optional<std::uint64_t> vali
 
 void KnownRow::adopt(std::string&& text, std::optional<std::uint64_t> valid_from) {
   const bool kept = text.size() <= kMaxKeptBytes;
-  text_ = kept ? std::move(text) : std::string();
+  if (kept) {
+    std::swap(text_, text);
+    spare_ = std::move(text);
+    spare_.clear();
+  } else {
+    text_.clear();
+  }
   settle(kept, valid_from);
 }
 
@@ -190,9 +196,8 @@ Result<StateSnapshot> write_snapshot(sqlite::Database& db, const std::string& ex
   std::string text;
   std::optional<std::uint64_t> valid_from;
   if (document) {
-    auto canonical = to_canonical_json_text(*document, kMaxDocumentBytes);
-    if (canonical) {
-      text = std::move(*canonical);
+    text = known.spare_buffer();
+    if (write_canonical_json_text(*document, kMaxDocumentBytes, text)) {
       valid_from = valid_from_ms(*document, text.size());
     }
     if (!valid_from || *valid_from > now_ms()) return fail("invalid-data");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "support/json.h"
@@ -58,6 +59,10 @@ class KnownRow {
   void remember(std::string_view text, std::optional<std::uint64_t> valid_from);
   // As remember, keeping the text itself rather than a copy of it.
   void adopt(std::string&& text, std::optional<std::uint64_t> valid_from);
+  // An empty string to write the next text into: the buffer of the text
+  // adopted before the present one, so that a commit after a commit of a
+  // large document takes no new buffer for its text.
+  std::string spare_buffer() { return std::exchange(spare_, std::string()); }
   // The document the remembered text was just read as.
   void remember_document(const Json& document) {
     if (known_) document_ = document;
@@ -71,6 +76,7 @@ class KnownRow {
   void settle(bool known, std::optional<std::uint64_t> valid_from);
   bool known_ = false;
   std::string text_;
+  std::string spare_;  // empty, with the capacity of an earlier text
   std::optional<std::uint64_t> valid_from_;
   std::optional<Json> document_;
 };

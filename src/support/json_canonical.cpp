@@ -176,12 +176,11 @@ std::string to_canonical_json_text(const Json& value) {
   return out;
 }
 
-std::optional<std::string> to_canonical_json_text(const Json& value, std::size_t limit) {
-  std::string out;
+bool write_canonical_json_text(const Json& value, std::size_t limit, std::string& out) {
+  out.clear();
   TextSink<std::string> sink{out, limit};
   write_value<true>(sink, value);
-  if (sink.full()) return std::nullopt;
-  return out;
+  return !sink.full();
 }
 
 SecretChars to_canonical_json_secret(const Json& value, std::size_t size) {

@@ -151,13 +151,16 @@ TEST(CanonicalJsonTest, SizeCountingMatchesAndStopsEarly) {
   EXPECT_EQ(compact_json_size(value, size - 1), size);  // limit + 1
 }
 
-TEST(CanonicalJsonTest, WritingWithALimitGivesTheTextOrNothing) {
+TEST(CanonicalJsonTest, WritingWithALimitGivesTheTextOrRefuses) {
   const Json value = parse(R"({"b":[1,2,{"c":"d\u00e9"}],"a":null})");
   const std::string text = to_canonical_json_text(value);
-  EXPECT_EQ(to_canonical_json_text(value, text.size()), text);
-  EXPECT_EQ(to_canonical_json_text(value, SIZE_MAX), text);
-  EXPECT_FALSE(to_canonical_json_text(value, text.size() - 1).has_value());
-  EXPECT_FALSE(to_canonical_json_text(value, 0).has_value());
+  std::string out = "left over from before";
+  EXPECT_TRUE(write_canonical_json_text(value, text.size(), out));
+  EXPECT_EQ(out, text);
+  EXPECT_TRUE(write_canonical_json_text(value, SIZE_MAX, out));
+  EXPECT_EQ(out, text);
+  EXPECT_FALSE(write_canonical_json_text(value, text.size() - 1, out));
+  EXPECT_FALSE(write_canonical_json_text(value, 0, out));
 }
 
 // A record's few members are ordered without the heap; an object with more
