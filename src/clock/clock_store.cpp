@@ -142,8 +142,24 @@ std::optional<bool> KnownRow::recall(std::string_view text, std::uint64_t now_ms
 }
 
 void KnownRow::remember(std::string_view text, std::optional<std::uint64_t> valid_from) {
-  known_ = text.size() <= kMaxKeptBytes;
-  text_.assign(known_ ? text : std::string_view());
+  text_.assign(text.size() <= kMaxKeptBytes ? text : std::string_view());
+  settle(text.size() <= kMaxKeptBytes, valid_from);
+}
+
+void KnownRow::adopt(std::string&& text, std::optional<std::uint64_t> valid_from) {
+  const bool kept = text.size() <= kMaxKeptBytes;
+  if (kept) {
+    std::swap(text_, text);
+    spare_ = std::move(text);
+    spare_.clear();
+  } else {
+    text_.clear();
+  }
+  settle(kept, valid_from);
+}
+
+void KnownRow::settle(bool known, std::optional<std::uint64_t> valid_from) {
+  known_ = known;
   valid_from_ = valid_from;
   document_.reset();
 }
@@ -175,9 +191,15 @@ Result<StateSnapshot> write_snapshot(sqlite::Database& db, const std::string& ex
 
 Result<StateSnapshot> write_snapshot(sqlite::Database& db, const std::string& expected,
                                      std::optional<Json> document, KnownRow& known) {
+  // The text to store is written first: its length is the size the check
+  // needs, and the transaction below is not held open while it is written.
+  std::string text;
   std::optional<std::uint64_t> valid_from;
   if (document) {
-    valid_from = valid_from_ms(*document);
+    text = known.spare_buffer();
+    if (write_canonical_json_text(*document, kMaxDocumentBytes, text)) {
+      valid_from = valid_from_ms(*document, text.size());
+    }
     if (!valid_from || *valid_from > now_ms()) return fail("invalid-data");
   }
   if (!db.exec("BEGIN IMMEDIATE")) return fail("failed");
@@ -197,7 +219,6 @@ Result<StateSnapshot> write_snapshot(sqlite::Database& db, const std::string& ex
       "revision=excluded.revision, data=excluded.data");
   if (!kept) return roll_back(db, "failed");
   sqlite::KeptStatement& write = *kept;
-  const std::string text = document ? to_canonical_json_text(*document) : std::string();
   const bool bound = write->bind_text(1, snapshot.revision) &&
                      (document ? write->bind_text(2, text) : write->bind_null(2));
   if (!bound || write->step() != sqlite::Step::Done) return roll_back(db, "failed");
@@ -206,7 +227,7 @@ Result<StateSnapshot> write_snapshot(sqlite::Database& db, const std::string& ex
 
   if (!document && !db.exec("DELETE FROM desktop_options")) return roll_back(db, "failed");
   if (!db.exec("COMMIT")) return roll_back(db, "failed");
-  if (document) known.remember(text, valid_from);
+  if (document) known.adopt(std::move(text), valid_from);
   return snapshot;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "support/json.h"
@@ -56,6 +57,12 @@ class KnownRow {
   // The answer for a text whose document was just checked or written; the
   // document the text reads as is not known yet.
   void remember(std::string_view text, std::optional<std::uint64_t> valid_from);
+  // As remember, keeping the text itself rather than a copy of it.
+  void adopt(std::string&& text, std::optional<std::uint64_t> valid_from);
+  // An empty string to write the next text into: the buffer of the text
+  // adopted before the present one, so that a commit after a commit of a
+  // large document takes no new buffer for its text.
+  std::string spare_buffer() { return std::exchange(spare_, std::string()); }
   // The document the remembered text was just read as.
   void remember_document(const Json& document) {
     if (known_) document_ = document;
@@ -65,8 +72,11 @@ class KnownRow {
   // A stored text may be of any length; only texts a document could have
   // are kept.
   static constexpr std::size_t kMaxKeptBytes = 2 * 1'048'576;
+  // What is known once text_ holds the remembered text (or nothing).
+  void settle(bool known, std::optional<std::uint64_t> valid_from);
   bool known_ = false;
   std::string text_;
+  std::string spare_;  // empty, with the capacity of an earlier text
   std::optional<std::uint64_t> valid_from_;
   std::optional<Json> document_;
 };

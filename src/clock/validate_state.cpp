@@ -134,7 +134,11 @@ bool is_uuid_text(std::string_view text) {
 }
 
 std::optional<std::uint64_t> valid_from_ms(const Json& document) {
-  if (compact_json_size(document, kMaxDocumentBytes) > kMaxDocumentBytes) return std::nullopt;
+  return valid_from_ms(document, compact_json_size(document, kMaxDocumentBytes));
+}
+
+std::optional<std::uint64_t> valid_from_ms(const Json& document, std::size_t compact_bytes) {
+  if (compact_bytes > kMaxDocumentBytes) return std::nullopt;
   if (recording_session_has_end_key(document)) return std::nullopt;
   auto data = deserialize_data(document);
   if (!data) return std::nullopt;

@@ -22,6 +22,9 @@ bool validate_state(const Json& document, std::uint64_t now_ms);
 // it never does: the present moment only bounds the times of the history, so
 // a document is valid at every moment from its latest recorded time on.
 std::optional<std::uint64_t> valid_from_ms(const Json& document);
+// The same for a document whose compact text is known to be `compact_bytes`
+// long (the length of its canonical text), which spares measuring it again.
+std::optional<std::uint64_t> valid_from_ms(const Json& document, std::size_t compact_bytes);
 
 // The schedule rule: version 1, "follow-device", two different clock times.
 bool passes_schedule_rule(const Schedule& schedule);

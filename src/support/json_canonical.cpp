@@ -3,19 +3,31 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace orvane {
 namespace {
 
+// Writing stops soon after the text passes `limit` bytes.
 template <class Text>
 struct TextSink {
   Text& out;
-  bool full() const { return false; }
+  std::size_t limit = SIZE_MAX;
+  bool full() const { return out.size() > limit; }
   void put(char c) { out.push_back(c); }
-  void put(std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+  void put(std::string_view s) {
+    // A string's own append copies in place; its range insert goes through a
+    // temporary string.
+    if constexpr (std::is_same_v<Text, std::string>) {
+      out.append(s.data(), s.size());
+    } else {
+      out.insert(out.end(), s.begin(), s.end());
+    }
+  }
 };
 
 struct CountingSink {
@@ -91,14 +103,23 @@ void write_value(Sink& sink, const Json& value) {
         write_value<kSorted>(sink, member.second);
       };
       if constexpr (kSorted) {
-        std::vector<const Json::object_t::value_type*> order;
-        order.reserve(members.size());
-        for (const auto& member : members) order.push_back(&member);
-        std::sort(order.begin(), order.end(),
-                  [](const auto* a, const auto* b) { return a->first < b->first; });
-        for (const auto* member : order) {
+        // Records have a handful of members: their order is sorted on the
+        // stack, and only a larger object takes a buffer from the heap.
+        using Member = const Json::object_t::value_type*;
+        constexpr std::size_t kOnStack = 16;
+        std::array<Member, kOnStack> small;
+        std::vector<Member> large;
+        Member* order = small.data();
+        if (members.size() > kOnStack) {
+          large.resize(members.size());
+          order = large.data();
+        }
+        std::size_t count = 0;
+        for (const auto& member : members) order[count++] = &member;
+        std::sort(order, order + count, [](Member a, Member b) { return a->first < b->first; });
+        for (std::size_t i = 0; i < count; ++i) {
           if (sink.full()) return;
-          write_member(*member);
+          write_member(*order[i]);
         }
       } else {
         // Counting needs no order: the members as they are.
@@ -153,6 +174,13 @@ std::string to_canonical_json_text(const Json& value) {
   TextSink<std::string> sink{out};
   write_value<true>(sink, value);
   return out;
+}
+
+bool write_canonical_json_text(const Json& value, std::size_t limit, std::string& out) {
+  out.clear();
+  TextSink<std::string> sink{out, limit};
+  write_value<true>(sink, value);
+  return !sink.full();
 }
 
 SecretChars to_canonical_json_secret(const Json& value, std::size_t size) {

@@ -13,6 +13,11 @@
 namespace orvane {
 
 std::string to_canonical_json_text(const Json& value);
+// The same text written into `out`, which is emptied first and keeps its
+// capacity. False (and `out` of no use) when the text is longer than
+// `limit` bytes; writing stops soon after the limit is passed. Its length is
+// compact_json_size's.
+bool write_canonical_json_text(const Json& value, std::size_t limit, std::string& out);
 
 // The canonical text of a document that is about to be encrypted, in memory
 // that is wiped when freed; `size` (from compact_json_size) is reserved up

@@ -1,6 +1,8 @@
 #include "support/json_record.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace orvane {
 namespace {
@@ -55,19 +57,25 @@ Result<double> read_number(const Json& value) {
 
 RecordReader::RecordReader(const Json& value, std::initializer_list<std::string_view> members,
                            Form form)
-    : value_(value), members_(members) {
+    : value_(value), member_count_(members.size()) {
+  if (members.size() > kMaxMembers) {
+    std::fputs("a record reader was declared with more members than it holds\n", stderr);
+    std::abort();
+  }
+  std::copy(members.begin(), members.end(), names_.begin());
+  const auto declared = this->members();
   if (value.is_object()) {
-    for (const auto& member : value.items()) {
-      if (std::find(members_.begin(), members_.end(), member.key()) == members_.end()) {
-        refuse("unknown field `" + member.key() + "`");
+    for (const auto& member : value.get_ref<const Json::object_t&>()) {
+      if (std::find(declared.begin(), declared.end(), member.first) == declared.end()) {
+        refuse("unknown field `" + member.first + "`");
         return;
       }
     }
   } else if (form == Form::ObjectOrArray && value.is_array()) {
     array_form_ = true;
-    if (value.size() != members_.size()) {
+    if (value.size() != declared.size()) {
       refuse("invalid length " + std::to_string(value.size()) + ", expected " +
-             std::to_string(members_.size()) + " elements");
+             std::to_string(declared.size()) + " elements");
     }
   } else {
     refuse("invalid type: " + kind_of(value) + ", expected an object");
@@ -77,8 +85,9 @@ RecordReader::RecordReader(const Json& value, std::initializer_list<std::string_
 const Json* RecordReader::find(std::string_view name) const {
   if (!error_.empty()) return nullptr;
   if (array_form_) {
-    const auto at = std::find(members_.begin(), members_.end(), name);
-    return at == members_.end() ? nullptr : &value_[static_cast<std::size_t>(at - members_.begin())];
+    const auto declared = members();
+    const auto at = std::find(declared.begin(), declared.end(), name);
+    return at == declared.end() ? nullptr : &value_[static_cast<std::size_t>(at - declared.begin())];
   }
   // The members themselves, compared as views: no key is built to look one up.
   for (const auto& member : value_.get_ref<const Json::object_t&>()) {

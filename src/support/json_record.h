@@ -10,12 +10,13 @@
 // Getters remember the first problem and return a neutral value, so a reader
 // is a straight list of fields followed by finish().
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "support/json.h"
 #include "support/result.h"
@@ -65,8 +66,14 @@ class RecordReader {
   template <class T, class Read>
   T typed(std::string_view name, Read read, T neutral);
 
+  // The declared names, held in the reader itself: a record is read for
+  // every session of a history, so it takes nothing from the heap.
+  static constexpr std::size_t kMaxMembers = 16;
+  std::span<const std::string_view> members() const { return {names_.data(), member_count_}; }
+
   const Json& value_;
-  std::vector<std::string_view> members_;
+  std::array<std::string_view, kMaxMembers> names_{};
+  std::size_t member_count_ = 0;
   bool array_form_ = false;
   std::string error_;
 };

@@ -12,6 +12,7 @@
 
 #include "clock/clock_store.h"
 #include "clock/revision.h"
+#include "clock/validate_state.h"
 #include "fixtures.h"
 #include "support/clocks.h"
 #include "support/json_canonical.h"
@@ -138,6 +139,20 @@ TEST_F(ClockStoreTest, RefusedDocumentsOpenNoTransaction) {
     EXPECT_FALSE(db.in_transaction());
   }
   EXPECT_EQ(db.total_changes(), changes);
+  EXPECT_EQ(raw_row(), before);
+}
+
+// Past 1 MiB of compact text a document is refused before anything else is
+// looked at, so the refusal is the same whatever else it breaks.
+TEST_F(ClockStoreTest, ADocumentPastTheSizeLimitIsRefused) {
+  const std::string revision = commit("empty", valid_document());
+  const std::string before = raw_row();
+  Json oversized = valid_document();
+  oversized["padding"] = std::string(kMaxDocumentBytes, 'x');
+  auto written = write_snapshot(db, revision, oversized);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), "invalid-data");
+  EXPECT_FALSE(db.in_transaction());
   EXPECT_EQ(raw_row(), before);
 }
 

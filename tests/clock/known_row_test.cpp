@@ -36,6 +36,32 @@ TEST(KnownRowTest, RecallsOnlyTheRememberedTextAndOnlyFromItsMoment) {
   EXPECT_EQ(known.document(), nullptr);
 }
 
+// A written text is kept itself, and the buffer of the one before it is
+// handed out, empty, for the next text to be written into.
+TEST(KnownRowTest, AnAdoptedTextIsRecalledAndItsPredecessorsBufferReused) {
+  KnownRow known;
+  EXPECT_TRUE(known.spare_buffer().empty());
+  std::string first = "{\"a\":1}";
+  known.adopt(std::move(first), 10);
+  EXPECT_EQ(known.recall("{\"a\":1}", 10), true);
+  std::string second = known.spare_buffer();
+  EXPECT_TRUE(second.empty());
+  second = "{\"b\":" + std::string(200, '2') + "}";
+  const std::string second_text = second;
+  known.adopt(std::move(second), 20);
+  EXPECT_FALSE(known.recall("{\"a\":1}", 20).has_value());
+  EXPECT_EQ(known.recall(second_text, 19), false);
+  EXPECT_EQ(known.recall(second_text, 20), true);
+  const std::string spare = known.spare_buffer();
+  EXPECT_TRUE(spare.empty());
+  EXPECT_TRUE(known.spare_buffer().empty());  // handed out once
+
+  std::string huge(3 * 1'048'576, ' ');
+  known.adopt(std::move(huge), 0);
+  EXPECT_FALSE(known.recall(std::string(3 * 1'048'576, ' '), 0).has_value());
+  EXPECT_FALSE(known.recall(second_text, 20).has_value());
+}
+
 TEST(KnownRowTest, ValidFromIsTheLatestRecordedTime) {
   const std::uint64_t start = now_ms() - 7'200'000;
   const Json document =

@@ -113,6 +113,18 @@ TEST(RecordReaderTest, TheFirstProblemIsTheOneReported) {
   EXPECT_NE(record.finish().error().find("count"), std::string::npos);
 }
 
+// The declared names are held in the reader; a declaration longer than it
+// holds is a fault of the program, found the first time it runs.
+TEST(RecordReaderTest, SixteenMembersAreHeldAndMoreEndTheProcess) {
+  const Json value = parse(R"({"p":1})");
+  RecordReader sixteen(value, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p"});
+  EXPECT_EQ(sixteen.u64("p"), 1u);
+  EXPECT_TRUE(sixteen.finish().ok());
+  EXPECT_DEATH(RecordReader(value, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
+                                    "m", "n", "o", "p", "q"}),
+               "more members");
+}
+
 TEST(CanonicalJsonTest, SortsMembersByBytesAndKeepsArrays) {
   const Json value = parse(R"({"b":1,"a":{"é":[3,1,2],"Z":null,"z":true},"A":"x"})");
   EXPECT_EQ(to_canonical_json_text(value), R"({"A":"x","a":{"Z":null,"z":true,"é":[3,1,2]},"b":1})");
@@ -137,6 +149,35 @@ TEST(CanonicalJsonTest, SizeCountingMatchesAndStopsEarly) {
   EXPECT_EQ(compact_json_size(value, 1000), size);
   EXPECT_EQ(compact_json_size(value, size), size);
   EXPECT_EQ(compact_json_size(value, size - 1), size);  // limit + 1
+}
+
+TEST(CanonicalJsonTest, WritingWithALimitGivesTheTextOrRefuses) {
+  const Json value = parse(R"({"b":[1,2,{"c":"d\u00e9"}],"a":null})");
+  const std::string text = to_canonical_json_text(value);
+  std::string out = "left over from before";
+  EXPECT_TRUE(write_canonical_json_text(value, text.size(), out));
+  EXPECT_EQ(out, text);
+  EXPECT_TRUE(write_canonical_json_text(value, SIZE_MAX, out));
+  EXPECT_EQ(out, text);
+  EXPECT_FALSE(write_canonical_json_text(value, text.size() - 1, out));
+  EXPECT_FALSE(write_canonical_json_text(value, 0, out));
+}
+
+// A record's few members are ordered without the heap; an object with more
+// members than that takes the other road, and both give the same order.
+TEST(CanonicalJsonTest, ObjectsOfEverySizeAreSorted) {
+  for (int count : {0, 1, 2, 15, 16, 17, 40}) {
+    Json object = Json::object();
+    std::string expected = "{";
+    for (int i = count - 1; i >= 0; --i) object["m" + std::to_string(100 + i)] = i;
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) expected += ",";
+      expected += "\"m" + std::to_string(100 + i) + "\":" + std::to_string(i);
+    }
+    expected += "}";
+    EXPECT_EQ(to_canonical_json_text(object), expected) << count;
+    EXPECT_EQ(compact_json_size(object, SIZE_MAX), expected.size()) << count;
+  }
 }
 
 TEST(StrictJsonTest, ManyMembersStayLinearAndRepeatsAreStillFound) {
