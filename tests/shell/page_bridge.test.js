@@ -60,6 +60,22 @@ describe('invoke', () => {
     assert.equal(posted.length, 0);
   });
 
+  test('every other failure settles with its text as a string', async () => {
+    const cases = [
+      ['a posting that throws', () => { throw new Error('posting refused'); }, 'read_state', 'posting refused'],
+      ['a rejection that is a bare string', async () => { throw 'conflict'; }, 'read_state', 'conflict'],
+      ['a rejection without a message', async () => { throw 7; }, 'read_state', '7'],
+      ['a command name that is not text', async () => 'null', { toString() { throw new Error('no name'); } }, 'no name'],
+    ];
+    for (const [name, answer, cmd, text] of cases) {
+      const { shell } = load(answer);
+      await assert.rejects(shell.invoke(cmd), (reason) => {
+        assert.equal(reason, text, name);
+        return true;
+      });
+    }
+  });
+
   test('an answer that is not JSON text settles as "failed"', async () => {
     const { shell } = load(async () => undefined);
     await assert.rejects(shell.invoke('read_state'), (reason) => reason === 'failed');

@@ -32,9 +32,9 @@ void answer(PendingReply* pending, const Answer& result) {
     }
   }
   if (text) {
-    GBytes* bytes = g_bytes_new(text->data(), text->size());
-    JSCValue* value = jsc_value_new_string_from_bytes(pending->js, bytes);
-    g_bytes_unref(bytes);
+    // JSON text writes every control character as an escape, so it holds
+    // no NUL byte and is whole as a C string.
+    JSCValue* value = jsc_value_new_string(pending->js, text->c_str());
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
   } else {

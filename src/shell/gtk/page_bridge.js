@@ -55,30 +55,30 @@
       ? error.message
       : String(error);
 
-  function invoke(cmd, args = {}) {
-    let argsJson;
+  // The two settlements of every reply, made once: a command's round trip
+  // then creates no functions, and a handler that throws settles the
+  // promise at once, without adopting a second promise first.
+  const parseReply = (reply) => {
     try {
-      argsJson = JSON.stringify(args);
-    } catch (error) {
-      return Promise.reject(errorText(error));
+      return JSON.parse(reply);
+    } catch {
+      throw 'failed';
     }
-    if (typeof argsJson !== 'string') return Promise.reject('arguments are not JSON');
+  };
+  const rejectWithText = (error) => {
+    throw errorText(error);
+  };
+
+  function invoke(cmd, args = {}) {
     let sent;
     try {
+      const argsJson = JSON.stringify(args);
+      if (typeof argsJson !== 'string') return Promise.reject('arguments are not JSON');
       sent = post([String(cmd), argsJson]);
     } catch (error) {
       return Promise.reject(errorText(error));
     }
-    return Promise.resolve(sent).then(
-      (reply) => {
-        try {
-          return JSON.parse(reply);
-        } catch {
-          return Promise.reject('failed');
-        }
-      },
-      (error) => Promise.reject(errorText(error)),
-    );
+    return Promise.resolve(sent).then(parseReply, rejectWithText);
   }
 
   function transformCallback(fn, once = false) {
