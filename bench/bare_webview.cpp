@@ -5,12 +5,15 @@
 // program's own origin, and the same benchmark probe as the test build (with
 // its bare echo handler, the round-trip baseline).
 //
-//   bare_webview <web-dist directory> [--webkit-acceleration] [--stub-bridge]
+//   bare_webview <web-dist directory> [--webkit-acceleration] [--stub-bridge] [--hide-on-close]
 //
 // With --stub-bridge the page also finds a stand-in for the program's bridge
 // (stub_bridge.js) whose commands a table of fixed replies answers, the
 // replies the program gives on a first start, so the page mounts its
 // interface: the baseline of start-up to a usable interface.
+//
+// With --hide-on-close, closing the window hides it instead of quitting, as
+// the program hides to the tray: the baseline of a hidden window's idle cost.
 //
 // What differs from WebKit's defaults, and why:
 //   - the page's origin scheme is registered secure and CORS-enabled, as the
@@ -149,16 +152,20 @@ void add_stub_bridge(WebKitUserContentManager* content) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: bare_webview <web-dist directory> [--webkit-acceleration] [--stub-bridge]\n",
-               stderr);
+    std::fputs(
+        "usage: bare_webview <web-dist directory> [--webkit-acceleration] [--stub-bridge] "
+        "[--hide-on-close]\n",
+        stderr);
     return 2;
   }
   static const std::string root = argv[1];
   bool webkit_acceleration = false;
   bool stub_bridge = false;
+  bool hide_on_close = false;
   for (int i = 2; i < argc; ++i) {
     webkit_acceleration = webkit_acceleration || std::strcmp(argv[i], "--webkit-acceleration") == 0;
     stub_bridge = stub_bridge || std::strcmp(argv[i], "--stub-bridge") == 0;
+    hide_on_close = hide_on_close || std::strcmp(argv[i], "--hide-on-close") == 0;
   }
   gtk_init(&argc, &argv);
 
@@ -190,6 +197,7 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 1100, 900);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  if (hide_on_close) g_signal_connect(window, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
   gtk_widget_show_all(window);
 
   const std::string uri = std::string(orvane::config::kAppOrigin) + "/index.html";

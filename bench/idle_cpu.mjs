@@ -18,7 +18,9 @@
 //     one-second tick still runs (zone watch, chimes, reminder planning) but
 //     the clock is not on screen;
 //   - program shown, program hidden: the program started directly with the
-//     stored schedule, its window shown, then hidden in the tray.
+//     stored schedule, its window shown, then hidden in the tray;
+//   - bare hidden: the bare window closed to hidden (--hide-on-close), the
+//     floor a hidden web view costs.
 // For each: CPU seconds of the process itself, of its web process (the
 // WebKitWebProcess that runs the page) and of its whole tree.
 //
@@ -44,7 +46,7 @@ import { openAutomatedProgram } from './webdriver_client.mjs';
 
 const INNER_FLAG = '--inside-display';
 const IDLE_MS = Math.max(1, Number(process.env.ORVANE_BENCH_IDLE_SECONDS ?? 60)) * 1000;
-const VARIANTS = ['bare window', 'naive dial', 'clock view', 'settings view', 'program shown', 'program hidden'];
+const VARIANTS = ['bare window', 'naive dial', 'clock view', 'settings view', 'program shown', 'program hidden', 'bare hidden'];
 const ONLY = (process.env.ORVANE_BENCH_IDLE_ONLY ?? '').split(',').map((name) => name.trim()).filter(Boolean);
 const TRACE = process.env.ORVANE_BENCH_IDLE_TRACE ?? '';
 const NAIVE_DIAL = fileURLToPath(new URL('./naive_dial', import.meta.url));
@@ -229,10 +231,13 @@ async function runInside(program, bare, dist) {
     else if (wanted('program shown') || wanted('program hidden')) await storeScheduleOnly(program);
     await add('settings view', launchAutomated(program, 'settings'));
     await add('program shown', launchDirect(program, []));
-    const problem = storeDesktopOptions(process.env.XDG_DATA_HOME,
-      { background: true, notifications: true, autostart: false });
-    if (problem) fail(`could not turn "background" on: ${problem}`);
-    await add('program hidden', launchDirect(program, [], { hide: true }));
+    if (wanted('program hidden')) {
+      const problem = storeDesktopOptions(process.env.XDG_DATA_HOME,
+        { background: true, notifications: true, autostart: false });
+      if (problem) fail(`could not turn "background" on: ${problem}`);
+      await add('program hidden', launchDirect(program, [], { hide: true }));
+    }
+    await add('bare hidden', launchDirect(bare, [dist, '--hide-on-close'], { hide: true }));
 
     const run = Object.fromEntries(runs);
     console.log(`idle CPU over ${IDLE_MS / 1000} s of wall time (CPU seconds: the process, its web process, its whole tree)`);
@@ -249,6 +254,7 @@ async function runInside(program, bare, dist) {
     line('idle_cpu_naive', 'program shown', 'naive dial', (used) => used.all);
     line('idle_cpu_hidden', 'program hidden', 'bare window', (used) => used.all);
     line('idle_hidden_shown', 'program hidden', 'program shown', (used) => used.all);
+    line('idle_hidden_bare', 'program hidden', 'bare hidden', (used) => used.all);
     line('idle_naive_bare', 'naive dial', 'bare window', (used) => used.all);
     line('idle_cpu_own', 'program shown', 'bare window', (used) => used.own);
     line('idle_web_view', 'clock view', 'settings view', (used) => used.web);
