@@ -171,8 +171,7 @@ void write_value(Sink& sink, const Json& value) {
 
 std::string to_canonical_json_text(const Json& value) {
   std::string out;
-  TextSink<std::string> sink{out};
-  write_value<true>(sink, value);
+  write_canonical_json_text(value, SIZE_MAX, out);  // no limit: it always succeeds
   return out;
 }
 
