@@ -35,6 +35,13 @@ import { freePort } from './window_checks.mjs';
 
 const INNER_FLAG = '--inside-display';
 const MARKER = 'ORVANE_WINDOW_HARNESS_RUN';
+// The inner run's exit code when its display never answered, so nothing of
+// the test ran: the outer run starts a fresh display once.
+const DISPLAY_BROKEN = 75;
+// With ctest's time-out in ORVANE_WINDOW_TIMEOUT_S the run ends itself this
+// long before it, with what it had reached and every log.
+const DEADLINE = 'ORVANE_WINDOW_DEADLINE_MS';
+const OWN_END_MARGIN_S = 15;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function fail(message) {
@@ -77,16 +84,13 @@ function runOutside(program, testModule) {
     LANG: 'C.UTF-8',
     TZ: process.env.TZ ?? 'Etc/UTC',
   };
+  const timeoutS = Number(process.env.ORVANE_WINDOW_TIMEOUT_S);
+  if (timeoutS > 0) childEnv[DEADLINE] = String(Date.now() + (timeoutS - OWN_END_MARGIN_S) * 1000);
   delete childEnv.DBUS_SESSION_BUS_ADDRESS;
   delete childEnv.DISPLAY;
   delete childEnv.WAYLAND_DISPLAY;
 
-  const child = spawn(
-    'xvfb-run',
-    ['-a', '-s', '-screen 0 1280x1024x24', 'dbus-run-session', '--',
-      process.execPath, fileURLToPath(import.meta.url), INNER_FLAG, program, testModule, root],
-    { env: childEnv, stdio: 'inherit', detached: true },
-  );
+  let child = null;
   const stop = () => {
     try {
       process.kill(-child.pid, 'SIGTERM');
@@ -94,13 +98,54 @@ function runOutside(program, testModule) {
   };
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);
-  child.on('exit', (code, signal) => {
-    fs.rmSync(root, { recursive: true, force: true });
-    process.exit(code ?? (signal ? 1 : 0));
-  });
+  const startDisplay = (attempt) => {
+    child = spawn(
+      'xvfb-run',
+      ['-a', '-e', xvfbLogPath(root), '-s', '-screen 0 1280x1024x24', 'dbus-run-session', '--',
+        process.execPath, fileURLToPath(import.meta.url), INNER_FLAG, program, testModule, root],
+      { env: childEnv, stdio: 'inherit', detached: true },
+    );
+    child.on('exit', (code, signal) => {
+      if (code === DISPLAY_BROKEN && attempt < 2) {
+        console.log('note: the display broke before any check ran; starting another');
+        startDisplay(attempt + 1);
+        return;
+      }
+      fs.rmSync(root, { recursive: true, force: true });
+      process.exit(code ?? (signal ? 1 : 0));
+    });
+  };
+  startDisplay(1);
 }
 
+const xvfbLogPath = (root) => path.join(root, 'xvfb.log');
+
 // ---- inside the display ----
+
+function xvfbLog(root) {
+  try {
+    return fs.readFileSync(xvfbLogPath(root), 'utf8');
+  } catch (error) {
+    return `(no log: ${error.message})`;
+  }
+}
+
+// xvfb-run starts us once its server says it is ready, yet one loaded CI run
+// saw the first client of its display refused. Give the display a few
+// seconds; when it never answers, show why and leave before any check runs.
+async function displayAnswers(desktop, waitMs) {
+  const deadline = Date.now() + waitMs;
+  for (;;) {
+    const probe = desktop.x('xprop', ['-root', 'WM_NAME']);
+    if (probe.status === 0) return true;
+    if (Date.now() >= deadline) {
+      console.log(`note: the display ${process.env.DISPLAY} does not answer: ${probe.stderr}`
+        + `--- Xvfb ---\n${xvfbLog(desktop.root)}`);
+      return false;
+    }
+    await sleep(200);
+  }
+}
 
 // Every process started for this run carries the marker in its environment:
 // the program, its WebKit helpers, the driver. Only those are killed.
@@ -257,7 +302,8 @@ async function waitForWindowManager(desktop, wm) {
     await sleep(200);
   }
   const why = wm.exited === null ? 'not ready after 30 s' : `exited (${wm.exited})`;
-  console.log(`note: openbox ${why}:\n${fs.readFileSync(wm.logPath, 'utf8')}`);
+  console.log(`note: openbox ${why}:\n${fs.readFileSync(wm.logPath, 'utf8')}`
+    + `--- Xvfb ---\n${xvfbLog(desktop.root)}`);
   return false;
 }
 
@@ -269,12 +315,14 @@ async function runInside(program, testModule, root) {
   const sessions = [];
   let driver = null;
   let wm = null;
+  let currentStep = null;
 
   const desktop = {
     env,
     root,
     program,
     async step(name, fn) {
+      currentStep = name;
       try {
         await fn();
         results.passed += 1;
@@ -327,6 +375,25 @@ async function runInside(program, testModule, root) {
     windowManager: false,
   };
 
+  const printLogs = () => {
+    if (driver) console.log(`--- WebKitWebDriver and program output ---\n${fs.readFileSync(driver.logPath, 'utf8')}`);
+    if (wm) console.log(`--- openbox ---\n${fs.readFileSync(wm.logPath, 'utf8')}`);
+    console.log(`--- Xvfb ---\n${xvfbLog(root)}`);
+  };
+  const deadline = Number(process.env[DEADLINE]);
+  if (deadline > 0) {
+    setTimeout(async () => {
+      results.failed += 1;
+      console.log(`FAILED - harness: not done ${OWN_END_MARGIN_S} s before the time-out; `
+        + (currentStep ? `the step running: ${currentStep}` : 'no step had begun'));
+      printLogs();
+      if (driver) driver.driver.kill('SIGKILL');
+      await killMarked(marker);
+      console.log(`${results.passed} passed, ${results.failed} failed`);
+      process.exit(1);
+    }, Math.max(0, deadline - Date.now())).unref();
+  }
+
   // Stopped from outside (ctest's time-out): still leave nothing running.
   for (const signal of ['SIGTERM', 'SIGINT']) {
     process.once(signal, async () => {
@@ -340,9 +407,15 @@ async function runInside(program, testModule, root) {
   let exitCode = 0;
   try {
     const test = await import(pathToFileURL(path.resolve(testModule)).href);
+    const leaveBrokenDisplay = () => {
+      if (wm) wm.kill('SIGKILL');
+      process.exit(DISPLAY_BROKEN);
+    };
+    if (!(await displayAnswers(desktop, 5000))) leaveBrokenDisplay();
     if (test.windowManager) {
       wm = startWindowManager(env, root);
       desktop.windowManager = wm !== null && (await waitForWindowManager(desktop, wm));
+      if (!desktop.windowManager && !(await displayAnswers(desktop, 0))) leaveBrokenDisplay();
       if (!desktop.windowManager) console.log('note: no window manager; window-manager checks are skipped');
     }
     await test.run(desktop);
@@ -351,12 +424,8 @@ async function runInside(program, testModule, root) {
     console.log(`FAILED - harness: ${error instanceof WebDriverError ? error.message : error?.stack ?? error}`);
   } finally {
     for (const session of sessions) await session.close();
-    if (driver) {
-      driver.driver.kill('SIGTERM');
-      if (results.failed > 0) {
-        console.log(`--- WebKitWebDriver and program output ---\n${fs.readFileSync(driver.logPath, 'utf8')}`);
-      }
-    }
+    if (driver) driver.driver.kill('SIGTERM');
+    if (results.failed > 0) printLogs();
     if (wm) wm.kill('SIGTERM');
     await killMarked(marker);
     console.log(`${results.passed} passed, ${results.failed} failed`);
