@@ -302,8 +302,7 @@ async function waitForWindowManager(desktop, wm) {
     await sleep(200);
   }
   const why = wm.exited === null ? 'not ready after 30 s' : `exited (${wm.exited})`;
-  console.log(`note: openbox ${why}:\n${fs.readFileSync(wm.logPath, 'utf8')}`
-    + `--- Xvfb ---\n${xvfbLog(desktop.root)}`);
+  console.log(`note: openbox ${why}:\n${fs.readFileSync(wm.logPath, 'utf8')}`);
   return false;
 }
 
