@@ -41,7 +41,7 @@ const DISPLAY_BROKEN = 75;
 // With ctest's time-out in ORVANE_WINDOW_TIMEOUT_S the run ends itself this
 // long before it, with what it had reached and every log.
 const DEADLINE = 'ORVANE_WINDOW_DEADLINE_MS';
-const OWN_END_MARGIN_S = 15;
+const OWN_END_MARGIN_S = 30;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function fail(message) {
@@ -171,6 +171,42 @@ async function killMarked(marker, keep = []) {
       } catch {}
     }
     await sleep(500);
+  }
+}
+
+const readProc = (pid, file) => {
+  try {
+    return fs.readFileSync(`/proc/${pid}/${file}`, 'latin1');
+  } catch {
+    return '';
+  }
+};
+
+// For a run that hangs: every process it started, what each waits in, who
+// holds the program's instance lock, and the program's own stacks.
+function describeHang(marker, env) {
+  const lines = ['--- processes of this run ---'];
+  const pids = markedProcesses(marker);
+  for (const pid of pids) {
+    const state = readProc(pid, 'stat').replace(/^.*\) /, '').split(' ')[0];
+    const command = readProc(pid, 'cmdline').split('\0').join(' ').trim().slice(0, 160);
+    lines.push(`${pid} ${state} in ${readProc(pid, 'wchan') || '?'}: ${command}`);
+  }
+  try {
+    const lock = fs.statSync(path.join(env.XDG_RUNTIME_DIR, 'app.orvane.desktop.lock'));
+    const held = fs.readFileSync('/proc/locks', 'latin1').split('\n')
+      .filter((line) => line.includes(`:${lock.ino} `));
+    lines.push(`instance lock: ${held.length ? held.join('; ') : 'not held'}`);
+  } catch {
+    lines.push('instance lock: no file');
+  }
+  console.log(lines.join('\n'));
+  if (spawnSync('sh', ['-c', 'command -v gdb']).status !== 0) return;
+  for (const pid of pids.filter((pid) => readProc(pid, 'comm').startsWith('orvane'))) {
+    const traced = spawnSync('gdb', ['-p', String(pid), '-batch', '-nx', '-ex', 'thread apply all bt 30'],
+      { encoding: 'utf8', timeout: 20000 });
+    const stacks = (traced.stdout ?? '').split('\n').filter((line) => /^(Thread|#)/.test(line));
+    console.log(`--- stacks of ${pid} ---\n${stacks.join('\n')}`);
   }
 }
 
@@ -386,6 +422,7 @@ async function runInside(program, testModule, root) {
       console.log(`FAILED - harness: not done ${OWN_END_MARGIN_S} s before the time-out; `
         + (currentStep ? `the step running: ${currentStep}` : 'no step had begun'));
       printLogs();
+      describeHang(marker, env);
       if (driver) driver.driver.kill('SIGKILL');
       await killMarked(marker);
       console.log(`${results.passed} passed, ${results.failed} failed`);

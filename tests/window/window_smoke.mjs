@@ -4,6 +4,7 @@
 // hand-over. Run by harness.mjs.
 
 import assert from 'node:assert/strict';
+import { isDeepStrictEqual } from 'node:util';
 
 import { preferences } from '../web/fixtures/documents.js';
 import { eventually, sleep } from './window_checks.mjs';
@@ -115,10 +116,21 @@ export async function run(desktop) {
   await desktop.step('the window opens at 1100 by 900 and stops at 360 by 600', async () => {
     const rect = await page.request('GET', '/window/rect');
     assert.deepEqual([rect.width, rect.height], [1100, 900]);
-    const shrunk = await page.request('POST', '/window/rect', { width: 100, height: 100 });
-    assert.deepEqual([shrunk.width, shrunk.height], [360, 600]);
-    const restored = await page.request('POST', '/window/rect', { width: 1100, height: 900 });
-    assert.deepEqual([restored.width, restored.height], [1100, 900]);
+    // The driver answers with the size it saw by its own deadline; a loaded
+    // window manager may configure the window later, so look again.
+    const resize = async (asked, expected) => {
+      const answered = await page.request('POST', '/window/rect', asked);
+      let size = [answered.width, answered.height];
+      await eventually(`the window at ${expected.join(' by ')}`, async () => {
+        if (!isDeepStrictEqual(size, expected)) {
+          const rect = await page.request('GET', '/window/rect');
+          size = [rect.width, rect.height];
+        }
+        return isDeepStrictEqual(size, expected);
+      }, 30000).catch(() => assert.deepEqual(size, expected));
+    };
+    await resize({ width: 100, height: 100 }, [360, 600]);
+    await resize({ width: 1100, height: 900 }, [1100, 900]);
   });
 
   await desktop.step('a second launch hands over to the running window and exits 0', async () => {
