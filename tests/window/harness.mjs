@@ -415,29 +415,29 @@ async function runInside(program, testModule, root) {
     if (wm) console.log(`--- openbox ---\n${fs.readFileSync(wm.logPath, 'utf8')}`);
     console.log(`--- Xvfb ---\n${xvfbLog(root)}`);
   };
-  const deadline = Number(process.env[DEADLINE]);
-  if (deadline > 0) {
-    setTimeout(async () => {
-      results.failed += 1;
-      console.log(`FAILED - harness: not done ${OWN_END_MARGIN_S} s before the time-out; `
-        + (currentStep ? `the step running: ${currentStep}` : 'no step had begun'));
+  // Ends a run that cannot go on, leaving nothing of it running.
+  const abandon = async (why, diagnose) => {
+    results.failed += 1;
+    console.log(`FAILED - harness: ${why}`);
+    if (diagnose) {
       printLogs();
       describeHang(marker, env);
-      if (driver) driver.driver.kill('SIGKILL');
-      await killMarked(marker);
-      console.log(`${results.passed} passed, ${results.failed} failed`);
-      process.exit(1);
-    }, Math.max(0, deadline - Date.now())).unref();
+    }
+    if (driver) driver.driver.kill('SIGKILL');
+    await killMarked(marker);
+    console.log(`${results.passed} passed, ${results.failed} failed`);
+    process.exit(1);
+  };
+  const deadline = Number(process.env[DEADLINE]);
+  if (deadline > 0) {
+    setTimeout(() => abandon(`not done ${OWN_END_MARGIN_S} s before the time-out; `
+      + (currentStep ? `the step running: ${currentStep}` : 'no step had begun'), true),
+    Math.max(0, deadline - Date.now())).unref();
   }
 
   // Stopped from outside (ctest's time-out): still leave nothing running.
   for (const signal of ['SIGTERM', 'SIGINT']) {
-    process.once(signal, async () => {
-      console.log(`FAILED - harness: stopped by ${signal}`);
-      if (driver) driver.driver.kill('SIGKILL');
-      await killMarked(marker);
-      process.exit(1);
-    });
+    process.once(signal, () => abandon(`stopped by ${signal}`, false));
   }
 
   let exitCode = 0;

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import net from 'node:net';
+import { isDeepStrictEqual } from 'node:util';
 
 // A local port nothing listens on at the moment of asking.
 export function freePort() {
@@ -32,6 +33,17 @@ export async function eventually(what, probe, timeoutMs = 10000) {
     await sleep(100);
   }
   throw new Error(`${what} did not happen within ${timeoutMs} ms (last: ${JSON.stringify(last)})`);
+}
+
+// Polls `read` until it gives `expected`; when it never does, the assertion
+// shows the last value read against it.
+export async function settlesTo(what, read, expected, timeoutMs = 10000) {
+  let seen;
+  try {
+    await eventually(what, async () => isDeepStrictEqual((seen = await read()), expected), timeoutMs);
+  } catch {
+    assert.deepEqual(seen, expected, what);
+  }
 }
 
 // Windows of the program that the window manager shows; a hidden window is

@@ -5,12 +5,10 @@
 // setting (here from the throw-away home's settings.ini) rules. Run by
 // harness.mjs.
 
-import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { isDeepStrictEqual } from 'node:util';
 
-import { eventually, openAppPage, startSettingsPortal } from './window_checks.mjs';
+import { openAppPage, settlesTo, startSettingsPortal } from './window_checks.mjs';
 
 const LIGHT = { dark: false, theme: 'system', bg: '#f7f6f2' };
 const DARK = { dark: true, theme: 'system', bg: '#131f28' };
@@ -25,17 +23,7 @@ const PAGE_THEME = `
 
 const open = (desktop) => openAppPage(desktop, `return document.documentElement.dataset.theme === 'system';`);
 
-async function showsTheme(page, expected, what) {
-  let seen;
-  try {
-    await eventually(what, async () => {
-      seen = await page.execute(PAGE_THEME);
-      return isDeepStrictEqual(seen, expected);
-    });
-  } catch {
-    assert.deepEqual(seen, expected, what);
-  }
-}
+const showsTheme = (page, expected, what) => settlesTo(what, () => page.execute(PAGE_THEME), expected);
 
 // GTK's own preference, as the user's GTK configuration states it.
 function gtkPrefersDark(desktop, dark) {

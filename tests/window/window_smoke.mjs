@@ -4,10 +4,9 @@
 // hand-over. Run by harness.mjs.
 
 import assert from 'node:assert/strict';
-import { isDeepStrictEqual } from 'node:util';
 
 import { preferences } from '../web/fixtures/documents.js';
-import { eventually, sleep } from './window_checks.mjs';
+import { eventually, settlesTo, sleep } from './window_checks.mjs';
 
 export const windowManager = true;
 
@@ -119,15 +118,11 @@ export async function run(desktop) {
     // The driver answers with the size it saw by its own deadline; a loaded
     // window manager may configure the window later, so look again.
     const resize = async (asked, expected) => {
-      const answered = await page.request('POST', '/window/rect', asked);
-      let size = [answered.width, answered.height];
-      await eventually(`the window at ${expected.join(' by ')}`, async () => {
-        if (!isDeepStrictEqual(size, expected)) {
-          const rect = await page.request('GET', '/window/rect');
-          size = [rect.width, rect.height];
-        }
-        return isDeepStrictEqual(size, expected);
-      }, 30000).catch(() => assert.deepEqual(size, expected));
+      await page.request('POST', '/window/rect', asked);
+      await settlesTo(`the window at ${expected.join(' by ')}`, async () => {
+        const rect = await page.request('GET', '/window/rect');
+        return [rect.width, rect.height];
+      }, expected, 30000);
     };
     await resize({ width: 100, height: 100 }, [360, 600]);
     await resize({ width: 1100, height: 900 }, [1100, 900]);
