@@ -31,6 +31,7 @@ TEST(NotificationActivationTest, AServiceTheBusCanStartCountsAsThere) {
   {
     PrivateBus bus;
     LibnotifyNotifier notifier("Orvane");
+    notifier.follow_service();
     EXPECT_TRUE(PrivateBus::pump_until([&] { return notifier.is_granted(); }));
     EXPECT_FALSE(fs::exists(log)) << "asking must not start the service";
 

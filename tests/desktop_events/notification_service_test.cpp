@@ -34,8 +34,27 @@ class NotificationServiceTest : public ::testing::Test {
 
 PrivateBus* NotificationServiceTest::bus_ = nullptr;
 
+// The shell builds the web view while the notifier already exists, and
+// nothing may connect to a bus on a GLib worker thread meanwhile.
+TEST_F(NotificationServiceTest, NoBusIsTouchedUntilTheServiceIsFollowed) {
+  const int before = bus_->connections_of_this_process();
+  if (before != 1) GTEST_SKIP() << "an earlier test in this process left a session connection";
+  const pid_t daemon = bus_->start_mock("notification_daemon", kService);
+
+  LibnotifyNotifier notifier("Orvane");
+  EXPECT_TRUE(PrivateBus::loop_keeps_running(50));
+  EXPECT_EQ(bus_->connections_of_this_process(), before);
+  EXPECT_FALSE(notifier.is_granted());
+
+  notifier.follow_service();
+  EXPECT_TRUE(PrivateBus::pump_until([&] { return notifier.is_granted(); }));
+  EXPECT_EQ(bus_->connections_of_this_process(), before + 1);
+  bus_->stop(daemon);
+}
+
 TEST_F(NotificationServiceTest, TheAnswerFollowsTheServiceComingAndGoing) {
   LibnotifyNotifier notifier("Orvane");
+  notifier.follow_service();
   EXPECT_FALSE(notifier.is_granted());
 
   const pid_t daemon = bus_->start_mock("notification_daemon", kService);
@@ -64,6 +83,7 @@ TEST_F(NotificationServiceTest, AServiceThatHangsNeitherHoldsUpTheLoopNorCountsA
   if (added != nullptr) g_variant_unref(added);
 
   LibnotifyNotifier notifier("Orvane");
+  notifier.follow_service();
   // The notifier's question is out, and the service sits on it.
   ASSERT_TRUE(PrivateBus::pump_until([&] { return std::filesystem::exists(asked); }));
   EXPECT_FALSE(notifier.is_granted());

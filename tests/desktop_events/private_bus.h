@@ -133,6 +133,33 @@ class PrivateBus {
     return reply;
   }
 
+  // How many connections this process holds on the bus, the driver's own
+  // among them.
+  int connections_of_this_process() {
+    GVariant* names = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "ListNames", nullptr);
+    if (names == nullptr) return -1;
+    int count = 0;
+    GVariantIter* iter = nullptr;
+    const char* name = nullptr;
+    g_variant_get(names, "(as)", &iter);
+    while (g_variant_iter_next(iter, "&s", &name)) {
+      if (name[0] != ':') continue;  // well-known names repeat a connection
+      GVariant* pid = g_dbus_connection_call_sync(
+          driver_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+          "GetConnectionUnixProcessID", g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"),
+          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+      if (pid == nullptr) continue;  // gone meanwhile
+      guint32 owner = 0;
+      g_variant_get(pid, "(u)", &owner);
+      g_variant_unref(pid);
+      count += owner == static_cast<guint32>(::getpid());
+    }
+    g_variant_iter_free(iter);
+    g_variant_unref(names);
+    return count;
+  }
+
   // The body of a mock method (dbusmock's AddMethod code) that hangs: it
   // creates `asked`, waits until `release` exists, then answers `ret`.
   static std::string hanging_method(const std::filesystem::path& asked,

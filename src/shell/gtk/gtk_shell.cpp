@@ -54,6 +54,12 @@ int GtkShell::run() {
   // The page's web process is the slowest part of the start by far, so the
   // page starts loading first and the application registers (a few calls
   // on the session bus) and builds window "main" around the view meanwhile.
+  //
+  // Nothing may run GLib code on another thread while the web context and
+  // view are built: WebKit's class set-up holds GObject's class lock while
+  // it waits for GIO's socket-address types, and a bus connecting on a GLib
+  // worker thread registers those same types and waits for that lock, so
+  // the start hangs for good. Every bus is touched only after this.
   begin_page();
   const int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
   shut_down();
@@ -67,6 +73,7 @@ void GtkShell::on_activate(GtkApplication*, gpointer self) {
 void GtkShell::start() {
   if (started_) return;
   started_ = true;
+  notifier_.follow_service();
   if (instance_) {
     instance_->listen([this] {
       if (handlers_.second_instance) handlers_.second_instance(*this);

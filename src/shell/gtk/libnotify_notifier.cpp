@@ -153,7 +153,10 @@ Result<void> notify_over_bus(const std::string& app_name, const std::string& tit
 }  // namespace
 
 LibnotifyNotifier::LibnotifyNotifier(const std::string& app_name)
-    : app_name_(app_name), watch_(std::make_shared<ServiceWatch>()) {
+    : app_name_(app_name), watch_(std::make_shared<ServiceWatch>()) {}
+
+void LibnotifyNotifier::follow_service() {
+  if (watch_->watcher != 0) return;
   watch_->watcher = g_bus_watch_name(G_BUS_TYPE_SESSION, kService, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                      on_appeared, on_vanished,
                                      new std::shared_ptr<ServiceWatch>(watch_), release_watch);
@@ -162,7 +165,7 @@ LibnotifyNotifier::LibnotifyNotifier(const std::string& app_name)
 LibnotifyNotifier::~LibnotifyNotifier() {
   watch_->ended = true;
   watch_->cancel_pending();
-  g_bus_unwatch_name(watch_->watcher);
+  if (watch_->watcher != 0) g_bus_unwatch_name(watch_->watcher);
 }
 
 bool LibnotifyNotifier::available() { return watch_->reachable; }

@@ -15,12 +15,18 @@ namespace orvane::shell::gtk {
 
 class LibnotifyNotifier final : public Notifier, public NotificationPermission {
  public:
-  // Main thread; `app_name` is what the service shows as the sender. The
-  // service is followed on the thread-default main context from here on.
+  // Main thread; `app_name` is what the service shows as the sender.
+  // Touches no bus: until follow_service() the service counts as not there.
   explicit LibnotifyNotifier(const std::string& app_name);
   ~LibnotifyNotifier() override;  // main thread
   LibnotifyNotifier(const LibnotifyNotifier&) = delete;
   LibnotifyNotifier& operator=(const LibnotifyNotifier&) = delete;
+
+  // Main thread, once: from here on the service is followed on the
+  // thread-default main context. The watch connects to the session bus on a
+  // GLib worker thread, so the shell calls this only once the web view is
+  // built (see GtkShell::start).
+  void follow_service();
 
   // The last answer of the watch, from any thread: a running service that
   // answered, or one the bus can start on demand.
