@@ -147,16 +147,22 @@ async function displayAnswers(desktop, waitMs) {
   }
 }
 
+// A file of /proc/<pid>/, empty once the process is gone.
+const readProc = (pid, file) => {
+  try {
+    return fs.readFileSync(`/proc/${pid}/${file}`, 'latin1');
+  } catch {
+    return '';
+  }
+};
+
 // Every process started for this run carries the marker in its environment:
 // the program, its WebKit helpers, the driver. Only those are killed.
 function markedProcesses(marker) {
   const found = [];
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
-    try {
-      const environ = fs.readFileSync(`/proc/${entry}/environ`, 'latin1');
-      if (environ.split('\0').includes(`${MARKER}=${marker}`)) found.push(Number(entry));
-    } catch {}
+    if (readProc(entry, 'environ').split('\0').includes(`${MARKER}=${marker}`)) found.push(Number(entry));
   }
   return found;
 }
@@ -173,14 +179,6 @@ async function killMarked(marker, keep = []) {
     await sleep(500);
   }
 }
-
-const readProc = (pid, file) => {
-  try {
-    return fs.readFileSync(`/proc/${pid}/${file}`, 'latin1');
-  } catch {
-    return '';
-  }
-};
 
 // For a run that hangs: every process it started, what each waits in, who
 // holds the program's instance lock, and the program's own stacks.
