@@ -33,7 +33,7 @@ function privateHome() {
 // <files...>` inside the display, and exits with its code. `tools` must be
 // on PATH and every file must exist.
 export function rerunInsideDisplay(scriptUrl, innerFlag, files, tools = []) {
-  for (const tool of ['xvfb-run', 'dbus-run-session', ...tools]) {
+  for (const tool of ['Xvfb', 'xauth', 'dbus-run-session', ...tools]) {
     if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) fail(`${tool} is not installed`);
   }
   for (const file of files) if (!fs.existsSync(file)) fail(`${file} does not exist`);
@@ -41,8 +41,8 @@ export function rerunInsideDisplay(scriptUrl, innerFlag, files, tools = []) {
   const childEnv = { ...process.env, ...env, GSETTINGS_BACKEND: 'memory', NO_AT_BRIDGE: '1', LANG: 'C.UTF-8' };
   for (const name of ['DBUS_SESSION_BUS_ADDRESS', 'DISPLAY', 'WAYLAND_DISPLAY']) delete childEnv[name];
   const child = spawn(
-    'xvfb-run',
-    ['-a', '-s', '-screen 0 1280x1024x24', 'dbus-run-session', '--',
+    fileURLToPath(new URL('../tests/window/run_on_display.sh', import.meta.url)),
+    ['-s', '1280x1024x24', '--', 'dbus-run-session', '--',
       process.execPath, fileURLToPath(scriptUrl), innerFlag, ...files],
     { env: childEnv, stdio: 'inherit' },
   );

@@ -1,19 +1,54 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the C++ suites, the
-# page's unit tests and the real-window tests, and the C++ suites under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a
-# bounded time.
+# Installs what is missing, builds, and runs every test: the C++ suites under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a
+# bounded time (both from the one "asan" build), then the default build's
+# C++ suites, the page's unit tests and the real-window tests. Tests run as
+# many at a time as there are cores. It ends by saying how long each stage
+# took, also when a stage failed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-ORVANE_SETUP_TESTS=1 source "$root/scripts/setup.sh"
 cd "$root"
 
-# The sanitizer run comes first, so the closing line is the run of every tier.
-"$root/scripts/build.sh" asan
-ctest --preset asan
+stages=()
+stage_started=0
+print_stages() {
+  local status=$?
+  [ "${#stages[@]}" -gt 0 ] || exit "$status"
+  echo
+  echo "test.sh: time per stage"
+  printf '  %s\n' "${stages[@]}"
+  exit "$status"
+}
+trap print_stages EXIT
+begin() { stage_name=$1; stage_started=$SECONDS; }
+end() {
+  local took=$((SECONDS - stage_started))
+  stages+=("$(printf '%-22s %4d:%02d' "$stage_name" $((took / 60)) $((took % 60)))")
+}
+# Runs one stage; a failed stage is listed too, then the script stops.
+stage() {
+  begin "$1"
+  shift
+  if "$@"; then end; else local status=$?; stage_name="$stage_name (failed)"; end; return "$status"; fi
+}
 
-# The fuzz targets, for a bounded time each, from the seeds in tests/fuzz.
-"$root/scripts/fuzz.sh" 15
+jobs=$(nproc)
+total_started=$SECONDS
 
-"$root/scripts/build.sh" default
-ctest --preset default
+begin packages
+ORVANE_SETUP_TESTS=1 source "$root/scripts/setup.sh"
+end
+
+# The sanitizer run comes first, so the last test run is the one of every tier.
+stage "asan configure" cmake --preset asan
+stage "asan build" cmake --build --preset asan
+stage "asan tests" ctest --preset asan -j "$jobs"
+# Each fuzz target for a bounded time, from the seeds in tests/fuzz.
+stage "fuzzing" "$root/scripts/fuzz.sh" 15
+
+stage "default configure" cmake --preset default
+stage "default build" cmake --build --preset default
+stage "default tests" ctest --preset default -j "$jobs"
+
+took=$((SECONDS - total_started))
+stages+=("$(printf '%-22s %4d:%02d' "all" $((took / 60)) $((took % 60)))")

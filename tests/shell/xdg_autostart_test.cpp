@@ -229,7 +229,7 @@ TEST_F(XdgAutostartTest, ARunningProgramWhoseFileWasReplaced) {
 TEST(RunningExecutableTest, IsThisTestProgram) {
   auto running = XdgAutostart::running_executable();
   ASSERT_TRUE(running.ok()) << running.error();
-  EXPECT_EQ(std::filesystem::path(*running).filename(), "shell_gtk_parts_tests");
+  EXPECT_EQ(std::filesystem::path(*running).filename(), "shell_tests");
 }
 
 }  // namespace

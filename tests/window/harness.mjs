@@ -71,7 +71,7 @@ function makeRoot() {
 }
 
 function runOutside(program, testModule) {
-  for (const tool of ['xvfb-run', 'dbus-run-session', 'WebKitWebDriver']) {
+  for (const tool of ['Xvfb', 'xauth', 'dbus-run-session', 'WebKitWebDriver']) {
     if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) fail(`${tool} is not installed`);
   }
   if (!fs.existsSync(program)) fail(`no program at ${program}`);
@@ -100,8 +100,8 @@ function runOutside(program, testModule) {
   process.on('SIGTERM', stop);
   const startDisplay = (attempt) => {
     child = spawn(
-      'xvfb-run',
-      ['-a', '-e', xvfbLogPath(root), '-s', '-screen 0 1280x1024x24', 'dbus-run-session', '--',
+      RUN_ON_DISPLAY,
+      ['-l', xvfbLogPath(root), '-s', '1280x1024x24', '--', 'dbus-run-session', '--',
         process.execPath, fileURLToPath(import.meta.url), INNER_FLAG, program, testModule, root],
       { env: childEnv, stdio: 'inherit', detached: true },
     );
@@ -119,6 +119,9 @@ function runOutside(program, testModule) {
 }
 
 const xvfbLogPath = (root) => path.join(root, 'xvfb.log');
+// Starts Xvfb on the display it reports taking, so parallel runs never
+// share a number; its exit code 75 also means the display never came up.
+const RUN_ON_DISPLAY = fileURLToPath(new URL('./run_on_display.sh', import.meta.url));
 
 // ---- inside the display ----
 
@@ -130,8 +133,8 @@ function xvfbLog(root) {
   }
 }
 
-// xvfb-run starts us once its server says it is ready, yet one loaded CI run
-// saw the first client of its display refused. Give the display a few
+// The server reports its display once it accepts clients, yet one loaded CI
+// run saw the first client of a display refused. Give the display a few
 // seconds; when it never answers, show why and leave before any check runs.
 async function displayAnswers(desktop, waitMs) {
   const deadline = Date.now() + waitMs;

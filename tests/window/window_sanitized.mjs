@@ -102,6 +102,17 @@ export async function run(desktop) {
     assert.equal(await page.title(), 'Orvane');
     const zone = await page.invoke('system_time_zone');
     assert.equal(zone.ok, true, JSON.stringify(zone));
+    // A 20 MB argument crosses the bridge, is refused by the store's check,
+    // and the page's strings are freed by the engine without a report.
+    const large = await page.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const data = { schemaVersion: 1, filler: 'x'.repeat(20 * 1024 * 1024) };
+       window.__orvane_shell.invoke('commit_state', { expected: 'empty', data }).then(
+         (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`);
+    assert.deepEqual(large, { ok: false, error: 'invalid-data' });
+    await page.execute('window.gc?.(); return true;');
+    const after = await page.invoke('system_time_zone');
+    assert.equal(after.ok, true, JSON.stringify(after));
     assert.equal(windowCount(desktop), 1);
     // quit_app ends the program, so the driver may lose the script's answer;
     // the program's end is what counts.
