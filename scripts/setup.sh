@@ -9,7 +9,7 @@ ORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 apt_packages=(
   # building the program
   g++ cmake ninja-build pkg-config
-  libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev
   libbrotli-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libhowardhinnant-date-dev
   libcurl4-openssl-dev tzdata
   # the Debian package: CPack's dependency list comes from dpkg-shlibdeps
