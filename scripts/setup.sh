@@ -31,8 +31,8 @@ if [ "${ORVANE_SETUP_TESTS:-0}" = 1 ]; then
     gdb
     # the updater's keys, signatures, test certificates and package, made at test time
     minisign openssl
-    # the desktop entry and the AppStream metainfo, checked by their own tools
-    desktop-file-utils appstream
+    # the desktop entry, the AppStream metainfo and the Debian package, checked by their own tools
+    desktop-file-utils appstream lintian
   )
 elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Without a display the program runs under Xvfb.
