@@ -20,8 +20,8 @@
         (error) => Promise.reject(reason(error)),
       );
     },
-    transformCallback: () => nextCallback++,
-    unregisterCallback: () => {},
+    addCallback: () => nextCallback++,
+    removeCallback: () => {},
     dispatch: () => {},
   };
   Object.defineProperty(window, '__orvane_shell', { value: Object.freeze(shell) });

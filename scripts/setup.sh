@@ -9,7 +9,7 @@ ORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 apt_packages=(
   # building the program
   g++ cmake ninja-build pkg-config
-  libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libnotify-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev
   libbrotli-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libhowardhinnant-date-dev
   libcurl4-openssl-dev tzdata
   # the Debian package: CPack's dependency list comes from dpkg-shlibdeps
@@ -31,8 +31,8 @@ if [ "${ORVANE_SETUP_TESTS:-0}" = 1 ]; then
     gdb
     # the updater's keys, signatures, test certificates and package, made at test time
     minisign openssl
-    # the desktop entry and the AppStream metainfo, checked by their own tools
-    desktop-file-utils appstream
+    # the desktop entry, the AppStream metainfo and the Debian package, checked by their own tools
+    desktop-file-utils appstream lintian
   )
 elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Without a display the program runs under Xvfb.

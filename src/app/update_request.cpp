@@ -32,19 +32,18 @@ constexpr std::array<std::pair<std::string_view, Op>, 5> kOps{{
 }};
 
 Result<Op> decode_request_op(const Json& op) {
-  if (!op.is_string()) return fail("invalid type for `op`, expected a string");
+  if (!op.is_string()) return fail("`op` " + wrong_kind_text(op, "a string"));
   for (const auto& [name, value] : kOps) {
     if (op.get_ref<const std::string&>() == name) return value;
   }
-  return fail("unknown variant `" + op.get<std::string>() +
-              "`, expected one of `status`, `check`, `download`, `install`, `cancel`");
+  return fail("`op` must be one of `status`, `check`, `download`, `install`, `cancel`");
 }
 
 // Download and install carry exactly "op" and "token"; the other ops ignore
 // whatever else the object holds.
 Result<Request> decode_request(const Json& request) {
   auto member = request.find("op");
-  if (member == request.end()) return fail("missing field `op`");
+  if (member == request.end()) return fail("member `op` is missing");
   auto op = decode_request_op(*member);
   if (!op) return Error{op.error()};
   if (*op != Op::Download && *op != Op::Install) return Request{*op, {}};

@@ -29,8 +29,7 @@ Result<ReminderKind> kind_named(std::string_view name) {
   for (const KindTexts& k : kKinds) {
     if (k.name == name) return k.kind;
   }
-  return fail("unknown variant `" + std::string(name) +
-              "`, expected one of `eating-start`, `eating-ending`, `fasting-start`");
+  return fail("`kind` must be one of `eating-start`, `eating-ending`, `fasting-start`");
 }
 
 bool ids_are_distinct(const std::vector<Reminder>& items) {
@@ -52,7 +51,7 @@ Result<ReminderKind> read_reminder_kind(const Json& value) {
   if (value.is_object() && value.size() == 1 && value.begin().value().is_null()) {
     return kind_named(value.begin().key());
   }
-  return fail("invalid type for ReminderKind, expected a string");
+  return fail("`kind` " + wrong_kind_text(value, "the name of a reminder kind"));
 }
 
 Result<Reminder> read_reminder(const Json& value) {
@@ -76,7 +75,7 @@ Result<Reminder> read_reminder(const Json& value) {
 }
 
 Result<std::vector<Reminder>> read_reminders(const Json& items) {
-  if (!items.is_array()) return fail("invalid type, expected a sequence");
+  if (!items.is_array()) return fail(wrong_kind_text(items, "an array"));
   std::vector<Reminder> reminders;
   reminders.reserve(items.size());
   for (const Json& item : items) {

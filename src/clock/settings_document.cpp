@@ -113,7 +113,7 @@ Result<Session> deserialize_session(const Json& value) {
 }  // namespace
 
 Result<std::vector<Session>> deserialize_sessions(const Json& value) {
-  if (!value.is_array()) return fail("invalid type: " + std::string(value.type_name()) + ", expected a sequence");
+  if (!value.is_array()) return fail(wrong_kind_text(value, "an array"));
   std::vector<Session> sessions;
   sessions.reserve(value.size());
   for (const Json& element : value) {

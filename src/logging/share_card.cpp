@@ -36,9 +36,6 @@ constexpr std::array<std::string_view, 4> kCardPieces{
 }  // namespace
 
 Result<Selection> read_selection(const Json& value) {
-  if (!value.is_object()) {
-    return fail("invalid type: " + std::string(value.type_name()) + ", expected struct Selection");
-  }
   RecordReader record(value, {"durationMs"});
   Selection selection;
   selection.duration_ms = record.optional_u64("durationMs");

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "support/json_record.h"
+
 namespace orvane::shell {
 namespace {
 
@@ -14,11 +16,9 @@ constexpr std::string_view kPluginPrefix = "plugin:";
 Result<std::uint64_t> id_argument(const Invocation& call, std::string_view name) {
   auto member = argument(call, name);
   if (!member) return Error{member.error()};
-  const Json& v = **member;
-  if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<std::int64_t>() >= 0)) {
-    return fail(wrong_argument_text(call.command, name, "expected a non-negative integer"));
-  }
-  return v.get<std::uint64_t>();
+  auto id = read_u64(**member);
+  if (!id) return fail(wrong_argument_text(call.command, name, id.error()));
+  return *id;
 }
 
 // The page names the event it listens to; the name is kept as long as the
@@ -42,7 +42,7 @@ Result<void> target_argument(const Invocation& call) {
   if (!target) return Error{target.error()};
   auto kind = (*target)->find("kind");
   if (kind == (*target)->end()) {
-    return fail(wrong_argument_text(call.command, "target", "missing required key kind"));
+    return fail(wrong_argument_text(call.command, "target", "member `kind` is missing"));
   }
   static constexpr std::string_view kKinds[] = {"Any",     "AnyLabel", "App",
                                                 "Window",  "Webview",  "WebviewWindow"};
@@ -77,7 +77,7 @@ CommandGate::CommandGate(const config::GrantTable& grants, EventHub& events,
       notifications_(notifications) {}
 
 std::string CommandGate::unknown_command_text(std::string_view key) {
-  return "command " + std::string(key) + " not found";
+  return "no command `" + std::string(key) + "`";
 }
 
 bool CommandGate::is_local(const Caller& caller) const {
@@ -92,11 +92,11 @@ void CommandGate::handle(const Caller& caller, std::string key, std::string_view
   }
   auto args = parse_json_strict(args_json);
   if (!args) {
-    responder.reject("invalid args for command `" + key + "`: " + args.error());
+    responder.reject(wrong_arguments_text(key, "not JSON: " + args.error()));
     return;
   }
   if (!args->is_object()) {
-    responder.reject("invalid args for command `" + key + "`: arguments are not an object");
+    responder.reject(wrong_arguments_text(key, wrong_kind_text(*args, "an object")));
     return;
   }
   Invocation call{std::move(key), std::move(*args), std::move(responder), caller.window_label};

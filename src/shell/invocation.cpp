@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "support/json_record.h"
+
 namespace orvane::shell {
 
 Responder::Responder(Sink sink) : sink_(std::move(sink)) {}
@@ -31,19 +33,22 @@ void Responder::send(Answer answer) {
 }
 
 std::string missing_argument_text(std::string_view command, std::string_view argument) {
-  return "invalid args `" + std::string(argument) + "` for command `" + std::string(command) +
-         "`: missing required key " + std::string(argument);
+  return wrong_argument_text(command, argument, "missing");
 }
 
 std::string wrong_argument_text(std::string_view command, std::string_view argument,
                                 std::string_view reason) {
-  return "invalid args `" + std::string(argument) + "` for command `" + std::string(command) +
+  return "argument `" + std::string(argument) + "` of `" + std::string(command) +
          "`: " + std::string(reason);
+}
+
+std::string wrong_arguments_text(std::string_view command, std::string_view reason) {
+  return "arguments of `" + std::string(command) + "`: " + std::string(reason);
 }
 
 Result<const Json*> argument(const Invocation& call, std::string_view name) {
   if (!call.args.is_object()) {
-    return fail(wrong_argument_text(call.command, name, "arguments are not an object"));
+    return fail(wrong_arguments_text(call.command, wrong_kind_text(call.args, "an object")));
   }
   auto found = call.args.find(std::string(name));
   if (found == call.args.end()) return fail(missing_argument_text(call.command, name));
@@ -58,9 +63,7 @@ Result<const Json*> typed(const Invocation& call, std::string_view name, Check i
   auto member = argument(call, name);
   if (!member) return member;
   if (!is_kind(**member)) {
-    return fail(wrong_argument_text(call.command, name,
-                                    "invalid type: " + std::string((*member)->type_name()) +
-                                        ", expected " + std::string(expected)));
+    return fail(wrong_argument_text(call.command, name, wrong_kind_text(**member, expected)));
   }
   return member;
 }
@@ -80,7 +83,7 @@ Result<std::string> take_string_argument(Invocation& call, std::string_view name
 }
 
 Result<bool> bool_argument(const Invocation& call, std::string_view name) {
-  auto member = typed(call, name, [](const Json& v) { return v.is_boolean(); }, "a boolean");
+  auto member = typed(call, name, [](const Json& v) { return v.is_boolean(); }, "true or false");
   if (!member) return Error{member.error()};
   return (*member)->get<bool>();
 }

@@ -50,11 +50,14 @@ struct Invocation {
   std::string window_label;  // the window whose page sent the command
 };
 
-// Argument access with the shell's own refusal texts. They name the command
-// and the argument and are never one of the program's error codes.
+// Argument access with the shell's own refusal texts: "argument `name` of
+// `command`: <reason>", or "arguments of `command`: <reason>" when the
+// argument object as a whole is refused. Never one of the program's error
+// codes.
 std::string missing_argument_text(std::string_view command, std::string_view argument);
 std::string wrong_argument_text(std::string_view command, std::string_view argument,
                                 std::string_view reason);
+std::string wrong_arguments_text(std::string_view command, std::string_view reason);
 
 // The member, or the shell's text when it is absent.
 Result<const Json*> argument(const Invocation& call, std::string_view name);

@@ -37,7 +37,9 @@ class Window {
   virtual void set_fullscreen(bool on) = 0;
 };
 
-// Desktop notifications (filled by the reminder thread's issue).
+// Desktop notifications: the reminder thread shows each due reminder through
+// show(); available() is whether a notification service answers, which the
+// page reads as its notification permission.
 class Notifier {
  public:
   virtual ~Notifier() = default;

@@ -12,21 +12,8 @@ const Json& null_json() {
   return null_value;
 }
 
-std::string kind_of(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::number_unsigned:
-      return "unsigned integer";
-    case Json::value_t::number_integer:
-      return "negative integer";
-    case Json::value_t::number_float:
-      return "floating point";
-    default:
-      return value.type_name();
-  }
-}
-
 Error wrong_kind(const Json& value, std::string_view expected) {
-  return fail("invalid type: " + kind_of(value) + ", expected " + std::string(expected));
+  return fail(wrong_kind_text(value, expected));
 }
 
 // Parsed text gives every non-negative integer as unsigned; a value built in
@@ -38,20 +25,46 @@ bool is_non_negative_integer(const Json& value) {
 
 }  // namespace
 
+std::string json_kind(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::number_unsigned:
+      return "a whole number";
+    case Json::value_t::number_integer:
+      return value.get<std::int64_t>() < 0 ? "a negative number" : "a whole number";
+    case Json::value_t::number_float:
+      return "a number with a fraction or exponent";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::boolean:
+      return "a boolean";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "null";
+  }
+}
+
+std::string wrong_kind_text(const Json& value, std::string_view expected) {
+  return "must be " + std::string(expected) + ", not " + json_kind(value);
+}
+
 Result<std::uint64_t> read_u64(const Json& value) {
-  if (!is_non_negative_integer(value)) return wrong_kind(value, "u64");
+  if (!is_non_negative_integer(value)) return wrong_kind(value, kWholeNumber);
   return value.get<std::uint64_t>();
 }
 
 Result<std::uint8_t> read_u8(const Json& value) {
-  if (!is_non_negative_integer(value)) return wrong_kind(value, "u8");
+  constexpr std::string_view kSmallNumber = "a whole number from 0 to 255";
+  if (!is_non_negative_integer(value)) return wrong_kind(value, kSmallNumber);
   const auto number = value.get<std::uint64_t>();
-  if (number > 255) return fail("invalid value: " + std::to_string(number) + ", expected u8");
+  if (number > 255) return fail("must be " + std::string(kSmallNumber) + ", not " + std::to_string(number));
   return static_cast<std::uint8_t>(number);
 }
 
 Result<double> read_number(const Json& value) {
-  if (!value.is_number()) return wrong_kind(value, "f64");
+  if (!value.is_number()) return wrong_kind(value, "a number");
   return value.get<double>();
 }
 
@@ -67,18 +80,18 @@ RecordReader::RecordReader(const Json& value, std::initializer_list<std::string_
   if (value.is_object()) {
     for (const auto& member : value.get_ref<const Json::object_t&>()) {
       if (std::find(declared.begin(), declared.end(), member.first) == declared.end()) {
-        refuse("unknown field `" + member.first + "`");
+        refuse("unexpected member `" + member.first + "`");
         return;
       }
     }
   } else if (form == Form::ObjectOrArray && value.is_array()) {
     array_form_ = true;
     if (value.size() != declared.size()) {
-      refuse("invalid length " + std::to_string(value.size()) + ", expected " +
-             std::to_string(declared.size()) + " elements");
+      refuse("must list " + std::to_string(declared.size()) + " values, not " +
+             std::to_string(value.size()));
     }
   } else {
-    refuse("invalid type: " + kind_of(value) + ", expected an object");
+    refuse(wrong_kind_text(value, "an object"));
   }
 }
 
@@ -99,7 +112,7 @@ const Json* RecordReader::find(std::string_view name) const {
 const Json* RecordReader::required(std::string_view name) {
   if (!error_.empty()) return nullptr;
   const Json* member = find(name);
-  if (member == nullptr) refuse("missing field `" + std::string(name) + "`");
+  if (member == nullptr) refuse("member `" + std::string(name) + "` is missing");
   return member;
 }
 
@@ -113,7 +126,7 @@ T RecordReader::typed(std::string_view name, Read read, T neutral) {
   if (member == nullptr) return neutral;
   auto value = read(*member);
   if (!value) {
-    refuse("`" + std::string(name) + "`: " + value.error());
+    refuse("`" + std::string(name) + "` " + value.error());
     return neutral;
   }
   return std::move(*value);
@@ -135,7 +148,7 @@ bool RecordReader::boolean(std::string_view name) {
   return typed<bool>(
       name,
       [](const Json& v) -> Result<bool> {
-        if (!v.is_boolean()) return wrong_kind(v, "a boolean");
+        if (!v.is_boolean()) return wrong_kind(v, "true or false");
         return v.get<bool>();
       },
       false);
@@ -160,7 +173,7 @@ std::optional<std::string> RecordReader::nullable_text(std::string_view name) {
   const Json* member = required(name);
   if (member == nullptr || member->is_null()) return std::nullopt;
   if (!member->is_string()) {
-    refuse("`" + std::string(name) + "`: " + wrong_kind(*member, "a string or null").text);
+    refuse("`" + std::string(name) + "` " + wrong_kind_text(*member, "a string or null"));
     return std::nullopt;
   }
   return member->get<std::string>();
@@ -176,7 +189,7 @@ std::optional<std::uint64_t> RecordReader::optional_u64(std::string_view name) {
   if (member == nullptr || member->is_null()) return std::nullopt;
   auto value = read_u64(*member);
   if (!value) {
-    refuse("`" + std::string(name) + "`: " + value.error());
+    refuse("`" + std::string(name) + "` " + value.error());
     return std::nullopt;
   }
   return *value;

@@ -23,6 +23,12 @@
 
 namespace orvane {
 
+// The reader's wording, for checks made beside it: what a value is ("a
+// string", "a negative number", ...), and "must be <expected>, not <kind>".
+std::string json_kind(const Json& value);
+std::string wrong_kind_text(const Json& value, std::string_view expected);
+inline constexpr std::string_view kWholeNumber = "a whole number from 0 to 2^64-1";
+
 // Number kinds, usable on their own. Only JSON integers written without
 // fraction or exponent and within range pass the integer readers.
 Result<std::uint64_t> read_u64(const Json& value);

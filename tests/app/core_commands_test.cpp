@@ -143,7 +143,7 @@ TEST_F(CoreCommandsTest, ANulByteNeverCutsANameOrAnArgumentTextShort) {
     for (const std::string& tail : {"\0"s, "\0 {\"this is\": not json"s, " \0"s, "\0\n"s}) {
       shell::Answer answer = shell().call_as(page, c.command, to_json_text(c.args) + tail);
       ASSERT_FALSE(answer.ok) << c.command;
-      EXPECT_TRUE(answer.error.starts_with("invalid args for command `"s + c.command + "`"))
+      EXPECT_TRUE(answer.error.starts_with("arguments of `"s + c.command + "`: not JSON: "))
           << answer.error;
     }
   }

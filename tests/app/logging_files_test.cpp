@@ -372,10 +372,10 @@ TEST_F(LoggingFilesTest, ShareCardRefusesBeforeLocking) {
             "invalid-data");
   EXPECT_EQ(dispatch("logging_share_card", Json{{"selection", Json{{"durationMs", -1}}}, {"save", true}}).error,
             shell::wrong_argument_text("logging_share_card", "selection",
-                                       "`durationMs`: invalid type: negative integer, expected u64"));
+                                       "`durationMs` must be a whole number from 0 to 2^64-1, not a negative number"));
   EXPECT_EQ(dispatch("logging_share_card", Json{{"selection", 5}, {"save", true}}).error,
             shell::wrong_argument_text("logging_share_card", "selection",
-                                       "invalid type: number, expected struct Selection"));
+                                       "must be an object, not a whole number"));
   EXPECT_EQ(dispatch("logging_share_card", Json{{"selection", Json::object()}}).error,
             shell::missing_argument_text("logging_share_card", "save"));
   EXPECT_EQ(invalidations(), 0u);

@@ -191,7 +191,7 @@ TEST_F(OpenPublicationTest, TheArgumentIsReadStrictly) {
   for (const Json& wrong : {Json(7), Json(nullptr), Json::array({"study"}), Json::object({{"id", "study"}})}) {
     shell::Answer answer = call("open_publication", {{"publicationId", wrong}});
     ASSERT_FALSE(answer.ok) << wrong.dump();
-    EXPECT_TRUE(answer.error.starts_with("invalid args `publicationId` for command `open_publication`"))
+    EXPECT_TRUE(answer.error.starts_with("argument `publicationId` of `open_publication`: must be a string, not "))
         << answer.error;
   }
   EXPECT_TRUE(opened().empty());

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "private_bus.h"
-#include "shell/gtk/libnotify_notifier.h"
+#include "shell/gtk/session_bus_notifier.h"
 
 namespace orvane::shell::gtk {
 namespace {
@@ -30,7 +30,7 @@ TEST(NotificationActivationTest, AServiceTheBusCanStartCountsAsThere) {
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   {
     PrivateBus bus;
-    LibnotifyNotifier notifier("Orvane");
+    SessionBusNotifier notifier("Orvane");
     notifier.follow_service();
     EXPECT_TRUE(PrivateBus::pump_until([&] { return notifier.is_granted(); }));
     EXPECT_FALSE(fs::exists(log)) << "asking must not start the service";

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "private_bus.h"
-#include "shell/gtk/libnotify_notifier.h"
+#include "shell/gtk/session_bus_notifier.h"
 
 namespace orvane::shell::gtk {
 namespace {
@@ -41,7 +41,7 @@ TEST_F(NotificationServiceTest, NoBusIsTouchedUntilTheServiceIsFollowed) {
   if (before != 1) GTEST_SKIP() << "an earlier test in this process left a session connection";
   const pid_t daemon = bus_->start_mock("notification_daemon", kService);
 
-  LibnotifyNotifier notifier("Orvane");
+  SessionBusNotifier notifier("Orvane");
   EXPECT_TRUE(PrivateBus::loop_keeps_running(50));
   EXPECT_EQ(bus_->connections_of_this_process(), before);
   EXPECT_FALSE(notifier.is_granted());
@@ -53,7 +53,7 @@ TEST_F(NotificationServiceTest, NoBusIsTouchedUntilTheServiceIsFollowed) {
 }
 
 TEST_F(NotificationServiceTest, TheAnswerFollowsTheServiceComingAndGoing) {
-  LibnotifyNotifier notifier("Orvane");
+  SessionBusNotifier notifier("Orvane");
   notifier.follow_service();
   EXPECT_FALSE(notifier.is_granted());
 
@@ -82,7 +82,7 @@ TEST_F(NotificationServiceTest, AServiceThatHangsNeitherHoldsUpTheLoopNorCountsA
                                              code.c_str()));
   if (added != nullptr) g_variant_unref(added);
 
-  LibnotifyNotifier notifier("Orvane");
+  SessionBusNotifier notifier("Orvane");
   notifier.follow_service();
   // The notifier's question is out, and the service sits on it.
   ASSERT_TRUE(PrivateBus::pump_until([&] { return std::filesystem::exists(asked); }));

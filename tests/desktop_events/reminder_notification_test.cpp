@@ -12,7 +12,7 @@
 
 #include "app/reminder_thread.h"
 #include "private_bus.h"
-#include "shell/gtk/libnotify_notifier.h"
+#include "shell/gtk/session_bus_notifier.h"
 #include "shell/headless/headless_shell.h"
 #include "support/clocks.h"
 #include "support/time_zones.h"
@@ -113,7 +113,7 @@ class ReminderNotificationTest : public ::testing::Test {
 
   static PrivateBus* bus_;
   static std::string log_;
-  shell::gtk::LibnotifyNotifier notifier_{"Orvane"};
+  shell::gtk::SessionBusNotifier notifier_{"Orvane"};
   NotifyingShell shell_{notifier_};
   clock::State state_;
   std::string zone_;

@@ -75,15 +75,15 @@ TEST(ReadSelection, StrictObjectWithOneOptionalMember) {
       {R"({"durationMs":0})", 0, nullptr},
       {R"({"durationMs":4102444800000})", 4'102'444'800'000, nullptr},  // refused later, as invalid-data
       {R"({"durationMs":18446744073709551615})", 18'446'744'073'709'551'615u, nullptr},
-      {R"({"durationMs":-1})", {}, "`durationMs`: invalid type: negative integer, expected u64"},
-      {R"({"durationMs":1.5})", {}, "`durationMs`: invalid type: floating point, expected u64"},
-      {R"({"durationMs":1e3})", {}, "`durationMs`: invalid type: floating point, expected u64"},
-      {R"({"durationMs":"5"})", {}, "`durationMs`: invalid type: string, expected u64"},
-      {R"({"durationMs":5,"extra":1})", {}, "unknown field `extra`"},
-      {R"({"DurationMs":5})", {}, "unknown field `DurationMs`"},
-      {R"([5])", {}, "invalid type: array, expected struct Selection"},
-      {R"(null)", {}, "invalid type: null, expected struct Selection"},
-      {R"("x")", {}, "invalid type: string, expected struct Selection"},
+      {R"({"durationMs":-1})", {}, "`durationMs` must be a whole number from 0 to 2^64-1, not a negative number"},
+      {R"({"durationMs":1.5})", {}, "`durationMs` must be a whole number from 0 to 2^64-1, not a number with a fraction or exponent"},
+      {R"({"durationMs":1e3})", {}, "`durationMs` must be a whole number from 0 to 2^64-1, not a number with a fraction or exponent"},
+      {R"({"durationMs":"5"})", {}, "`durationMs` must be a whole number from 0 to 2^64-1, not a string"},
+      {R"({"durationMs":5,"extra":1})", {}, "unexpected member `extra`"},
+      {R"({"DurationMs":5})", {}, "unexpected member `DurationMs`"},
+      {R"([5])", {}, "must be an object, not an array"},
+      {R"(null)", {}, "must be an object, not null"},
+      {R"("x")", {}, "must be an object, not a string"},
   };
   for (const Case& c : cases) {
     auto value = parse_json_strict(c.json);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Linux package as a desktop expects it, each part checked by its own
 # tool: the desktop entry, the AppStream metainfo, `cmake --install` and the
-# Debian package CPack makes, with its dependencies from dpkg-shlibdeps.
+# Debian package CPack makes, with its dependencies from dpkg-shlibdeps, its
+# copyright, changelog and manual page, checked by lintian.
 # Usage: check_package.sh <build dir> <source dir>
 set -euo pipefail
 build=$1
@@ -47,6 +48,34 @@ done
 # under pipefail the listing's broken pipe would fail the check.
 listing=$(dpkg-deb -c "$deb")
 grep -q "\./usr/share/applications/$app_id\.desktop$" <<<"$listing" || fail "the package has no desktop entry"
+for file in usr/share/doc/orvane/copyright usr/share/doc/orvane/changelog.Debian.gz \
+            usr/share/man/man1/orvane.1.gz; do
+  grep -q "\./$file$" <<<"$listing" || fail "the package has no $file"
+done
+# The changelog's latest entry is this package's version.
+dpkg-deb -x "$deb" "$work/unpacked"
+gzip -dc "$work/unpacked/usr/share/doc/orvane/changelog.Debian.gz" >"$work/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[ "$changelog_version" = "$(dpkg-deb -f "$deb" Version)" ] ||
+  fail "the changelog's latest entry is $changelog_version, the package $(dpkg-deb -f "$deb" Version)"
+# Everything the binary carries besides our own code has its licence in the
+# copyright file: the page's npm dependencies and every font.
+copyright="$work/unpacked/usr/share/doc/orvane/copyright"
+for dependency in $(python3 -c 'import json, sys; print(*json.load(open(sys.argv[1]))["dependencies"])' "$source/package.json"); do
+  grep -q "^Files: node_modules/$dependency/\*$" "$copyright" || fail "the copyright file does not name $dependency"
+done
+for font in "$source"/web/fonts/*.woff2; do
+  grep -q "^Files: web/fonts/$(basename "$font")$" "$copyright" || fail "the copyright file does not name $(basename "$font")"
+done
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "the package has no long description"
+
+# Debian's own checker finds no error (it exits non-zero on one); the
+# program is stripped, which keeps the package far below the updater's
+# 25 MiB limit.
+lintian --fail-on error "$deb" || fail "lintian reports errors"
+size=$(stat -c %s "$deb")
+[ "$size" -lt $((8 * 1024 * 1024)) ] || fail "the package is $size bytes, not under 8 MiB"
+
 # What the updater checks before it hands a package over.
 [ "$(head -c 21 "$deb" | tr '\n' .)" = '!<arch>.debian-binary' ] || fail "not a Debian archive with debian-binary first"
 echo "check_package: ok"

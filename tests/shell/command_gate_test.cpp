@@ -79,7 +79,7 @@ TEST_F(CommandGateTest, ArgumentObjectIsReadStrictly) {
                                   "{}\0x"s, "{} \0 {\"this is\": not json"s, "\0{}"s}) {
     Answer answer = shell().call_as(page, "read_state", args);
     EXPECT_FALSE(answer.ok) << args;
-    EXPECT_TRUE(answer.error.starts_with("invalid args for command `read_state`")) << answer.error;
+    EXPECT_TRUE(answer.error.starts_with("arguments of `read_state`: ")) << answer.error;
   }
   EXPECT_TRUE(dispatched_.empty());
 }
@@ -87,7 +87,7 @@ TEST_F(CommandGateTest, ArgumentObjectIsReadStrictly) {
 TEST_F(CommandGateTest, GrantedNameTheProgramDoesNotKnowGetsTheShellText) {
   Answer answer = shell().call("system_time_zone");
   EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.error, "command system_time_zone not found");
+  EXPECT_EQ(answer.error, "no command `system_time_zone`");
 }
 
 TEST_F(CommandGateTest, EventsReachListenersUntilTheyUnlisten) {
@@ -133,12 +133,12 @@ TEST_F(CommandGateTest, FrameworkKeyArgumentsAreChecked) {
   };
   const Case cases[] = {
       {"plugin:window|set_fullscreen", {{"label", "main"}},
-       "invalid args `value` for command `plugin:window|set_fullscreen`: missing required key value"},
+       "argument `value` of `plugin:window|set_fullscreen`: missing"},
       {"plugin:window|set_fullscreen", {{"label", "main"}, {"value", "yes"}},
-       "invalid args `value` for command `plugin:window|set_fullscreen`: invalid type: string, "
-       "expected a boolean"},
+       "argument `value` of `plugin:window|set_fullscreen`: must be true or false, not a string"},
       {"plugin:event|listen", {{"event", "clock-heartbeat"}, {"target", {{"kind", "Any"}}}, {"handler", -1}},
-       "invalid args `handler` for command `plugin:event|listen`: expected a non-negative integer"},
+       "argument `handler` of `plugin:event|listen`: must be a whole number from 0 to 2^64-1, not a "
+       "negative number"},
   };
   for (const Case& c : cases) {
     Answer answer = shell().call(c.key, c.args);
@@ -154,10 +154,10 @@ Json listen_args(Json event, Json target = Json{{"kind", "Any"}}) {
 
 TEST_F(CommandGateTest, ListenTakesOnlyTheFrameworksEventNamesAndTargets) {
   const std::string name_rule =
-      "invalid args `event` for command `plugin:event|listen`: an event name is 1 to 128 ASCII "
+      "argument `event` of `plugin:event|listen`: an event name is 1 to 128 ASCII "
       "letters, digits, '-', '/', ':' or '_'";
   const std::string kind_unknown =
-      "invalid args `target` for command `plugin:event|listen`: unknown target kind";
+      "argument `target` of `plugin:event|listen`: unknown target kind";
   struct Case {
     const char* name;
     Json args;
@@ -172,13 +172,12 @@ TEST_F(CommandGateTest, ListenTakesOnlyTheFrameworksEventNamesAndTargets) {
       {"dot", listen_args("clock.heartbeat"), name_rule},
       {"non-ASCII letter", listen_args("horloge-\xC3\xA9"), name_rule},
       {"name not a string", listen_args(7),
-       "invalid args `event` for command `plugin:event|listen`: invalid type: number, expected a "
-       "string"},
+       "argument `event` of `plugin:event|listen`: must be a string, not a whole number"},
       {"no target",
        Json{{"event", "clock-heartbeat"}, {"handler", 1}},
-       "invalid args `target` for command `plugin:event|listen`: missing required key target"},
+       "argument `target` of `plugin:event|listen`: missing"},
       {"target without kind", listen_args("clock-heartbeat", Json::object()),
-       "invalid args `target` for command `plugin:event|listen`: missing required key kind"},
+       "argument `target` of `plugin:event|listen`: member `kind` is missing"},
       {"kind not a string", listen_args("clock-heartbeat", {{"kind", 1}}), kind_unknown},
       {"kind nobody knows", listen_args("clock-heartbeat", {{"kind", "Everyone"}}), kind_unknown},
       {"kind in other case", listen_args("clock-heartbeat", {{"kind", "any"}}), kind_unknown},
@@ -206,13 +205,13 @@ TEST_F(CommandGateTest, UnlistenTakesOnlyTheFrameworksEventNames) {
   Answer answer = shell().call("plugin:event|unlisten",
                                {{"event", std::string(10 << 20, 'a')}, {"eventId", 1}});
   EXPECT_FALSE(answer.ok);
-  EXPECT_TRUE(answer.error.starts_with("invalid args `event` for command `plugin:event|unlisten`"))
+  EXPECT_TRUE(answer.error.starts_with("argument `event` of `plugin:event|unlisten`: "))
       << answer.error;
 }
 
 TEST_F(CommandGateTest, ListenersArePerPageLoadAndBounded) {
   const std::string full =
-      "invalid args `event` for command `plugin:event|listen`: this page already has 64 listeners";
+      "argument `event` of `plugin:event|listen`: this page already has 64 listeners";
   constexpr std::size_t kCap = 64;
   std::vector<std::uint64_t> ids;
   for (std::size_t i = 0; i < kCap; ++i) {
@@ -246,9 +245,9 @@ TEST_F(CommandGateTest, FullScreenKeysNeedTheLabelOfAnExistingWindow) {
     std::string reason;
   };
   const Case cases[] = {
-      {"label missing", Json::object(), "missing required key label"},
-      {"label null", {{"label", nullptr}}, "invalid type: null, expected a string"},
-      {"label an array", {{"label", Json::array()}}, "invalid type: array, expected a string"},
+      {"label missing", Json::object(), "missing"},
+      {"label null", {{"label", nullptr}}, "must be a string, not null"},
+      {"label an array", {{"label", Json::array()}}, "must be a string, not an array"},
       {"other window", {{"label", "settings"}}, no_window},
       {"letter case", {{"label", "Main"}}, no_window},
       {"empty label", {{"label", ""}}, no_window},
@@ -261,7 +260,7 @@ TEST_F(CommandGateTest, FullScreenKeysNeedTheLabelOfAnExistingWindow) {
       Answer answer = shell().call(key, args);
       EXPECT_FALSE(answer.ok) << key << ", " << c.name;
       EXPECT_EQ(answer.error,
-                std::string("invalid args `label` for command `") + key + "`: " + c.reason)
+                std::string("argument `label` of `") + key + "`: " + c.reason)
           << key << ", " << c.name;
     }
   }

@@ -86,8 +86,8 @@ describe('callbacks and event delivery', () => {
   test('dispatch hands the event object to the registered callback', () => {
     const { shell } = load();
     const seen = [];
-    const id = shell.transformCallback((event) => seen.push(event));
-    const other = shell.transformCallback(() => seen.push('wrong'));
+    const id = shell.addCallback((event) => seen.push(event));
+    const other = shell.addCallback(() => seen.push('wrong'));
     assert.equal(typeof id, 'number');
     assert.ok(Number.isSafeInteger(id) && id > 0);
     assert.notEqual(id, other);
@@ -98,12 +98,12 @@ describe('callbacks and event delivery', () => {
   test('unknown and forgotten ids are ignored; a once-callback runs once', () => {
     const { shell } = load();
     let calls = 0;
-    const id = shell.transformCallback(() => calls++);
-    const once = shell.transformCallback(() => calls++, true);
+    const id = shell.addCallback(() => calls++);
+    const once = shell.addCallback(() => calls++, true);
     shell.dispatch(id + 1000, {});
     shell.dispatch(once, {});
     shell.dispatch(once, {});
-    shell.unregisterCallback(id);
+    shell.removeCallback(id);
     shell.dispatch(id, {});
     assert.equal(calls, 1);
   });
@@ -111,7 +111,7 @@ describe('callbacks and event delivery', () => {
   test('a callback that throws does not throw out of dispatch, and the fault is still raised', () => {
     const later = [];
     const { shell } = load(undefined, { reportLater: (fn) => later.push(fn) });
-    const id = shell.transformCallback(() => {
+    const id = shell.addCallback(() => {
       throw new Error('page fault');
     });
     assert.doesNotThrow(() => shell.dispatch(id, {}));
@@ -120,8 +120,8 @@ describe('callbacks and event delivery', () => {
   });
 
   test('ids start somewhere new on every page load', () => {
-    const first = load().shell.transformCallback(() => {});
-    const second = load().shell.transformCallback(() => {});
+    const first = load().shell.addCallback(() => {});
+    const second = load().shell.addCallback(() => {});
     assert.notEqual(first, second);
   });
 });

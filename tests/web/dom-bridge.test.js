@@ -13,12 +13,12 @@ function fakeShell({ answer = async () => null } = {}) {
       shell.calls.push({ name, args });
       return answer(name, args);
     },
-    transformCallback(fn) {
+    addCallback(fn) {
       const id = shell.nextCallbackId++;
       shell.callbacks.set(id, fn);
       return id;
     },
-    unregisterCallback(id) {
+    removeCallback(id) {
       shell.forgotten.push(id);
     },
     // What the shell does when the back end emits an event.
@@ -118,7 +118,7 @@ describe('listenEvent', () => {
 
   test('works with a bridge that cannot forget callbacks', async () => {
     const shell = fakeShell({ answer: async () => 3 });
-    delete shell.unregisterCallback;
+    delete shell.removeCallback;
     window.__orvane_shell = shell;
     const payloads = [];
 

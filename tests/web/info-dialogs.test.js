@@ -176,9 +176,9 @@ describe('the update settings in the page build', () => {
 
   // [case, the environment's endpoint and company, what the refusal names]
   const refusals = [
-    ['no endpoint', { ORVANE_UPDATE_HOSTED_BY: 'Cloudflare, Inc.' }, /ORVANE_UPDATE_ENDPOINT must be the https URL/],
-    ['a plain http endpoint', { ORVANE_UPDATE_ENDPOINT: 'http://orvane.app/updates/stable.json', ORVANE_UPDATE_HOSTED_BY: 'Cloudflare, Inc.' }, /ORVANE_UPDATE_ENDPOINT must be the https URL/],
-    ['an endpoint with a user name', { ORVANE_UPDATE_ENDPOINT: 'https://me@orvane.app/updates/stable.json', ORVANE_UPDATE_HOSTED_BY: 'Cloudflare, Inc.' }, /ORVANE_UPDATE_ENDPOINT must be the https URL/],
+    ['no endpoint', { ORVANE_UPDATE_HOSTED_BY: 'Example Hosting' }, /ORVANE_UPDATE_ENDPOINT must be the https URL/],
+    ['a plain http endpoint', { ORVANE_UPDATE_ENDPOINT: 'http://orvane.app/updates/stable.json', ORVANE_UPDATE_HOSTED_BY: 'Example Hosting' }, /ORVANE_UPDATE_ENDPOINT must be the https URL/],
+    ['an endpoint with a user name', { ORVANE_UPDATE_ENDPOINT: 'https://me@orvane.app/updates/stable.json', ORVANE_UPDATE_HOSTED_BY: 'Example Hosting' }, /ORVANE_UPDATE_ENDPOINT must be the https URL/],
     ['no company', { ORVANE_UPDATE_ENDPOINT: 'https://orvane.app/updates/stable.json', ORVANE_UPDATE_HOSTED_BY: ' ' }, /ORVANE_UPDATE_HOSTED_BY must name/],
   ];
   for (const [why, settings, refusal] of refusals) {

@@ -40,7 +40,7 @@ export async function run(desktop) {
     const result = await page.executeAsync(`
       const done = arguments[arguments.length - 1];
       const shell = window.__orvane_shell;
-      const handler = shell.transformCallback((delivery) => done({ payload: delivery.payload }));
+      const handler = shell.addCallback((delivery) => done({ payload: delivery.payload }));
       shell.invoke('plugin:event|listen', { event: 'clock-heartbeat', target: { kind: 'Any' }, handler })
         .catch((error) => done({ error: String(error) }));
       setTimeout(() => done({ timedOut: true }), 8000);`);

@@ -16,7 +16,7 @@ function collect(page, event, count, timeoutMs = 8000) {
     `const [event, count, timeoutMs, done] = arguments;
      const shell = window.__orvane_shell;
      const seen = [];
-     const handler = shell.transformCallback((delivery) => {
+     const handler = shell.addCallback((delivery) => {
        seen.push(delivery.payload);
        if (seen.length === count) done({ seen });
      });
@@ -36,7 +36,7 @@ async function listenFor(page, event) {
      window.__received ??= [];
      const seen = [];
      const key = window.__received.push(seen) - 1;
-     const handler = shell.transformCallback((delivery) => seen.push(delivery.payload));
+     const handler = shell.addCallback((delivery) => seen.push(delivery.payload));
      shell.invoke('plugin:event|listen', { event, target: { kind: 'Any' }, handler })
        .then(() => done(key), (error) => done({ error: String(error) }));`,
     [event],

@@ -71,7 +71,7 @@ async function listen(page) {
     `const done = arguments[arguments.length - 1];
      const shell = window.__orvane_shell;
      window.__invalidations = 0;
-     const handler = shell.transformCallback(() => { window.__invalidations += 1; });
+     const handler = shell.addCallback(() => { window.__invalidations += 1; });
      shell.invoke('plugin:event|listen', { event: 'logging-invalidated', target: { kind: 'Any' }, handler })
        .then(() => done(true), (error) => done(String(error)));`,
   );

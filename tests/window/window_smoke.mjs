@@ -49,7 +49,7 @@ export async function run(desktop) {
     const listened = await page.executeAsync(`
       const done = arguments[arguments.length - 1];
       const shell = window.__orvane_shell;
-      const handler = shell.transformCallback(() => {});
+      const handler = shell.addCallback(() => {});
       shell.invoke('plugin:event|listen', { event: 'clock-heartbeat', target: { kind: 'Any' }, handler })
         .then((id) => done({ handler, id }), (error) => done({ error }));`);
     assert.equal(typeof listened.handler, 'number');
@@ -88,7 +88,7 @@ export async function run(desktop) {
     for (const tail of ['\u0000 {"this is": not json', '\u0000', ' \u0000']) {
       const refused = await post('commit_state', args + tail);
       assert.equal(refused.ok, false, JSON.stringify(refused));
-      assert.match(refused.error, /^invalid args for command `commit_state`: /);
+      assert.match(refused.error, /^arguments of `commit_state`: not JSON: /);
     }
     assert.deepEqual(await page.invoke('read_state'), before);
   });

@@ -16,11 +16,11 @@
 #include "shell/gtk/bench_probe.h"
 #include "shell/gtk/color_scheme_portal.h"
 #include "shell/gtk/file_dialogs.h"
-#include "shell/gtk/libnotify_notifier.h"
 #include "shell/gtk/main_queue.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/navigation_guard.h"
 #include "shell/gtk/page_bridge.h"
+#include "shell/gtk/session_bus_notifier.h"
 #include "shell/gtk/session_events.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/gtk/tray.h"
@@ -74,7 +74,7 @@ class GtkShell final : public Shell {
   std::unique_ptr<PrimaryInstance> instance_;
   std::shared_ptr<MainQueue> queue_;
   EventHub events_;
-  LibnotifyNotifier notifier_;
+  SessionBusNotifier notifier_;
   UriOpener opener_;
   XdgAutostart autostart_;
   GtkFileDialogs file_dialogs_;

@@ -10,9 +10,9 @@
 //     and never an Error object: one of the program's short codes
 //     ("conflict", "invalid-data", ...) or one of the shell's own texts, such
 //     as "Command logging_share_card not allowed by ACL" or
-//     "invalid args `value` for command `plugin:window|set_fullscreen`: ...".
+//     "argument `value` of `plugin:window|set_fullscreen`: ...".
 //
-//   transformCallback(fn, once = false) -> number
+//   addCallback(fn, once = false) -> number
 //     Registers `fn` and returns its numeric id, which the page passes as
 //     `handler` to "plugin:event|listen". For each emission of the event the
 //     shell calls fn({event, id, payload}): the event's name, the listener id
@@ -21,7 +21,7 @@
 //     random number on every page load, so a delivery meant for an earlier
 //     page never reaches a callback of this one.
 //
-//   unregisterCallback(id)
+//   removeCallback(id)
 //     Forgets a callback, for example after "plugin:event|unlisten".
 //
 //   dispatch(id, event)
@@ -81,14 +81,14 @@
     return Promise.resolve(sent).then(parseReply, rejectWithText);
   }
 
-  function transformCallback(fn, once = false) {
-    if (typeof fn !== 'function') throw new TypeError('transformCallback needs a function');
+  function addCallback(fn, once = false) {
+    if (typeof fn !== 'function') throw new TypeError('addCallback needs a function');
     const id = nextId++;
     callbacks.set(id, { fn, once: Boolean(once) });
     return id;
   }
 
-  function unregisterCallback(id) {
+  function removeCallback(id) {
     callbacks.delete(id);
   }
 
@@ -107,7 +107,7 @@
   }
 
   Object.defineProperty(window, '__orvane_shell', {
-    value: Object.freeze({ invoke, transformCallback, unregisterCallback, dispatch }),
+    value: Object.freeze({ invoke, addCallback, removeCallback, dispatch }),
     writable: false,
     configurable: false,
     enumerable: false,

@@ -129,12 +129,12 @@ export function installFakeBackend(config) {
         return Promise.reject(text);
       }
     },
-    transformCallback(callback) {
+    addCallback(callback) {
       const id = nextCallback++;
       backend.callbacks.set(id, callback);
       return id;
     },
-    unregisterCallback: (id) => backend.callbacks.delete(id),
+    removeCallback: (id) => backend.callbacks.delete(id),
   });
 }
 

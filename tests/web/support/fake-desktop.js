@@ -90,12 +90,12 @@ export class FakeDesktop {
   install(window) {
     window.__orvane_shell = Object.freeze({
       invoke: (command, args) => this.invoke(command, args),
-      transformCallback: (callback) => {
+      addCallback: (callback) => {
         const id = this.nextCallback++;
         this.callbacks.set(id, callback);
         return id;
       },
-      unregisterCallback: (id) => this.callbacks.delete(id),
+      removeCallback: (id) => this.callbacks.delete(id),
     });
     return this;
   }

@@ -47,12 +47,12 @@ export async function listenEvent(eventName, handler) {
   // The flag keeps a removed handler silent even if the shell cannot forget
   // the callback or an event was already on its way.
   let active = true;
-  const callbackId = bridge.transformCallback((event) => {
+  const callbackId = bridge.addCallback((event) => {
     if (active) handler(event);
   });
   const forgetCallback = () => {
     active = false;
-    bridge.unregisterCallback?.(callbackId);
+    bridge.removeCallback?.(callbackId);
   };
 
   let eventId;

@@ -13,14 +13,14 @@
 
 namespace orvane::shell::gtk {
 
-class LibnotifyNotifier final : public Notifier, public NotificationPermission {
+class SessionBusNotifier final : public Notifier, public NotificationPermission {
  public:
   // Main thread; `app_name` is what the service shows as the sender.
   // Touches no bus: until follow_service() the service counts as not there.
-  explicit LibnotifyNotifier(const std::string& app_name);
-  ~LibnotifyNotifier() override;  // main thread
-  LibnotifyNotifier(const LibnotifyNotifier&) = delete;
-  LibnotifyNotifier& operator=(const LibnotifyNotifier&) = delete;
+  explicit SessionBusNotifier(const std::string& app_name);
+  ~SessionBusNotifier() override;  // main thread
+  SessionBusNotifier(const SessionBusNotifier&) = delete;
+  SessionBusNotifier& operator=(const SessionBusNotifier&) = delete;
 
   // Main thread, once: from here on the service is followed on the
   // thread-default main context. The watch connects to the session bus on a

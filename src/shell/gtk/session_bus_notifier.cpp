@@ -1,4 +1,4 @@
-#include "shell/gtk/libnotify_notifier.h"
+#include "shell/gtk/session_bus_notifier.h"
 
 #include <gio/gio.h>
 
@@ -13,7 +13,7 @@ constexpr char kServicePath[] = "/org/freedesktop/Notifications";
 
 // Shared by the name watch and the calls it has outstanding; main thread,
 // except `reachable`.
-struct LibnotifyNotifier::ServiceWatch {
+struct SessionBusNotifier::ServiceWatch {
   std::atomic<bool> reachable{false};
   guint watcher = 0;
   // Bumped by every change of the name's owner: an answer that arrives for
@@ -31,7 +31,7 @@ struct LibnotifyNotifier::ServiceWatch {
 
 namespace {
 
-using ServiceWatch = LibnotifyNotifier::ServiceWatch;
+using ServiceWatch = SessionBusNotifier::ServiceWatch;
 
 // The freedesktop sound theme's name for a plain alert.
 constexpr char kAlertSound[] = "message-new-instant";
@@ -152,25 +152,25 @@ Result<void> notify_over_bus(const std::string& app_name, const std::string& tit
 
 }  // namespace
 
-LibnotifyNotifier::LibnotifyNotifier(const std::string& app_name)
+SessionBusNotifier::SessionBusNotifier(const std::string& app_name)
     : app_name_(app_name), watch_(std::make_shared<ServiceWatch>()) {}
 
-void LibnotifyNotifier::follow_service() {
+void SessionBusNotifier::follow_service() {
   if (watch_->watcher != 0) return;
   watch_->watcher = g_bus_watch_name(G_BUS_TYPE_SESSION, kService, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                      on_appeared, on_vanished,
                                      new std::shared_ptr<ServiceWatch>(watch_), release_watch);
 }
 
-LibnotifyNotifier::~LibnotifyNotifier() {
+SessionBusNotifier::~SessionBusNotifier() {
   watch_->ended = true;
   watch_->cancel_pending();
   if (watch_->watcher != 0) g_bus_unwatch_name(watch_->watcher);
 }
 
-bool LibnotifyNotifier::available() { return watch_->reachable; }
+bool SessionBusNotifier::available() { return watch_->reachable; }
 
-Result<void> LibnotifyNotifier::show(const std::string& title, const std::string& body, bool audible) {
+Result<void> SessionBusNotifier::show(const std::string& title, const std::string& body, bool audible) {
   return notify_over_bus(app_name_, title, body, audible);
 }
 
