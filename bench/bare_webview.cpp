@@ -3,7 +3,8 @@
 // program's size (1100x900) holding a WebKitWebView on WebKit's default
 // context and settings, the built page directory served from disk under the
 // program's own origin, and the same benchmark probe as the test build (with
-// its bare echo handler, the round-trip baseline).
+// its two echo handlers, the round-trip baselines: a string answered with
+// itself, and the bridge's message shape answered with a fixed JSON text).
 //
 //   bare_webview <web-dist directory> [--webkit-acceleration] [--stub-bridge] [--hide-on-close]
 //

@@ -12,9 +12,13 @@
 // runs once to warm caches and the data folders before the measured runs.
 // ORVANE_BENCH_RUNS sets the measured runs per variant (default 5).
 //
-// The round trips of a bridge (program, stub) are also judged against the
-// bare echo in the same page, interleaved in batches: the page's own state
-// (mounted or not) and the machine's load then fall on both alike.
+// The round trip is judged against two baselines in the bare window: its
+// bare echo of a string, and its same-shape echo, which answers the bridge's
+// own message shape ([command, argument JSON text] posted, a JSON text
+// answered and parsed, in a promise) with nothing behind it. The round
+// trips of a bridge (program, stub) are also judged against both echoes in
+// the same page, interleaved in batches: the page's own state (mounted or
+// not) and the machine's load then fall on all alike.
 //
 // Start-up to a usable interface (the first paint after the page filled
 // #app) is judged against the bare window with a stub bridge
@@ -63,7 +67,7 @@ async function stopTree(child, tree) {
 }
 
 // One start of one variant: {startupMs, interfaceMs, pss, roundTripMs,
-// roundTripEchoMs (only with a bridge)}.
+// roundTripShapeMs, roundTripEchoMs (only with a bridge)}.
 function measureOnce(variant) {
   return new Promise((resolve, reject) => {
     const started = epochNow();
@@ -99,6 +103,8 @@ function measureOnce(variant) {
           }, SETTLE_MS);
         } else if (kind === 'interface_paint') {
           result.interfaceMs = Number(value) - started;
+        } else if (kind === 'round_trip_shape') {
+          result.roundTripShapeMs = Number(value);
         } else if (kind === 'round_trip_echo') {
           result.roundTripEchoMs = Number(value);
         } else if (kind === 'round_trip') {
@@ -130,7 +136,9 @@ function summary(runs) {
     startupMs: median(runs.map((run) => run.startupMs)),
     interfaceMs: median(runs.map((run) => run.interfaceMs)),
     roundTripMs: median(runs.map((run) => run.roundTripMs)),
-    sameProcessRatio: median(runs.map((run) => run.roundTripMs / run.roundTripEchoMs)),
+    roundTripShapeMs: median(runs.map((run) => run.roundTripShapeMs)),
+    samePageEchoRatio: median(runs.map((run) => run.roundTripMs / run.roundTripEchoMs)),
+    samePageShapeRatio: median(runs.map((run) => run.roundTripMs / run.roundTripShapeMs)),
     pssMiB: median(runs.map(totalPss)) / 1024,
     parts,
   };
@@ -166,12 +174,15 @@ async function runInside(program, bare, dist) {
 
   console.log(`${RUNS} runs per variant, medians; hardware-acceleration policy NEVER unless noted`);
   line('startup_first_paint', 'program', s.program.startupMs, 'bare', s.bare.startupMs, 'ms', 0);
+  const stub = s['bare-stub-bridge'];
   line('round_trip', 'program', s.program.roundTripMs, 'bare', s.bare.roundTripMs, 'ms', 3);
-  console.log(`  in the same page, interleaved (median of each run's ratio): program's bridge against the bare echo ${fixed(s.program.sameProcessRatio, 2)}, the stub bridge against it ${fixed(s['bare-stub-bridge'].sameProcessRatio, 2)}`);
+  console.log('  bare: the bare window\'s echo of a string');
+  line('round_trip_same_shape', 'program', s.program.roundTripMs, 'bare', s.bare.roundTripShapeMs, 'ms', 3);
+  console.log('  bare: the bare window\'s echo of the bridge\'s shape ([command, argument JSON], JSON text back, a promise)');
+  console.log(`  in the same page, interleaved (median of each run's ratio): program's bridge against the bare echo ${fixed(s.program.samePageEchoRatio, 2)}, against the same-shape echo ${fixed(s.program.samePageShapeRatio, 2)}; the stub bridge against them ${fixed(stub.samePageEchoRatio, 2)}, ${fixed(stub.samePageShapeRatio, 2)}`);
   line('memory_pss', 'program', s.program.pssMiB, 'bare', s.bare.pssMiB, 'MiB', 1);
   console.log(`  program: ${breakdown(s.program.parts)}`);
   console.log(`  bare:    ${breakdown(s.bare.parts)}`);
-  const stub = s['bare-stub-bridge'];
   line('startup_interface', 'program', s.program.interfaceMs, 'stub', stub.interfaceMs, 'ms', 0);
   console.log(`  stub: the bare window with a stub bridge answering fixed replies; its first paint ${fixed(stub.startupMs, 0)} ms, round trip ${fixed(stub.roundTripMs, 3)} ms`);
   console.log('hardware acceleration: WebKit default against NEVER');

@@ -217,17 +217,6 @@ Result<Json> read_with_library_lexer(std::string_view text, std::size_t max_dept
 
 }  // namespace
 
-void wipe_json_strings(Json& value) {
-  if (value.is_string()) {
-    auto& text = value.get_ref<std::string&>();
-    sodium_memzero(text.data(), text.size());
-    return;
-  }
-  // A scalar iterates over itself: only containers are walked.
-  if (!value.is_structured()) return;
-  for (Json& element : value) wipe_json_strings(element);
-}
-
 Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
   if (auto readable = refuse_unreadable_bytes(text); !readable) return Error{readable.error()};
   // The common case; whatever the quick reader leaves, refusals included, the

@@ -9,13 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "support/json_value.h"
 #include "support/result.h"
 
 namespace orvane {
-
-using Json = nlohmann::ordered_json;
 
 inline constexpr std::size_t kMaxJsonDepth = 64;
 
@@ -26,10 +23,6 @@ Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth = kM
 // the library's lexer. parse_json_strict answers exactly as this does; the
 // two exist apart so that tests can hold one against the other.
 Result<Json> parse_json_strict_fully(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
-
-// Zeroes every string value of a tree that is about to be dropped: a
-// refused or finished text may have carried a passphrase.
-void wipe_json_strings(Json& value);
 
 // Compact text with members in the order the value holds them.
 std::string to_json_text(const Json& value);

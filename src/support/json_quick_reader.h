@@ -17,7 +17,7 @@
 #include <optional>
 #include <string_view>
 
-#include "support/json.h"
+#include "support/json_value.h"
 
 namespace orvane {
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -86,32 +87,56 @@ TEST(MainQueue, CallOnMainWaitsForTheValueOrGivesTheFallback) {
   EXPECT_EQ(answer, -1);
 }
 
+// Whether the pool dropped `work` unrun when it was handed in: only then is
+// its last copy destroyed inside run().
+template <class Work>
+bool dropped_at_once(WorkerPool& pool, Work work, DestroyCounter& destroyed) {
+  const int before = *destroyed.count;
+  pool.run(std::move(work));
+  return *destroyed.count == before + 1;
+}
+
+void yield_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+}
+
 TEST(WorkerPool, StopWaitsForRunningWorkAndDropsTheRest) {
   WorkerPool pool;
+  std::atomic<int> started{0};
   std::atomic<int> finished{0};
   std::atomic<bool> release{false};
-  DestroyCounter destroyed;
-  const unsigned threads = std::max(2u, g_get_num_processors());
+  DestroyCounter queued;
+  const int threads = static_cast<int>(std::max(2u, g_get_num_processors()));
   // Occupy every thread, then queue more behind them.
-  for (unsigned i = 0; i < threads; ++i) {
+  for (int i = 0; i < threads; ++i) {
     pool.run([&] {
+      ++started;
       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ++finished;
     });
   }
-  for (int i = 0; i < 5; ++i) pool.run([&finished, t = destroyed.token()] { finished += 100; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  yield_until([&] { return started == threads; });
+  if (started != threads) release = true;  // so that the pool can still stop
+  ASSERT_EQ(started, threads);
+  for (int i = 0; i < 5; ++i) pool.run([&finished, t = queued.token()] { finished += 100; });
+
+  // The blockers are let go only once stop() has begun: from then on the
+  // pool drops what it is handed. Work it takes meanwhile stays queued
+  // behind the blockers and is dropped with the rest.
   std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    DestroyCounter probes;
+    yield_until([&] { return dropped_at_once(pool, [t = probes.token()] {}, probes); });
     release = true;
   });
   pool.stop();
   releaser.join();
-  EXPECT_EQ(finished, static_cast<int>(threads));
-  EXPECT_EQ(*destroyed.count, 5);
+  EXPECT_EQ(finished, threads);
+  EXPECT_EQ(*queued.count, 5);
 
-  pool.run([&] { finished += 1000; });  // after stop: dropped
-  EXPECT_LT(finished, 1000);
+  DestroyCounter late;
+  EXPECT_TRUE(dropped_at_once(pool, [&finished, t = late.token()] { finished += 1000; }, late));
+  EXPECT_EQ(finished, threads);
 }
 
 }  // namespace

@@ -161,10 +161,4 @@ describe('research catalog findings and topics', () => {
   it('has a label for every result id and nothing else', () => {
     assert.deepEqual(Object.keys(resultLabels), resultIds);
   });
-
-  it('prints its size', (context) => {
-    const perWindow = presetIds.map((id) => `${id} ${findingEntries.filter(([, f]) => f.windows.includes(id)).length}`);
-    context.diagnostic(`${Object.keys(sources).length} sources, ${findingEntries.length} findings `
-      + `(${perWindow.join(', ')}), ${exerciseAndFood.topics.length} exercise-and-food topics`);
-  });
 });

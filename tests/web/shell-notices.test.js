@@ -4,9 +4,15 @@
 // notice back over a newer message.
 import assert from 'node:assert/strict';
 import { afterEach, describe, test } from 'node:test';
-import { MESSAGES } from '../../web/src/settings/store.js';
 import { document as storedDocument } from './fixtures/documents.js';
 import { openSettings, settle } from './support/settings-page.js';
+
+// The store's notices, as the user reads them.
+const STORE_TEXTS = {
+  updatedElsewhere: 'Settings updated from another window.',
+  editLost: 'Another window changed your settings. Your last edit was not saved. Review and try again.',
+  saveFailed: 'Could not save. Previous settings are kept. Retry or save a backup.',
+};
 
 let page;
 afterEach(async () => {
@@ -21,18 +27,18 @@ const NOTICES = {
   async 'a failed save'() {
     page.desktop.state.failNext('commit_state', 'failed');
     await page.change('#theme', 'dark');
-    return MESSAGES.saveFailed;
+    return STORE_TEXTS.saveFailed;
   },
   async 'an edit lost to another window'() {
     page.desktop.state.store(storedDocument());
     await page.change('#theme', 'dark');
-    return MESSAGES.editLost;
+    return STORE_TEXTS.editLost;
   },
   async 'settings read from another window'() {
     page.desktop.state.store(storedDocument());
     document.dispatchEvent(new page.dom.window.Event('visibilitychange'));
     await settle();
-    return MESSAGES.updatedElsewhere;
+    return STORE_TEXTS.updatedElsewhere;
   },
 };
 
@@ -80,7 +86,7 @@ describe('notices in the status line', () => {
     assert.equal(page.status(), 'Back online. Your settings remain on this device.');
     page.desktop.state.failNext('commit_state', 'failed');
     await page.press('Retry saving');
-    assert.equal(page.status(), MESSAGES.saveFailed);
+    assert.equal(page.status(), STORE_TEXTS.saveFailed);
   });
 
   test('a withdrawn notice leaves a newer message alone', async () => {

@@ -2,12 +2,25 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { defaultPreferences } from '../../web/src/device-time.js';
 import { callStateCommand, createStateRepository } from '../../web/src/settings/state-commands.js';
-import { MESSAGES, SettingsStore } from '../../web/src/settings/store.js';
+import { SettingsStore } from '../../web/src/settings/store.js';
 import { FakeStateBackend } from './fixtures/fake-state-backend.js';
 import {
   IDS, NOW, document, documentWithHistory, edited, endedSession, historyBackup, preferences,
   recordingSession, settingsBackup,
 } from './fixtures/documents.js';
+
+// The store's notices, as the user reads them.
+const STORE_TEXTS = {
+  foreignHistory: 'History from another version is saved here. Open that version to back it up or delete it before saving in this app.',
+  unreadable: 'Cannot read saved data. The clock still works for this visit. Existing data is unchanged.',
+  updatedElsewhere: 'Settings updated from another window.',
+  storageLost: 'Storage changed or became unavailable. Saving is paused; reload to retry.',
+  editLost: 'Another window changed your settings. Your last edit was not saved. Review and try again.',
+  saveFailed: 'Could not save. Previous settings are kept. Retry or save a backup.',
+  deleted: 'App data deleted. Exported files and device backups are kept.',
+  deleteConflict: 'Data changed in another window. Reload before deleting.',
+  deleteFailed: 'Deletion failed. Saved data may remain. Retry after storage becomes available.',
+};
 
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
@@ -140,7 +153,7 @@ describe('SettingsStore: saving', () => {
     const { backend, store, revision } = await loadedStore(document());
     backend.failNext('commit_state', 'failed');
     assert.equal(await store.update(darkTheme), false);
-    assert.deepEqual([store.saving, store.message, store.revision], ['failed', MESSAGES.saveFailed, revision]);
+    assert.deepEqual([store.saving, store.message, store.revision], ['failed', STORE_TEXTS.saveFailed, revision]);
     assert.deepEqual(store.preferences, darkTheme(preferences()));
 
     assert.equal(await store.retry(), true);
@@ -156,7 +169,7 @@ describe('SettingsStore: saving', () => {
       const { backend, store } = await loadedStore();
       backend.failNext('commit_state', code);
       assert.equal(await store.update(darkTheme), false);
-      assert.deepEqual([store.saving, store.message], ['failed', MESSAGES.saveFailed]);
+      assert.deepEqual([store.saving, store.message], ['failed', STORE_TEXTS.saveFailed]);
     });
   }
 
@@ -174,7 +187,7 @@ describe('SettingsStore: two windows on one back end', () => {
 
     assert.equal(await first.update(darkTheme), true);
     assert.equal(await second.update(twentyFourHours), false);
-    assert.deepEqual([second.saving, second.message, second.revision], ['saved', MESSAGES.editLost, first.revision]);
+    assert.deepEqual([second.saving, second.message, second.revision], ['saved', STORE_TEXTS.editLost, first.revision]);
     assert.deepEqual(second.preferences, darkTheme(preferences()));
     assert.deepEqual(backend.row.data.preferences.display, { theme: 'dark', timeFormat: '12-hour' });
 
@@ -183,7 +196,7 @@ describe('SettingsStore: two windows on one back end', () => {
 
     first.message = '';
     await first.externalChange();
-    assert.deepEqual([first.saving, first.message, first.revision], ['saved', MESSAGES.updatedElsewhere, second.revision]);
+    assert.deepEqual([first.saving, first.message, first.revision], ['saved', STORE_TEXTS.updatedElsewhere, second.revision]);
     assert.deepEqual(first.preferences, twentyFourHours(darkTheme(preferences())));
 
     first.message = '';
@@ -197,7 +210,7 @@ describe('SettingsStore: two windows on one back end', () => {
 
     backend.failNext('read_state', 'unavailable');
     assert.equal(await second.update(twentyFourHours), false);
-    assert.deepEqual([second.saving, second.message], ['protected', MESSAGES.editLost]);
+    assert.deepEqual([second.saving, second.message], ['protected', STORE_TEXTS.editLost]);
 
     const sent = backend.calls.length;
     assert.equal(await second.update((p) => ({ ...p, lastKnownTimeZone: 'UTC' })), false);
@@ -205,14 +218,14 @@ describe('SettingsStore: two windows on one back end', () => {
     assert.equal(second.preferences.lastKnownTimeZone, 'UTC', 'the edit stays in the page');
 
     await second.externalChange();
-    assert.deepEqual([second.saving, second.message, second.revision], ['saved', MESSAGES.updatedElsewhere, first.revision]);
+    assert.deepEqual([second.saving, second.message, second.revision], ['saved', STORE_TEXTS.updatedElsewhere, first.revision]);
   });
 
   it('pauses saving when a later read fails, and stays paused when the same revision comes back', async () => {
     const { backend, store, revision } = await loadedStore(document());
     backend.failNext('read_state', 'failed');
     await store.externalChange();
-    assert.deepEqual([store.saving, store.message], ['protected', MESSAGES.storageLost]);
+    assert.deepEqual([store.saving, store.message], ['protected', STORE_TEXTS.storageLost]);
     await store.externalChange();
     assert.deepEqual([store.saving, store.revision], ['protected', revision]);
   });
@@ -227,7 +240,7 @@ describe('SettingsStore: protected documents and deleting', () => {
     backendNow = endedSession().startedAtMs - 1;
     const { store, counters } = storeOn(backend);
     await store.load();
-    assert.deepEqual([store.saving, store.revision, store.message], ['protected', 'reset-invalid-state', MESSAGES.unreadable]);
+    assert.deepEqual([store.saving, store.revision, store.message], ['protected', 'reset-invalid-state', STORE_TEXTS.unreadable]);
 
     assert.equal(await store.update(darkTheme), false);
     assert.deepEqual(store.preferences, darkTheme(defaultPreferences()));
@@ -235,7 +248,7 @@ describe('SettingsStore: protected documents and deleting', () => {
 
     assert.equal(await store.forget(), true);
     assert.deepEqual([backend.calls.at(-1).command, backend.calls.at(-1).args], ['clear_state', { expected: 'reset-invalid-state' }]);
-    assert.deepEqual([store.saving, store.message, store.revision], ['session-only', MESSAGES.deleted, backend.row.revision]);
+    assert.deepEqual([store.saving, store.message, store.revision], ['session-only', STORE_TEXTS.deleted, backend.row.revision]);
     assert.deepEqual(store.preferences, defaultPreferences());
     assert.equal(counters.cleared, 1, 'the desktop options are reset with the document');
     assert.equal(await store.update(darkTheme), true);
@@ -253,7 +266,7 @@ describe('SettingsStore: protected documents and deleting', () => {
 
     assert.equal(await store.forget(), false);
     assert.deepEqual(backend.calls.at(-1).args, { expected: 'unavailable' });
-    assert.equal(store.message, MESSAGES.deleteConflict);
+    assert.equal(store.message, STORE_TEXTS.deleteConflict);
     assert.equal(counters.cleared, 0);
 
     await store.externalChange();
@@ -264,7 +277,7 @@ describe('SettingsStore: protected documents and deleting', () => {
 
   it('protects history written by a build that keeps it, and deletes it on request', async () => {
     const { backend, store, revision } = await loadedStore(documentWithHistory());
-    assert.deepEqual([store.saving, store.revision, store.message], ['protected', revision, MESSAGES.foreignHistory]);
+    assert.deepEqual([store.saving, store.revision, store.message], ['protected', revision, STORE_TEXTS.foreignHistory]);
     assert.deepEqual([store.preferences, store.sessions], [defaultPreferences(), []]);
     assert.equal(await store.update(darkTheme), false);
     assert.equal(commits(backend).length, 0);
@@ -282,13 +295,13 @@ describe('SettingsStore: protected documents and deleting', () => {
     await store.load();
     assert.deepEqual([store.saving, store.revision], ['protected', 'reset-invalid-state']);
     assert.equal(await store.forget(), false);
-    assert.equal(store.message, MESSAGES.deleteConflict);
+    assert.equal(store.message, STORE_TEXTS.deleteConflict);
   });
 
   it('keeps everything when the private log blocks deleting', async () => {
     const { store, counters, revision } = await loadedStore(document(), (b) => { b.loggingActive = true; });
     assert.equal(await store.forget(), false);
-    assert.deepEqual([store.saving, store.revision, store.message], ['saved', revision, MESSAGES.deleteFailed]);
+    assert.deepEqual([store.saving, store.revision, store.message], ['saved', revision, STORE_TEXTS.deleteFailed]);
     assert.deepEqual(store.preferences, preferences());
     assert.equal(counters.cleared, 0);
   });
@@ -297,7 +310,7 @@ describe('SettingsStore: protected documents and deleting', () => {
     const { backend, store } = await loadedStore(document());
     backend.store(document());
     assert.equal(await store.forget(), false);
-    assert.equal(store.message, MESSAGES.deleteConflict);
+    assert.equal(store.message, STORE_TEXTS.deleteConflict);
   });
 });
 
@@ -376,19 +389,19 @@ describe('SettingsStore: backups', () => {
 describe('SettingsStore: the lifecycle of a notice', () => {
   // [notice, how it comes about, whether a later successful save withdraws it]
   const cases = [
-    [MESSAGES.saveFailed, async ({ backend, store }) => {
+    [STORE_TEXTS.saveFailed, async ({ backend, store }) => {
       backend.failNext('commit_state', 'failed');
       await store.update(darkTheme);
     }, true],
-    [MESSAGES.editLost, async ({ backend, store }) => {
+    [STORE_TEXTS.editLost, async ({ backend, store }) => {
       backend.store(document());
       await store.update(darkTheme);
     }, true],
-    [MESSAGES.updatedElsewhere, async ({ backend, store }) => {
+    [STORE_TEXTS.updatedElsewhere, async ({ backend, store }) => {
       backend.store(document());
       await store.externalChange();
     }, false],
-    [MESSAGES.deleteFailed, async ({ backend, store }) => {
+    [STORE_TEXTS.deleteFailed, async ({ backend, store }) => {
       backend.loggingActive = true;
       await store.forget();
       backend.loggingActive = false;

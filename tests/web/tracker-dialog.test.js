@@ -14,7 +14,10 @@ afterEach(async () => {
 });
 
 const ZONE = Intl.DateTimeFormat().resolvedOptions().timeZone;
-const today = (back = 0) => localDate(Date.now(), ZONE, back);
+// The unlocked tracker's clock: a fixed instant, so that its "today" and the
+// one the cases work out are the same date, near midnight too.
+const NOW = Date.UTC(2025, 5, 10, 12, 0);
+const today = (back = 0) => localDate(NOW, ZONE, back);
 const ID = (n) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
 const day = (id, date, change = {}) => ({ id, date, timeZone: ZONE, weight: { value: 80, unit: 'kg' }, followedPlan: true, ...change });
 const LOCKED_TEXT = 'Logs locked; unsaved forms cleared.';
@@ -23,7 +26,7 @@ const OUT_OF_RANGE = 'Choose a date within the last 90 days, including today.';
 
 const withLog = (records = emptyRecords()) => ({ log: { secret: PASSPHRASE, records } });
 async function unlockedTracker(records) {
-  page = await openTracker(withLog(records));
+  page = await openTracker({ ...withLog(records), now: () => NOW });
   await page.open();
   await page.unlock();
   assert.equal(page.status(), 'Tracker unlocked.');
@@ -194,7 +197,7 @@ describe('the unlocked screen', () => {
     ['today with a weight', { 'Weight (optional)': '80.5' }, null, true],
     ['89 days back, plan followed', { Date: today(89), 'Followed your fasting plan?': 'yes' }, null, true],
     ['90 days back', { Date: today(90), 'Followed your fasting plan?': 'yes' }, OUT_OF_RANGE, false],
-    ['tomorrow', { Date: localDate(Date.now(), ZONE, -1), 'Followed your fasting plan?': 'yes' }, OUT_OF_RANGE, false],
+    ['tomorrow', { Date: today(-1), 'Followed your fasting plan?': 'yes' }, OUT_OF_RANGE, false],
     ['no date', { Date: '', 'Followed your fasting plan?': 'yes' }, OUT_OF_RANGE, false],
     ['a weight of 0', { 'Weight (optional)': '0' }, NOT_A_DAY, false],
     ['1001 kg', { 'Weight (optional)': '1001' }, NOT_A_DAY, false],

@@ -10,10 +10,48 @@ namespace {
 
 constexpr char kReportHandler[] = "orvane_bench";
 constexpr char kEchoHandler[] = "bench_echo";
+constexpr char kShapeEchoHandler[] = "bench_shape_echo";
+
+// A value's text, whole: a NUL byte in it does not end it early.
+std::string text_of(JSCValue* value) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (bytes == nullptr) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data == nullptr ? "" : data, size);
+  g_bytes_unref(bytes);
+  return text;
+}
 
 // The bare script-message reply the round trips are judged against.
 gboolean echo(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
   webkit_script_message_reply_return_value(reply, message);
+  return TRUE;
+}
+
+// The bridge's message shape with nothing behind it: it takes the two
+// strings of [command, argument JSON text] out as the bridge does and
+// answers a fixed JSON text, the one "plugin:window|is_fullscreen" answers.
+// Parsing the arguments, the gate and the command are the program's own
+// work, so they are left out.
+gboolean shape_echo(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
+  if (!jsc_value_is_array(message)) {
+    webkit_script_message_reply_return_error_message(reply, "not [command, arguments]");
+    return TRUE;
+  }
+  JSCValue* command = jsc_value_object_get_property_at_index(message, 0);
+  JSCValue* arguments = jsc_value_object_get_property_at_index(message, 1);
+  const bool shaped = jsc_value_is_string(command) && jsc_value_is_string(arguments) &&
+                      !text_of(command).empty() && !text_of(arguments).empty();
+  g_object_unref(arguments);
+  g_object_unref(command);
+  if (!shaped) {
+    webkit_script_message_reply_return_error_message(reply, "not [command, arguments]");
+    return TRUE;
+  }
+  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(message), "false");
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
   return TRUE;
 }
 
@@ -33,30 +71,21 @@ BenchProbe::BenchProbe(WebKitUserContentManager* content)
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kEchoHandler, nullptr);
   echo_handler_ = g_signal_connect(content_, "script-message-with-reply-received::bench_echo",
                                    G_CALLBACK(echo), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kShapeEchoHandler,
+                                                                         nullptr);
+  shape_echo_handler_ = g_signal_connect(content_, "script-message-with-reply-received::bench_shape_echo",
+                                         G_CALLBACK(shape_echo), nullptr);
 }
 
 BenchProbe::~BenchProbe() {
+  g_signal_handler_disconnect(content_, shape_echo_handler_);
+  webkit_user_content_manager_unregister_script_message_handler(content_, kShapeEchoHandler);
   g_signal_handler_disconnect(content_, echo_handler_);
   webkit_user_content_manager_unregister_script_message_handler(content_, kEchoHandler);
   g_signal_handler_disconnect(content_, handler_);
   webkit_user_content_manager_unregister_script_message_handler(content_, kReportHandler);
   g_object_unref(content_);
 }
-
-namespace {
-
-// A value's text, whole: a NUL byte in it does not end it early.
-std::string text_of(JSCValue* value) {
-  GBytes* bytes = jsc_value_to_string_as_bytes(value);
-  if (bytes == nullptr) return {};
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string text(data == nullptr ? "" : data, size);
-  g_bytes_unref(bytes);
-  return text;
-}
-
-}  // namespace
 
 // [kind, value]: a number is printed with microsecond precision, anything
 // else as text.

@@ -2,7 +2,8 @@
 // The benchmark probe: a user script (bench_probe.js) that reports the
 // page's first paint and the mean command round trip, the message handler
 // that prints each report on standard output as "bench <kind> <value>", and
-// the bare echo handler the round trips are judged against. Only the test
+// the two echo handlers the round trips are judged against: the bare echo
+// of a string, and an echo of the bridge's own message shape. Only the test
 // build (--bench-report) and the bare baseline under bench/ install it.
 
 #include <webkit2/webkit2.h>
@@ -24,6 +25,7 @@ class BenchProbe {
   WebKitUserContentManager* content_;
   gulong handler_ = 0;
   gulong echo_handler_ = 0;
+  gulong shape_echo_handler_ = 0;
 };
 
 }  // namespace orvane::shell::gtk

@@ -7,12 +7,17 @@
 //   ["interface_paint", ms] the same after the interface first fills #app;
 //                           only a page with a back end (or the baseline's
 //                           stub bridge) gets that far
+//   ["round_trip_shape", ms] the mean of sequential round trips of the
+//                           same-shape echo: [command, argument JSON text]
+//                           posted, a JSON text answered and parsed, in a
+//                           promise, as the bridge does, with nothing behind
 //   ["round_trip_echo", ms] with a bridge: the mean of sequential round trips
-//                           of the bare echo handler in the same page,
-//                           interleaved with the commands in batches so that
-//                           the machine's load falls on both alike
+//                           of the bare echo handler (a string answered with
+//                           itself)
 //   ["round_trip", ms]      the mean of sequential command round trips (the
 //                           bare echo's without a bridge); always the last
+// The round trips of each kind are interleaved in batches in the same page,
+// so that the machine's load falls on all alike.
 // The round trips wait a few seconds after the first paint, so the runner
 // can read the processes' memory while the page is at rest.
 (() => {
@@ -30,9 +35,15 @@
   const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
   // The program answers through its bridge and command gate; the bare echo
-  // handler (the probe's own) answers with the message itself.
+  // handler (the probe's own) answers with the message itself; the
+  // same-shape echo (the probe's too) answers the bridge's message shape
+  // with a fixed JSON text.
+  const COMMAND = 'plugin:window|is_fullscreen';
+  const ARGUMENTS = { label: 'main' };
   const echo = () => handlers.bench_echo.postMessage('main');
-  const command = () => window.__orvane_shell.invoke('plugin:window|is_fullscreen', { label: 'main' });
+  const shapeEcho = () => handlers.bench_shape_echo.postMessage([COMMAND, JSON.stringify(ARGUMENTS)])
+    .then((reply) => JSON.parse(reply));
+  const command = () => window.__orvane_shell.invoke(COMMAND, ARGUMENTS);
 
   async function timed(call, count) {
     const start = performance.now();
@@ -58,12 +69,15 @@
     const bridged = Boolean(window.__orvane_shell);
     let commandMs = 0;
     let echoMs = 0;
+    let shapeMs = 0;
     for (let batch = 0; batch < BATCHES; batch += 1) {
-      commandMs += await timed(bridged ? command : echo, ROUND_TRIPS / BATCHES);
-      if (bridged) echoMs += await timed(echo, ROUND_TRIPS / BATCHES);
+      if (bridged) commandMs += await timed(command, ROUND_TRIPS / BATCHES);
+      echoMs += await timed(echo, ROUND_TRIPS / BATCHES);
+      shapeMs += await timed(shapeEcho, ROUND_TRIPS / BATCHES);
     }
+    send('round_trip_shape', shapeMs / ROUND_TRIPS);
     if (bridged) send('round_trip_echo', echoMs / ROUND_TRIPS);
-    send('round_trip', commandMs / ROUND_TRIPS);
+    send('round_trip', (bridged ? commandMs : echoMs) / ROUND_TRIPS);
   }
 
   document.addEventListener('DOMContentLoaded', watchInterface, { once: true });

@@ -6,6 +6,7 @@ import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { useChromiumAndBuiltPage } from '../support/browser-and-page.js';
 import { openPage, ORIGIN } from '../support/chromium-page.js';
+import { pressEscapeAtRefusingDialog } from './escape-presses.js';
 
 const sources = fileURLToPath(new URL('../../../web/src/', import.meta.url));
 const shared = useChromiumAndBuiltPage();
@@ -13,8 +14,10 @@ const shared = useChromiumAndBuiltPage();
 const assetFile = (name, extension) => shared.built.files.find((file) => new RegExp(`^/assets/${name}-[\\w-]+\\.${extension}$`).test(file));
 const linkedSheets = (page) => page.evaluate(() => [...document.querySelectorAll('link[rel="stylesheet"]')].map((link) => new URL(link.href).pathname));
 
+const pageServingBuild = (options) => openPage(shared.browser, { '/src/': sources, '/': `${shared.built.dir}/` }, options);
+
 async function openBuiltPage(options) {
-  const opened = await openPage(shared.browser, { '/src/': sources, '/': `${shared.built.dir}/` }, options);
+  const opened = await pageServingBuild(options);
   await opened.page.goto(`${ORIGIN}/`);
   return opened;
 }
@@ -36,11 +39,15 @@ describe('the built page', () => {
   });
 
   test('a style sheet of an on-demand module that fails to load stops the start-up', async () => {
-    const { page, context, record } = await openBuiltPage({ failing: [assetFile('logging', 'css')] });
-    await page.waitForFunction(() => document.readyState === 'complete');
-    await page.waitForTimeout(300);
+    const failing = assetFile('logging', 'css');
+    const { page, context, record } = await pageServingBuild({ failing: [failing] });
+    // The start-up loads the update module only after the tracker's; once
+    // the tracker's failed load is reported, nothing more is coming.
+    const stopped = page.waitForEvent('pageerror', { predicate: (error) => error.message.includes(failing) });
+    await page.goto(`${ORIGIN}/`);
+    await stopped;
 
-    assert.ok(record.errors.some((message) => message.includes(assetFile('logging', 'css'))), `errors: ${record.errors}`);
+    assert.ok(record.errors.some((message) => message.includes(failing)), `errors: ${record.errors}`);
     assert.ok(!(await linkedSheets(page)).includes(assetFile('updates', 'css')), 'the update module is never loaded');
     await context.close();
   });
@@ -87,15 +94,7 @@ describe('dialogs in a real engine', () => {
       window.allowClose = false;
       window.dom.createDialog('Installing', () => window.allowClose).show();
     });
-    // Chromium stops letting "cancel" be refused after a few presses and
-    // closes the dialog itself; the guard then opens it again, a moment later.
-    const reopened = () => page.waitForFunction(() => document.querySelector('dialog')?.open, null, { timeout: 5000 });
-    for (let press = 0; press < 3; press += 1) {
-      await page.mouse.click(5, 5);
-      await page.keyboard.press('Escape');
-      await page.waitForTimeout(50);
-      await reopened();
-    }
+    await pressEscapeAtRefusingDialog(page, 'dialog');
     assert.equal(await page.evaluate(() => document.querySelectorAll('dialog').length), 1);
 
     await page.evaluate(() => {

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { document as storedDocument } from '../fixtures/documents.js';
 import { clockSession } from './clock-session.js';
+import { pressEscapeAtRefusingDialog } from './escape-presses.js';
 
 const session = clockSession();
 
@@ -93,13 +94,7 @@ describe('updating from the settings view in a real engine', () => {
     await updates(page, (release) => window.__backend.updates.finish({ ...release, phase: 'ready' }), RELEASE);
     await dialog.getByRole('button', { name: 'Install and restart' }).click();
     await statusOf(dialog).filter({ hasText: 'Installing update…' }).waitFor();
-    // After a few presses Chromium closes the dialog itself; the guard opens it again.
-    for (let press = 0; press < 3; press += 1) {
-      await page.mouse.click(5, 5);
-      await page.keyboard.press('Escape');
-      await page.waitForTimeout(50);
-      await page.waitForFunction(() => document.querySelector('dialog.update-dialog')?.open, null, { timeout: 5000 });
-    }
+    await pressEscapeAtRefusingDialog(page, 'dialog.update-dialog');
     await updates(page, () => window.__backend.updates.finish({ phase: 'error', error: 'install-failed', token: null }));
     await statusOf(dialog).filter({ hasText: 'The update could not be installed.' }).waitFor();
     assert.equal(await dialog.getByRole('button', { name: 'Done' }).isDisabled(), false);
