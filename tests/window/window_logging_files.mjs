@@ -48,10 +48,9 @@ export async function run(desktop) {
   </bookmark>
 </xbel>
 `);
-  const chooserTitle = (before) => {
-    const id = [...shownWindows(desktop)].filter((window) => !before.has(window)).at(-1);
-    return id === undefined ? null : xdotool(desktop, ['getwindowname', id])[0];
-  };
+  // The names of the windows shown since `before`: the chooser is one.
+  const newTitles = (before) => [...shownWindows(desktop)].filter((window) => !before.has(window))
+    .map((window) => xdotool(desktop, ['getwindowname', window])[0]);
 
   await desktop.step('an export is made in the page', async () => {
     await page.navigate(APP_PAGE);
@@ -67,7 +66,7 @@ export async function run(desktop) {
     const before = shownWindows(desktop);
     const answer = await startCommand(page, 'logging_save_backup', { contents: exported });
     await eventually('the save chooser titled for its action',
-      () => chooserTitle(before) === 'Save encrypted backup', CHOOSER_MS);
+      () => newTitles(before).includes('Save encrypted backup'), CHOOSER_MS);
     desktop.screenshot(path.join(process.env.ORVANE_SCREENSHOT_DIR ?? desktop.root, 'save-encrypted-backup-chooser.png'));
     await chooseFile(desktop, before, file, path.join(desktop.root, 'save-chooser-failed.png'));
     const outcome = await eventually('the save answering', answer, CHOOSER_MS);
@@ -83,7 +82,7 @@ export async function run(desktop) {
     const before = shownWindows(desktop);
     const answer = await startCommand(page, 'logging_read_backup', {});
     await eventually('the open chooser titled for its action',
-      () => chooserTitle(before) === 'Open encrypted backup', CHOOSER_MS);
+      () => newTitles(before).includes('Open encrypted backup'), CHOOSER_MS);
     await chooseFile(desktop, before, file, path.join(desktop.root, 'open-chooser-failed.png'));
     const outcome = await eventually('the read answering', answer, CHOOSER_MS);
     assert.deepEqual(outcome, { ok: true, value: exported });
