@@ -54,7 +54,7 @@ void logging_save_backup(AppContext& context, shell::Invocation& call) {
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(*archive));
     shell.post_to_main([&shell, task, bytes] {
       shell.file_dialogs().save(
-          archive_filter(), std::string(logging::kDefaultArchiveFileName),
+          "Save encrypted backup", archive_filter(), std::string(logging::kDefaultArchiveFileName),
           [&shell, task, bytes](std::optional<std::string> path) {
             if (!path) return task->responder.resolve(false);
             shell.run_on_worker([task, bytes, path = std::move(*path)] {
@@ -70,7 +70,8 @@ void logging_save_backup(AppContext& context, shell::Invocation& call) {
 void logging_read_backup(AppContext& context, shell::Invocation& call) {
   if (!file_command_allowed(context, call)) return call.responder.reject("denied");
   shell::Shell& shell = *context.shell;
-  shell.file_dialogs().open(archive_filter(), [&shell, task = take_command(call)](std::optional<std::string> path) {
+  shell.file_dialogs().open("Open encrypted backup", archive_filter(),
+                            [&shell, task = take_command(call)](std::optional<std::string> path) {
     if (!path) return task->responder.resolve(nullptr);
     shell.run_on_worker([task, path = std::move(*path)] {
       auto text = logging::read_archive_file(path);

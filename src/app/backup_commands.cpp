@@ -4,6 +4,7 @@
 
 #include "app/command_task.h"
 #include "clock/backup.h"
+#include "logging/atomic_file.h"
 
 namespace orvane::app {
 namespace {
@@ -23,11 +24,12 @@ void save_backup(AppContext& context, shell::Invocation& call) {
     auto text = std::make_shared<std::string>(std::move(*contents));
     shell.post_to_main([&shell, task, text] {
       shell.file_dialogs().save(
-          backup_filter(), std::string(clock::kBackupDefaultName),
+          "Save settings backup", backup_filter(), std::string(clock::kBackupDefaultName),
           [&shell, task, text](std::optional<std::string> path) {
             if (!path) return task->responder.resolve(false);
             shell.run_on_worker([task, text, path = std::move(*path)] {
-              auto written = clock::write_backup_file(path, *text);
+              // Not private like an archive: the file's mode follows the umask.
+              auto written = logging::write_file_atomically(path, *text, logging::FileAccess::Shared);
               if (!written) return task->responder.reject("failed");
               task->responder.resolve(true);
             });
@@ -40,7 +42,8 @@ void read_backup(AppContext& context, shell::Invocation& call) {
   shell::Shell& shell = *context.shell;
   shell.run_on_worker([&shell, task = take_command(call)] {
     shell.post_to_main([&shell, task] {
-      shell.file_dialogs().open(backup_filter(), [&shell, task](std::optional<std::string> path) {
+      shell.file_dialogs().open("Open settings backup", backup_filter(),
+                                [&shell, task](std::optional<std::string> path) {
         if (!path) return task->responder.resolve(nullptr);
         shell.run_on_worker([task, path = std::move(*path)] {
           auto text = clock::read_backup_file(path);

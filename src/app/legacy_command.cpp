@@ -36,7 +36,8 @@ void logging_convert_legacy(AppContext& context, shell::Invocation& call) {
   shell::Shell& shell = *context.shell;
   const shell::FileFilter filter{std::string(logging::kLegacyFilterName),
                                  std::string(logging::kLegacyFilterPattern)};
-  shell.file_dialogs().open(filter, [&shell, secret, task = take_command(call)](std::optional<std::string> path) {
+  shell.file_dialogs().open("Open legacy history backup", filter,
+                            [&shell, secret, task = take_command(call)](std::optional<std::string> path) {
     if (!path) return task->responder.resolve(nullptr);
     // Reading, both checks and Argon2id run on a worker: neither the event
     // loop nor a dialog waits for them.

@@ -1,5 +1,6 @@
 #include "app/prepare.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/invalidation.h"
@@ -18,7 +19,8 @@ std::string version_text(const config::PackageInfo& package) {
 
 // Session locks, log-offs, disconnects and sleep lock the private log.
 // Where they cannot be watched the log cannot be kept safe, so it is
-// switched off for this run. Until the watch is in place the hooks do not
+// switched off for this run, and the person is told why (on standard error
+// and in the page's answers). Until the watch is in place the hooks do not
 // count as ready.
 void hook_session_changes(AppContext& context, shell::Shell& shell) {
   context.private_logging->lock_hooks_ready = false;
@@ -30,6 +32,11 @@ void hook_session_changes(AppContext& context, shell::Shell& shell) {
           logging.lock_hooks_ready = true;
           return;
         }
+        std::fprintf(stderr,
+                     "orvane: the login session service (systemd-logind) cannot be reached (%s); "
+                     "the private log is off for this run, everything else works without it\n",
+                     watching.error().c_str());
+        logging.no_session_service = true;
         invalidate_private_logging(context);
         std::lock_guard lock(logging.mutex);
         logging.vault.reset();

@@ -34,7 +34,7 @@ void logging_share_card(AppContext& context, shell::Invocation& call) {
   shell::Shell& shell = *context.shell;
   const shell::FileFilter filter{std::string(logging::kShareCardFilterName),
                                  std::string(logging::kShareCardFilterPattern)};
-  shell.file_dialogs().save(filter, std::string(logging::kShareCardFileName),
+  shell.file_dialogs().save("Save share card", filter, std::string(logging::kShareCardFileName),
                             [&shell, card, task = take_command(call)](std::optional<std::string> path) {
                               if (!path) return task->responder.resolve(nullptr);
                               shell.run_on_worker([card, task, path = std::move(*path)] {

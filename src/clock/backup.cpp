@@ -1,10 +1,5 @@
 #include "clock/backup.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "clock/validate_state.h"
 #include "support/bounded_file.h"
 #include "support/clocks.h"
@@ -67,26 +62,6 @@ bool validate_backup(std::string_view text, std::uint64_t now_ms) {
 }
 
 bool validate_backup(std::string_view text) { return validate_backup(text, now_ms()); }
-
-Result<void> write_backup_file(const std::string& path, std::string_view contents) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail("failed");
-  std::size_t written = 0;
-  while (written < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return fail("failed");
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  const bool synced = ::fsync(fd) == 0;
-  // A failed close can report a lost write-back, so it counts too.
-  const bool closed = ::close(fd) == 0;
-  if (!synced || !closed) return fail("failed");
-  return {};
-}
 
 Result<std::string> read_backup_file(const std::string& path) {
   auto text = read_bounded_file(path, kMaxBackupBytes + 1);

@@ -1,6 +1,7 @@
 #pragma once
-// Settings backups: the envelope check, and the plain file writing and
-// reading behind the save and open dialogs.
+// Settings backups: the envelope check, and the file reading behind the
+// open dialog. A save replaces the picked file whole, as archives are
+// written (logging/atomic_file.h).
 
 #include <cstdint>
 #include <string>
@@ -20,10 +21,6 @@ inline constexpr std::string_view kBackupDefaultName = "orvane-backup.json";
 // settings checked at the moment it says it was made.
 bool validate_backup(std::string_view text, std::uint64_t now_ms);
 bool validate_backup(std::string_view text);
-
-// The whole file becomes `contents` (created, or truncated and rewritten).
-// Every write, the fsync and the close are checked: "failed" otherwise.
-Result<void> write_backup_file(const std::string& path, std::string_view contents);
 
 // The file's text, unchecked: "failed" when it cannot be opened (or is not a
 // regular file), "invalid-data" when reading fails, it is larger than the

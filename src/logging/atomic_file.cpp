@@ -1,6 +1,7 @@
 #include "logging/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,15 @@ class TemporaryFile {
   bool renamed_ = false;
 };
 
+// Only a file or a symbolic link (which the rename replaces, never follows)
+// may stand where the new file goes: a FIFO, a device or a socket picked in
+// a dialog is left as it is.
+bool replaceable(const std::string& target) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
+}
+
 bool flush_folder(const FileCalls& calls, const std::string& folder) {
   const int fd = calls.open_folder(folder.c_str());
   if (fd < 0) return false;
@@ -78,6 +88,7 @@ Result<std::string> temporary_file_name() {
 Result<void> write_file_atomically(const std::string& target, std::string_view bytes, FileAccess access,
                                    const FileCalls& calls) {
   if (target.empty() || target.back() == '/') return fail("failed");
+  if (!replaceable(target)) return fail("failed");
   auto name = temporary_file_name();
   if (!name) return fail("failed");
   const std::string folder = folder_of(target);

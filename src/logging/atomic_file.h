@@ -36,7 +36,10 @@ Result<std::string> temporary_file_name();
 
 // Answers "failed" when any step fails; the temporary file is then removed
 // and the target is untouched, except after a failed flush of the folder,
-// when the target already holds the new bytes whole.
+// when the target already holds the new bytes whole. A target that is
+// anything but a regular file or a symbolic link (a FIFO, a device, a
+// folder) is refused before anything is written; a link is replaced by the
+// new file, and what it pointed to stays as it was.
 Result<void> write_file_atomically(const std::string& target, std::string_view bytes,
                                    FileAccess access = FileAccess::Private,
                                    const FileCalls& calls = system_file_calls());

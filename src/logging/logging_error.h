@@ -16,6 +16,9 @@ enum class LoggingError : std::uint8_t {
   Conflict,
   Authentication,
   Denied,
+  // The login session service cannot be reached, so nothing would lock the
+  // log on a screen lock or sleep: it stays off for this run.
+  NoSessionService,
 };
 
 constexpr std::string_view logging_error_text(LoggingError error) {
@@ -28,6 +31,7 @@ constexpr std::string_view logging_error_text(LoggingError error) {
     case LoggingError::Conflict: return "conflict";
     case LoggingError::Authentication: return "authentication";
     case LoggingError::Denied: return "denied";
+    case LoggingError::NoSessionService: return "no-session-service";
   }
   return "failed";
 }

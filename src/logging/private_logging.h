@@ -51,6 +51,9 @@ struct PrivateLogging {
   std::atomic<std::uint64_t> generation{0};
   std::atomic<std::uint64_t> handled_generation{0};
   std::atomic<bool> lock_hooks_ready{true};
+  // The hooks could not be put in place because the login session service
+  // is missing; requests say so instead of "unavailable".
+  std::atomic<bool> no_session_service{false};
 };
 
 }  // namespace orvane::logging

@@ -2,17 +2,26 @@
 
 #include <mutex>
 
+#include "logging/logging_error.h"
 #include "logging/request_service.h"
 #include "logging/vault_state.h"
 #include "support/clocks.h"
 
 namespace orvane::logging {
+namespace {
+
+Error off(const PrivateLogging& logging) {
+  const LoggingError why = logging.no_session_service ? LoggingError::NoSessionService : LoggingError::Unavailable;
+  return Error{std::string(logging_error_text(why))};
+}
+
+}  // namespace
 
 Result<LoggingReply> run_logging_request(PrivateLogging& logging, const RequestGeneration& generation,
                                          Request request) {
-  if (!logging.lock_hooks_ready) return fail("unavailable");
+  if (!logging.lock_hooks_ready) return off(logging);
   const std::lock_guard held(logging.mutex);
-  if (!logging.vault || !logging.lock_hooks_ready) return fail("unavailable");
+  if (!logging.vault || !logging.lock_hooks_ready) return off(logging);
   LoggingVault& vault = *logging.vault;
   switch (generation.step(logging)) {
     case GenerationStep::overtaken:

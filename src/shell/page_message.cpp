@@ -9,6 +9,10 @@ bool is_text(const PostedString& item) { return item.has_value() && is_valid_utf
 
 }  // namespace
 
+bool converted_whole(std::string_view bytes, double utf16_units) {
+  return is_valid_utf8(bytes) && utf16_units == static_cast<double>(utf16_length(bytes));
+}
+
 Result<PageMessage> read_page_message(std::size_t item_count, PostedString key,
                                       PostedString args_json) {
   if (item_count != 2 || !is_text(key) || !is_text(args_json)) {

@@ -25,6 +25,13 @@ using PostedString = std::optional<std::string_view>;
 
 inline constexpr std::string_view kMalformedMessageText = "malformed command message";
 
+// Whether a script string of `utf16_units` code units (its `length`) came
+// out of the engine's UTF-8 conversion whole as `bytes`. The conversion
+// stops at an unpaired surrogate, which UTF-8 cannot carry, and the bytes
+// before it are still well-formed, so only the lengths tell a cut text
+// from a whole one.
+bool converted_whole(std::string_view bytes, double utf16_units);
+
 // The key and the argument text byte for byte, or kMalformedMessageText
 // when the array does not hold exactly two well-formed UTF-8 strings. The
 // key is not looked up and the text is not parsed here: the command gate

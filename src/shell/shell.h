@@ -65,6 +65,7 @@ class Autostart {
 
 // The system's open and save dialogs. Main thread only; `done` runs later on
 // the main thread with the chosen path, or nothing when the user cancelled.
+// `title` names the dialog's action: "Save encrypted backup".
 struct FileFilter {
   std::string name;     // shown to the user: "Clock backup"
   std::string pattern;  // "*.json"
@@ -75,8 +76,9 @@ class FileDialogs {
   using Chosen = std::function<void(std::optional<std::string> path)>;
   virtual ~FileDialogs() = default;
   // Asks before replacing an existing file.
-  virtual void save(const FileFilter& filter, const std::string& proposed_name, Chosen done) = 0;
-  virtual void open(const FileFilter& filter, Chosen done) = 0;
+  virtual void save(const std::string& title, const FileFilter& filter, const std::string& proposed_name,
+                    Chosen done) = 0;
+  virtual void open(const std::string& title, const FileFilter& filter, Chosen done) = 0;
 };
 
 // What the shell reports about window "main".

@@ -63,4 +63,15 @@ std::optional<char32_t> next_code_point(std::string_view bytes, std::size_t& at)
   return point;
 }
 
+std::size_t utf16_length(std::string_view bytes) {
+  std::size_t units = 0;
+  for (const char byte : bytes) {
+    const auto value = static_cast<std::uint8_t>(byte);
+    // Each lead byte starts a character; a four-byte one needs a surrogate pair.
+    if ((value & 0xC0) != 0x80) ++units;
+    if (value >= 0xF0) ++units;
+  }
+  return units;
+}
+
 }  // namespace orvane

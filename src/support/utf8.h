@@ -18,4 +18,8 @@ std::size_t utf8_sequence_length(const unsigned char* at, const unsigned char* e
 // the text or on an ill-formed sequence.
 std::optional<char32_t> next_code_point(std::string_view bytes, std::size_t& at);
 
+// The number of UTF-16 code units the well-formed UTF-8 text `bytes` takes:
+// one per character, two for a character beyond U+FFFF.
+std::size_t utf16_length(std::string_view bytes);
+
 }  // namespace orvane

@@ -135,6 +135,7 @@ TEST_F(LoggingFilesTest, SavedArchiveReadsBackAsTheExportedText) {
   const auto& shown = shell().dialogs().shown;
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, "save");
+  EXPECT_EQ(shown[0].title, "Save encrypted backup");
   EXPECT_EQ(shown[0].filter.name, "Encrypted logs");
   EXPECT_EQ(shown[0].filter.pattern, "*.[Oo][Vv][Ll][Oo][Gg]");
   EXPECT_EQ(shown[0].proposed_name, "orvane-logs.ovlog");
@@ -152,6 +153,7 @@ TEST_F(LoggingFilesTest, SavedArchiveReadsBackAsTheExportedText) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].kind, "open");
   EXPECT_EQ(shown[1].filter.name, "Encrypted logs");
+  EXPECT_EQ(shown[1].title, "Open encrypted backup");
 
   // What was read previews with the archive's passphrase.
   const Json previewed = request({{"op", "preview-restore"}, {"expected", unlocked["revision"]},
@@ -284,6 +286,7 @@ TEST_F(LoggingFilesTest, LegacyHistoryBecomesAnArchiveThePreviewOpens) {
   ASSERT_EQ(dialogs_shown(), 1u);
   EXPECT_EQ(shell().dialogs().shown[0].kind, "open");
   EXPECT_EQ(shell().dialogs().shown[0].filter.name, "Legacy history backup");
+  EXPECT_EQ(shell().dialogs().shown[0].title, "Open legacy history backup");
   EXPECT_EQ(shell().dialogs().shown[0].filter.pattern, "*.[Jj][Ss][Oo][Nn]");
 
   write_file(path("history.json"), history_backup(3));
@@ -356,6 +359,7 @@ TEST_F(LoggingFilesTest, ShareCardRendersAndSavesWithTheLogLocked) {
   const auto& dialog = shell().dialogs().shown.back();
   EXPECT_EQ(dialog.kind, "save");
   EXPECT_EQ(dialog.filter.name, "Share card image");
+  EXPECT_EQ(dialog.title, "Save share card");
   EXPECT_EQ(dialog.proposed_name, "orvane-card.svg");
 
   choose(path("no folder/card.svg"));

@@ -126,23 +126,6 @@ struct BackupFileTest : ::testing::Test {
   }
 };
 
-TEST_F(BackupFileTest, WritesTheWholeFileAndTruncatesAnOldOne) {
-  write_raw("b.json", std::string(5000, 'x'));
-  ASSERT_TRUE(write_backup_file(path("b.json"), "{\"a\":1}").ok());
-  auto read = read_backup_file(path("b.json"));
-  ASSERT_TRUE(read.ok());
-  EXPECT_EQ(*read, "{\"a\":1}");
-  EXPECT_FALSE(write_backup_file(dir.str() + "/missing/b.json", "x").ok());
-  EXPECT_EQ(write_backup_file(dir.str(), "x").error(), "failed");  // a folder
-}
-
-TEST_F(BackupFileTest, AFullDiskIsAFailureNotASuccess) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  auto written = write_backup_file("/dev/full", "some settings");
-  ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), "failed");
-}
-
 TEST_F(BackupFileTest, ReadingRules) {
   write_raw("limit.json", std::string(kMaxBackupBytes, 'a'));
   write_raw("over.json", std::string(kMaxBackupBytes + 1, 'a'));

@@ -59,6 +59,31 @@ TEST(PageMessageTest, AnythingButTwoWellFormedStringsIsMalformed) {
   }
 }
 
+TEST(PageMessageTest, AConversionIsWholeWhenItsUtf16LengthIsTheStringsLength) {
+  struct Case {
+    std::string bytes;
+    double units;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"", 0, true},
+      {"read_state", 10, true},
+      {"read_state\0xyz"s, 14, true},
+      {"r\xC3\xA9" "ad \xE2\x82\xAC", 6, true},  // two- and three-byte characters: one unit each
+      {"\xF0\x9F\x98\x80", 2, true},            // beyond U+FFFF: a surrogate pair
+      {"read_state", 14, false},                // "read_state" + U+D800 + "xyz", cut at the surrogate
+      {"", 1, false},                           // a lone surrogate alone
+      {"\xF0\x9F\x98\x80", 1, false},
+      {"read_state", 9, false},
+      {"read_state", -1, false},                // no length at all
+      {"read_state", 10.5, false},
+      {"\xED\xA0\x80", 1, false},               // a surrogate written as UTF-8 is not UTF-8
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(converted_whole(c.bytes, c.units), c.whole) << '"' << c.bytes << "\" " << c.units;
+  }
+}
+
 TEST(PageMessageTest, RejectionTextsKeepWhatFollowsANul) {
   struct Case {
     std::string text;

@@ -14,6 +14,7 @@ afterEach(async () => {
 const ALL_OFF = { background: false, notifications: false, autostart: false };
 const UPDATED = 'Desktop setting updated.';
 const REFUSED = 'This desktop setting could not be changed.';
+const NO_SERVICE = 'Desktop notifications need a notification service, and this desktop is not running one. The clock works without it.';
 const checked = () => ['background', 'notifications', 'autostart'].map((id) => document.getElementById(id).checked);
 const sent = () => page.desktop.called('set_desktop_options').map((call) => call.args.options);
 
@@ -37,7 +38,7 @@ describe('the desktop options', () => {
     ['keep running turned on', () => {}, 'background', UPDATED, true, [true, false, false]],
     ['launch at sign-in refused by the back end', (desktop) => desktop.refuse('set_desktop_options'), 'autostart', REFUSED, true, [false, false, false]],
     ['notifications with permission', () => {}, 'notifications', UPDATED, true, [false, true, false]],
-    ['notifications without permission', (desktop) => { desktop.notificationsGranted = false; }, 'notifications', REFUSED, false, [false, false, false]],
+    ['notifications without a notification service', (desktop) => { desktop.notificationsGranted = false; }, 'notifications', NO_SERVICE, false, [false, false, false]],
   ];
   for (const [why, prepare, id, message, isSent, after] of cases) {
     test(`${why}: "${message}"`, async () => {

@@ -62,6 +62,17 @@ describe('opening', () => {
     assert.deepEqual(page.screen(), ['Log your weight and whether you followed your plan each day.', 'Set up your tracker']);
   });
 
+  test('without the login session service it says which service is missing, and offers no "Try again"', async () => {
+    page = await openTracker();
+    page.vault.tamper = () => { throw 'no-session-service'; };
+    await page.open();
+    assert.deepEqual(page.screen(), [
+      'The tracker needs the login session service (systemd-logind) to lock your log when the screen locks or the computer sleeps, and this desktop is not running it. The tracker is off until the program starts with it; the clock and reminders work without it.',
+    ]);
+    assert.equal(page.status(), 'Logs are off: the login session service is missing.');
+    assert.deepEqual(page.buttons(), ['Back to clock']);
+  });
+
   test('the set-up screen: its fields, its hint and its button', async () => {
     page = await openTracker();
     await page.open();

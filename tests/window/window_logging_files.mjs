@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { APP_PAGE, chooseFile, eventually, shownWindows, startLogind, xdotool } from './window_checks.mjs';
+import { APP_PAGE, chooseFile, eventually, shownWindows, sleep, startLogind, xdotool } from './window_checks.mjs';
 
 export const windowManager = true;
 
@@ -35,6 +35,22 @@ export async function run(desktop) {
   };
   let exported;
   const file = path.join(desktop.env.HOME, 'saved-logs.ovlog');
+  // Another program's entry in the desktop's recent files, which must stay.
+  const recent = path.join(desktop.env.XDG_DATA_HOME ?? path.join(desktop.env.HOME, '.local/share'), 'recently-used.xbel');
+  const stamp = new Date().toISOString();
+  fs.mkdirSync(path.dirname(recent), { recursive: true });
+  fs.writeFileSync(recent, `<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0" xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks" xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info">
+  <bookmark href="file:///tmp/another-programs-file.txt" added="${stamp}" modified="${stamp}" visited="${stamp}">
+    <info><metadata owner="http://freedesktop.org"><mime:mime-type type="text/plain"/>
+      <bookmark:applications><bookmark:application name="another" exec="&apos;another %u&apos;" modified="${stamp}" count="1"/></bookmark:applications>
+    </metadata></info>
+  </bookmark>
+</xbel>
+`);
+  // The names of the windows shown since `before`: the chooser is one.
+  const newTitles = (before) => [...shownWindows(desktop)].filter((window) => !before.has(window))
+    .map((window) => xdotool(desktop, ['getwindowname', window])[0]);
 
   await desktop.step('an export is made in the page', async () => {
     await page.navigate(APP_PAGE);
@@ -49,6 +65,9 @@ export async function run(desktop) {
     desktop.x('wmctrl', ['-a', 'Orvane']);
     const before = shownWindows(desktop);
     const answer = await startCommand(page, 'logging_save_backup', { contents: exported });
+    await eventually('the save chooser titled for its action',
+      () => newTitles(before).includes('Save encrypted backup'), CHOOSER_MS);
+    desktop.screenshot(path.join(process.env.ORVANE_SCREENSHOT_DIR ?? desktop.root, 'save-encrypted-backup-chooser.png'));
     await chooseFile(desktop, before, file, path.join(desktop.root, 'save-chooser-failed.png'));
     const outcome = await eventually('the save answering', answer, CHOOSER_MS);
     assert.deepEqual(outcome, { ok: true, value: true });
@@ -62,9 +81,19 @@ export async function run(desktop) {
     desktop.x('wmctrl', ['-a', 'Orvane']);
     const before = shownWindows(desktop);
     const answer = await startCommand(page, 'logging_read_backup', {});
+    await eventually('the open chooser titled for its action',
+      () => newTitles(before).includes('Open encrypted backup'), CHOOSER_MS);
     await chooseFile(desktop, before, file, path.join(desktop.root, 'open-chooser-failed.png'));
     const outcome = await eventually('the read answering', answer, CHOOSER_MS);
     assert.deepEqual(outcome, { ok: true, value: exported });
+  });
+
+  await desktop.step("the picks stay out of the desktop's recent files; other entries stay", async () => {
+    // The chooser writes the list a quarter of a second after a pick.
+    await sleep(2000);
+    const listed = fs.readFileSync(recent, 'utf8');
+    assert.match(listed, /another-programs-file\.txt/);
+    assert.doesNotMatch(listed, /saved-logs/);
   });
 
   await desktop.step('while a chooser has the focus, another file command is denied; Escape cancels', async () => {

@@ -93,6 +93,23 @@ export async function run(desktop) {
     assert.deepEqual(await page.invoke('read_state'), before);
   });
 
+  await desktop.step('a posted text with an unpaired surrogate is refused whole, not cut short', async () => {
+    // Built in the page: a lone surrogate does not survive the driver's JSON.
+    const outcomes = await page.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const lone = String.fromCharCode(0xd800);
+      const post = (key, args) => window.webkit.messageHandlers.orvane.postMessage([key, args])
+        .then((reply) => ({ ok: true, reply }), (error) => ({ ok: false, error: error.message }));
+      Promise.all([
+        post('read_state' + lone + 'xyz', '{}'),
+        post('read_state', '{}' + lone),
+        post('logging_request', JSON.stringify({ request: JSON.stringify({ op: 'status' }) }) + lone + 'junk'),
+        post(String.fromCharCode(0xdc00), '{}'),
+      ]).then(done);`);
+    for (const outcome of outcomes) assert.deepEqual(outcome, { ok: false, error: 'malformed command message' });
+    assert.equal((await page.invoke('read_state')).ok, true);
+  });
+
   await desktop.step('a framework key with a missing argument is refused with a text naming it', async () => {
     const answer = await page.invoke('plugin:window|set_fullscreen', { label: 'main' });
     assert.equal(answer.ok, false);

@@ -3,12 +3,15 @@
 #include <memory>
 #include <utility>
 
+#include "shell/gtk/recent_files.h"
+
 namespace orvane::shell::gtk {
 namespace {
 
 // Lives until the dialog answers; the dialog owns it through the signal.
 struct PendingDialog {
   GtkFileChooserNative* dialog;
+  std::shared_ptr<std::string> last_folder;
   FileDialogs::Chosen done;
 };
 
@@ -18,7 +21,12 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   if (response == GTK_RESPONSE_ACCEPT) {
     if (gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
       path = chosen;
+      gchar* folder = g_path_get_dirname(chosen);
+      *pending->last_folder = folder;
+      g_free(folder);
       g_free(chosen);
+      // The chooser adds the pick to the list once this has returned.
+      keep_out_of_recent_files(*path);
     }
   }
   // A dialog that offered no local path counts as cancelled.
@@ -30,22 +38,25 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 GtkFileDialogs::GtkFileDialogs(std::function<GtkWindow*()> parent) : parent_(std::move(parent)) {}
 
-void GtkFileDialogs::save(const FileFilter& filter, const std::string& proposed_name, Chosen done) {
-  show(GTK_FILE_CHOOSER_ACTION_SAVE, filter, &proposed_name, std::move(done));
+void GtkFileDialogs::save(const std::string& title, const FileFilter& filter, const std::string& proposed_name,
+                          Chosen done) {
+  show(GTK_FILE_CHOOSER_ACTION_SAVE, title, filter, &proposed_name, std::move(done));
 }
 
-void GtkFileDialogs::open(const FileFilter& filter, Chosen done) {
-  show(GTK_FILE_CHOOSER_ACTION_OPEN, filter, nullptr, std::move(done));
+void GtkFileDialogs::open(const std::string& title, const FileFilter& filter, Chosen done) {
+  show(GTK_FILE_CHOOSER_ACTION_OPEN, title, filter, nullptr, std::move(done));
 }
 
-void GtkFileDialogs::show(GtkFileChooserAction action, const FileFilter& filter,
+void GtkFileDialogs::show(GtkFileChooserAction action, const std::string& title, const FileFilter& filter,
                           const std::string* proposed_name, Chosen done) {
   GtkWindow* parent = parent_ ? parent_() : nullptr;
-  // No title: the system's default wording applies.
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(nullptr, parent, action, nullptr, nullptr);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
+  // Not the working folder, which is wherever the program was started from.
+  const std::string& folder = last_folder_->empty() ? std::string(g_get_home_dir()) : *last_folder_;
+  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
 
   GtkFileFilter* file_filter = gtk_file_filter_new();
   gtk_file_filter_set_name(file_filter, filter.name.c_str());
@@ -56,7 +67,7 @@ void GtkFileDialogs::show(GtkFileChooserAction action, const FileFilter& filter,
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, proposed_name->c_str());
   }
-  auto* pending = new PendingDialog{dialog, std::move(done)};
+  auto* pending = new PendingDialog{dialog, last_folder_, std::move(done)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

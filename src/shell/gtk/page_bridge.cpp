@@ -1,13 +1,12 @@
 #include "shell/gtk/page_bridge.h"
 
-#include <sodium.h>
-
 #include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "shell/gtk/page_script.h"
+#include "shell/gtk/posted_message.h"
 #include "shell/page_message.h"
 #include "support/json.h"
 #include "support/secret_memory.h"
@@ -44,54 +43,6 @@ void answer(PendingReply* pending, const Answer& result) {
   webkit_script_message_reply_unref(pending->reply);
   g_object_unref(pending->js);
   delete pending;
-}
-
-// A string element's UTF-8 bytes, held while the message is read.
-class PostedItem {
- public:
-  PostedItem(JSCValue* array, guint index) {
-    JSCValue* item = jsc_value_object_get_property_at_index(array, index);
-    if (jsc_value_is_string(item)) bytes_ = jsc_value_to_string_as_bytes(item);
-    g_object_unref(item);
-  }
-  // The bytes may be a command's argument text with a passphrase in it:
-  // they are taken back from the GBytes (ours alone) and zeroed before
-  // they are freed.
-  ~PostedItem() {
-    if (bytes_ == nullptr) return;
-    gsize size = 0;
-    gpointer data = g_bytes_unref_to_data(bytes_, &size);
-    if (data != nullptr) sodium_memzero(data, size);
-    g_free(data);
-  }
-  PostedItem(const PostedItem&) = delete;
-  PostedItem& operator=(const PostedItem&) = delete;
-
-  PostedString text() const {
-    if (bytes_ == nullptr) return std::nullopt;
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes_, &size));
-    return std::string_view(data == nullptr ? "" : data, size);
-  }
-
- private:
-  GBytes* bytes_ = nullptr;
-};
-
-std::size_t item_count(JSCValue* array) {
-  JSCValue* length = jsc_value_object_get_property(array, "length");
-  const double count = jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
-  g_object_unref(length);
-  // An array's length is a whole number below 2^32.
-  return count >= 0 && count < 4294967296.0 ? static_cast<std::size_t>(count) : 0;
-}
-
-// The page posts [key, argument JSON text].
-Result<PageMessage> read_message(JSCValue* message) {
-  if (!jsc_value_is_array(message)) return fail(std::string(kMalformedMessageText));
-  const PostedItem key(message, 0);
-  const PostedItem args(message, 1);
-  return read_page_message(item_count(message), key.text(), args.text());
 }
 
 }  // namespace
@@ -142,7 +93,7 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* message,
                                 WebKitScriptMessageReply* reply, gpointer self) {
   auto* bridge = static_cast<PageBridge*>(self);
   Responder responder = bridge->responder_for(reply, jsc_value_get_context(message));
-  auto parsed = read_message(message);
+  auto parsed = read_posted_message(message);
   if (!parsed) {
     responder.reject(parsed.error());
     return TRUE;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 namespace orvane::shell::gtk {
@@ -21,6 +22,7 @@ struct SessionBusNotifier::ServiceWatch {
   std::uint64_t owner_generation = 0;
   GCancellable* pending = nullptr;  // the outstanding question, if any
   bool ended = false;
+  bool told_missing = false;  // said once per absence, not on every look
 
   void cancel_pending() {
     if (pending == nullptr) return;
@@ -46,6 +48,21 @@ struct Question {
   GCancellable* cancellable;  // owned
 };
 
+// What the watch found, and one line on standard error when the service
+// is found missing (again, after it had been there).
+void found(ServiceWatch& watch, bool reachable, const char* why) {
+  watch.reachable = reachable;
+  if (reachable) {
+    watch.told_missing = false;
+  } else if (!watch.told_missing) {
+    watch.told_missing = true;
+    std::fprintf(stderr,
+                 "orvane: no desktop notification service (%s: %s); reminders are not shown as "
+                 "notifications, everything else works without it\n",
+                 kService, why);
+  }
+}
+
 // True when the reply is the current question's; clears the pending mark.
 bool still_current(Question& question) {
   ServiceWatch& watch = *question.watch;
@@ -69,7 +86,7 @@ void ask(GDBusConnection* bus, const std::shared_ptr<ServiceWatch>& watch, const
 void on_server_information(GObject* bus, GAsyncResult* result, gpointer data) {
   auto* question = static_cast<Question*>(data);
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
-  if (still_current(*question)) question->watch->reachable = reply != nullptr;
+  if (still_current(*question)) found(*question->watch, reply != nullptr, "it does not answer");
   if (reply != nullptr) g_variant_unref(reply);
   g_object_unref(question->cancellable);
   delete question;
@@ -87,7 +104,7 @@ void on_activatable_names(GObject* bus, GAsyncResult* result, gpointer data) {
     g_variant_iter_free(names);
     g_variant_unref(reply);
   }
-  if (still_current(*question)) question->watch->reachable = startable;
+  if (still_current(*question)) found(*question->watch, startable, "not on the session bus");
   g_object_unref(question->cancellable);
   delete question;
 }
@@ -107,7 +124,7 @@ void on_vanished(GDBusConnection* bus, const char*, gpointer data) {
   ++watch->owner_generation;
   watch->reachable = false;
   watch->cancel_pending();
-  if (bus == nullptr) return;  // no session bus at all
+  if (bus == nullptr) return found(*watch, false, "no session bus");
   ask(bus, watch, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "ListActivatableNames", "(as)", on_activatable_names);
 }

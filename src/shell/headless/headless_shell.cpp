@@ -58,14 +58,14 @@ Result<bool> MemoryAutostart::is_enabled() {
   return enabled;
 }
 
-void ScriptedFileDialogs::save(const FileFilter& filter, const std::string& proposed_name,
-                               Chosen done) {
-  shown.push_back(Shown{"save", filter, proposed_name});
+void ScriptedFileDialogs::save(const std::string& title, const FileFilter& filter,
+                               const std::string& proposed_name, Chosen done) {
+  shown.push_back(Shown{"save", title, filter, proposed_name});
   answer(std::move(done));
 }
 
-void ScriptedFileDialogs::open(const FileFilter& filter, Chosen done) {
-  shown.push_back(Shown{"open", filter, {}});
+void ScriptedFileDialogs::open(const std::string& title, const FileFilter& filter, Chosen done) {
+  shown.push_back(Shown{"open", title, filter, {}});
   answer(std::move(done));
 }
 

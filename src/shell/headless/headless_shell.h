@@ -77,13 +77,15 @@ class ScriptedFileDialogs final : public FileDialogs {
  public:
   struct Shown {
     std::string kind;  // "save" or "open"
+    std::string title;
     FileFilter filter;
     std::string proposed_name;
   };
   explicit ScriptedFileDialogs(std::function<void(std::function<void()>)> post)
       : post_(std::move(post)) {}
-  void save(const FileFilter& filter, const std::string& proposed_name, Chosen done) override;
-  void open(const FileFilter& filter, Chosen done) override;
+  void save(const std::string& title, const FileFilter& filter, const std::string& proposed_name,
+            Chosen done) override;
+  void open(const std::string& title, const FileFilter& filter, Chosen done) override;
 
   // Answers for the coming dialogs, in order; none left answers "cancelled".
   std::deque<std::optional<std::string>> answers;

@@ -7,6 +7,7 @@ import { dayEditor, editedDay, newDay } from './day-editor.js';
 import { dayList, earlierRecords } from './day-list.js';
 import { isAcceptablePassphrase } from './passphrase.js';
 import { PASSPHRASES_DIFFER, formError, onSubmit, passwordInput, submitButton } from './passphrase-form.js';
+import { SESSION_SERVICE_MISSING } from './tracker-texts.js';
 
 const PRIVACY = [
   'Your log is encrypted on this computer. No account or cloud sync.',
@@ -160,6 +161,8 @@ export function openTrackerDialog(model) {
       case 'unlocked':
         return unlockedScreen(snapshot);
       default:
+        // Trying again cannot bring a missing service; saying which one can.
+        if (model.lastError === 'no-session-service') return [paragraph(SESSION_SERVICE_MISSING)];
         return [paragraph('Could not open your log.'), button('Try again', () => model.refresh())];
     }
   }

@@ -26,6 +26,8 @@ export class TrackerModel extends EventTarget {
     this.generation = 0;
     this.busy = false;
     this.message = '';
+    /** The code of the last failed request, or null after an accepted reply. */
+    this.lastError = null;
     this.backupFile = null;
     this.encryptedExport = null;
   }
@@ -247,8 +249,10 @@ export class TrackerModel extends EventTarget {
       delete accepted.backup;
       this.value = accepted;
       this.message = successMessage;
+      this.lastError = null;
     } else {
       code ??= 'invalid-response';
+      this.lastError = code;
       if (request.op === 'delete' || !RETRYABLE.has(code)) await this.#lockAfterFailure(trackerErrorText(code));
       else this.message = trackerErrorText(code);
     }

@@ -9,11 +9,16 @@ const ERROR_TEXTS = new Map([
   ['locked', 'Logs are locked. Unlock again to continue.'],
   ['denied', 'Enable logging and end or discard any active recording before replacing logs.'],
   ['failed', 'Could not save. Previous logs are kept. Retry or cancel.'],
+  ['no-session-service', 'Logs are off: the login session service is missing.'],
 ]);
 const UNVERIFIED = 'Could not verify your logs. They are hidden; unlock to try again.';
 
 /** The sentence for an error code; a code without one (a reply that failed the checks) gets the fallback. */
 export const trackerErrorText = (code) => ERROR_TEXTS.get(code) ?? UNVERIFIED;
+
+/** What the tracker shows instead of its screens while the log is off for that reason. */
+export const SESSION_SERVICE_MISSING =
+  'The tracker needs the login session service (systemd-logind) to lock your log when the screen locks or the computer sleeps, and this desktop is not running it. The tracker is off until the program starts with it; the clock and reminders work without it.';
 
 /** The text that `forget` needs, typed exactly. */
 export const FORGET_CONFIRMATION = 'ZGBQXY HLIYT PVUN';

@@ -10,19 +10,22 @@ const OPTIONS = [
 ];
 const UPDATED = 'Desktop setting updated.';
 const REFUSED = 'This desktop setting could not be changed.';
+const NO_NOTIFICATION_SERVICE =
+  'Desktop notifications need a notification service, and this desktop is not running one. The clock works without it.';
 
 async function changeOption({ store, adapter, showMessage }, name, wanted) {
   const { desktop } = adapter;
-  let updated;
+  let outcome;
   try {
-    updated = (await desktop.update({ ...desktop.options, [name]: wanted })) === true;
+    outcome = await desktop.update({ ...desktop.options, [name]: wanted });
   } catch {
-    updated = false;
+    outcome = false;
   }
   // The rebuilt view shows the options as the adapter now holds them, so a
   // refused change shows its old state again.
   store.changed();
-  showMessage(updated ? UPDATED : REFUSED);
+  if (outcome === true) showMessage(UPDATED);
+  else showMessage(outcome === 'no-notification-service' ? NO_NOTIFICATION_SERVICE : REFUSED);
 }
 
 function optionField(view, name, label) {

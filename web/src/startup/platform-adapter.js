@@ -25,7 +25,12 @@ export function createPlatformAdapter({
     try {
       const chosen = readOptions(next);
       if (chosen === null) return false;
-      if (chosen.notifications && !options.get().notifications && !(await notificationsPermitted(invoke))) return false;
+      if (chosen.notifications && !options.get().notifications && !(await notificationsPermitted(invoke))) {
+        // The shell grants notifications exactly while the desktop has a
+        // notification service, so its no names the missing service.
+        const granted = await invoke('plugin:notification|is_permission_granted', {});
+        return granted === false ? 'no-notification-service' : false;
+      }
       await invoke('set_desktop_options', { options: chosen });
       options.set(chosen);
       planner.forgetPlan();

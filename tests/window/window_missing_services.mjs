@@ -1,0 +1,61 @@
+// The program on a desktop without a login session service (no logind on
+// the bus that stands in for the system bus) and without a notification
+// service: it says on standard error which service is missing, and the
+// tracker and the notifications setting say it too, where a person looks.
+// Run by harness.mjs.
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import { eventually } from './window_checks.mjs';
+
+export const windowManager = true;
+
+const APP_PAGE = 'clock://localhost/index.html';
+const click = (label) => `
+  const target = [...document.querySelectorAll('button')].find((node) => node.textContent === ${JSON.stringify(label)});
+  if (!target) throw new Error('no button ' + ${JSON.stringify(label)});
+  target.click();`;
+const buttons = "return [...document.querySelectorAll('dialog[open] button')].map((node) => node.textContent);";
+
+export async function run(desktop) {
+  // The private bus has neither logind nor a notification service on it.
+  desktop.env.DBUS_SYSTEM_BUS_ADDRESS = desktop.env.DBUS_SESSION_BUS_ADDRESS;
+  const page = await desktop.session();
+  const programOutput = () => fs.readFileSync(path.join(desktop.root, 'webdriver.log'), 'utf8');
+
+  await desktop.step('one line on standard error names each missing service', async () => {
+    await page.navigate(APP_PAGE);
+    await eventually('both lines printed', () => /systemd-logind/.test(programOutput()) &&
+      /org\.freedesktop\.Notifications/.test(programOutput()), 30000);
+    const lines = programOutput().split('\n');
+    assert.equal(lines.filter((line) => line.includes('login session service (systemd-logind)')).length, 1);
+    assert.equal(lines.filter((line) => line.includes('no desktop notification service')).length, 1);
+  });
+
+  await desktop.step('a private-log request answers "no-session-service"', async () => {
+    const answer = await page.invoke('logging_request', { request: JSON.stringify({ op: 'status' }) });
+    assert.deepEqual(answer, { ok: false, type: 'string', error: 'no-session-service' });
+  });
+
+  await desktop.step('the tracker names the missing service and offers no "Try again"', async () => {
+    await eventually('the clock showing', () => page.execute("return Boolean(document.querySelector('.dial-wrap .dial'));"));
+    await page.execute(click('Fasting tracker'));
+    await eventually('the tracker saying why', () => page.execute(
+      "return document.querySelector('dialog[open]')?.textContent.includes('login session service (systemd-logind)') ?? false;"), 30000);
+    assert.ok(!(await page.execute(buttons)).includes('Try again'));
+    desktop.screenshot(path.join(process.env.ORVANE_SCREENSHOT_DIR ?? desktop.root, 'tracker-no-session-service.png'));
+    await page.execute(click('Back to clock'));
+  });
+
+  await desktop.step('switching notifications on says the notification service is missing', async () => {
+    await page.execute(click('Settings'));
+    await eventually('the settings view', () => page.execute("return Boolean(document.getElementById('notifications'));"));
+    await page.execute("document.getElementById('notifications').click();");
+    await eventually('the reason shown', () => page.execute(
+      "return document.body.textContent.includes('Desktop notifications need a notification service');"), 30000);
+    assert.equal(await page.execute("return document.getElementById('notifications').checked;"), false);
+    desktop.screenshot(path.join(process.env.ORVANE_SCREENSHOT_DIR ?? desktop.root, 'settings-no-notification-service.png'));
+  });
+}
