@@ -5,6 +5,7 @@ import { afterEach, describe, test } from 'node:test';
 import { previewText } from '../../web/src/logging/backup-section.js';
 import { formatLogDate } from '../../web/src/logging/day-list.js';
 import { localDate } from '../../web/src/logging/log-records.js';
+import { largestLog } from './fixtures/largest-log.js';
 import { PASSPHRASE, emptyRecords, openTracker, settle } from './support/tracker-page.js';
 
 let page;
@@ -159,7 +160,7 @@ describe('the unlocked screen', () => {
     assert.deepEqual(page.summaries(), ['Backup and recovery', 'Choose legacy history file', 'Change passphrase', 'Save encrypted backup', 'Privacy & storage']);
   });
 
-  test('shows the records of earlier versions, read only', async () => {
+  test('shows the records of earlier versions, read only, written once "Earlier records" is open', async () => {
     const started = Date.UTC(2024, 5, 1, 8, 0);
     await unlockedTracker({
       ...emptyRecords(),
@@ -170,6 +171,9 @@ describe('the unlocked screen', () => {
       ],
     });
     const earlier = page.details('Earlier records');
+    assert.equal(earlier.querySelectorAll('.entry').length, 0, 'nothing is written while the disclosure is closed');
+    earlier.open = true;
+    await settle();
     assert.deepEqual([...earlier.querySelectorAll('.logging-entry-text')].map((node) => node.textContent), ['81.2 kg', 'First line\nsecond line']);
     assert.equal(earlier.querySelector(':scope > p.small.muted').textContent, 'Your records from earlier app versions are kept here and included in backups.');
     assert.equal(earlier.querySelector(':scope > p:last-of-type').textContent, `${new Date(started).toLocaleString()} — No end recorded`);
@@ -229,6 +233,46 @@ describe('the unlocked screen', () => {
     await page.submit('Date');
     assert.equal(page.status(), 'That date already has an entry. Edit that day instead.');
     assert.equal(page.control('Weight (optional)').value, '79');
+  });
+
+  describe('at the largest log', () => {
+    // The largest log, with today free and one more note, so it still holds 10,000 records.
+    const fullLog = () => {
+      const records = largestLog(Date.now() - 60_000, ZONE);
+      records.dailyLogs = records.dailyLogs.filter((log) => log.date !== today());
+      records.entries.push({ ...records.entries.at(-1), id: ID(99_999), session: null, text: 'One more.' });
+      return records;
+    };
+
+    test('lists the 90 days and writes none of the earlier records while they are closed', async () => {
+      const records = largestLog(Date.now() - 60_000, ZONE);
+      await unlockedTracker(records);
+      assert.equal(page.body().querySelectorAll('.daily-entry').length, 90);
+      const earlier = page.details('Earlier records');
+      assert.equal(earlier.querySelectorAll('.entry, p').length, 1, 'only the explanation');
+      earlier.open = true;
+      await settle();
+      assert.equal(earlier.querySelectorAll('.entry').length, records.entries.length);
+      assert.equal(earlier.querySelectorAll(':scope > p.small.muted').length, 1 + records.dailySessions.length + records.fastingSessions.length);
+    });
+
+    test('a new day for a free date is refused for the record limit, not for its dates', async () => {
+      await unlockedTracker(fullLog());
+      await page.press('Add day');
+      page.fill({ 'Weight (optional)': '79' });
+      await page.submit('Date');
+      assert.equal(page.status(), 'Your tracker is full: it holds 10,000 days and notes. Delete a day before adding another.');
+      assert.deepEqual(page.vault.ops(), ['lock', 'unlock']);
+      assert.equal(page.control('Weight (optional)').value, '79', 'the form stays as typed');
+    });
+
+    test('editing a day of the full log still saves', async () => {
+      await unlockedTracker(fullLog());
+      await page.press('Edit day', page.body().querySelector('.daily-entry'));
+      page.fill({ 'Followed your fasting plan?': 'no' });
+      await page.submit('Date');
+      assert.equal(page.status(), 'Day saved.');
+    });
   });
 
   test('"Edit day" opens the day as stored; saving replaces it under its own id', async () => {

@@ -3,7 +3,7 @@
 // adopts one, and hides the records (invalidates) on any doubt. `busy` keeps
 // requests from overlapping; `generation` drops every reply that arrives
 // after an invalidation, so a lock always wins over a request in flight.
-import { readReply, storableRecords } from './log-records.js';
+import { readReply, storableRecords, withinRecordLimits } from './log-records.js';
 import { isAcceptablePassphrase } from './passphrase.js';
 import { FORGET_CONFIRMATION, MESSAGES, trackerErrorText } from './tracker-texts.js';
 
@@ -120,6 +120,10 @@ export class TrackerModel extends EventTarget {
 
   saveRecords(records, message) {
     if (!this.#unlocked) return Promise.resolve(false);
+    // A full log is refused for its own reason: its dates may be fine.
+    if (!withinRecordLimits(records)) {
+      return Promise.resolve(this.#refuse(MESSAGES.logFull));
+    }
     const storable = storableRecords(records, this.now());
     if (storable === null) return Promise.resolve(this.#refuse(MESSAGES.notStorable));
     const { revision: expected, lease } = this.value;

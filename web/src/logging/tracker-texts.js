@@ -26,6 +26,7 @@ export const MESSAGES = {
   dateTaken: 'That date already has an entry. Edit that day instead.',
   daySaved: 'Day saved.',
   dayDeleted: 'Day deleted.',
+  logFull: 'Your tracker is full: it holds 10,000 days and notes. Delete a day before adding another.',
   notStorable: 'Check your dates: no future times or overlapping sessions. The end must follow the start. Linked entries must fall within the session.',
   logsDeleted: 'Local logging turned off and logs deleted. Outside copies are unchanged.',
   secretChanged: 'Passphrase changed. Existing backup passphrases are unchanged.',
