@@ -163,7 +163,17 @@ function liesAfter(document, now) {
 export function storableRecords(records, now) {
   if (!EpochMs.safeParse(now).success) return null;
   const document = readLogDocument(records);
-  return document === null || liesAfter(document, now) ? null : document;
+  return document === null ? null : storableDocument(document, now);
+}
+
+/**
+ * A document that has passed the rules already (as a reply's records have),
+ * or null when `now` is no time or anything in it lies after `now`. Reading
+ * the largest log again would cost as much as the first reading.
+ */
+export function storableDocument(document, now) {
+  if (!EpochMs.safeParse(now).success) return null;
+  return liesAfter(document, now) ? null : document;
 }
 
 const revision = text().length(36);
