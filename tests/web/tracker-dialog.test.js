@@ -94,13 +94,15 @@ describe('the passphrase forms of the set-up and unlock screens', () => {
       page = await openTracker({ log });
       await page.open();
       page.fill(typed);
-      await page.submit('Passphrase');
+      // The fields typed into, looked at as the form is sent, before any reply can redraw the body.
+      const typedInto = [...page.control('Passphrase').form.querySelectorAll('input[type="password"]')];
+      const sent = page.submit('Passphrase');
+      assert.deepEqual(typedInto.map((node) => node.value === ''), typedInto.map(() => !error),
+        error ? 'a refused form keeps what was typed' : 'a form that passes its checks is emptied at once');
+      await sent;
       assert.deepEqual(page.errors(), error ? [error] : []);
       assert.equal(page.status(), status);
       assert.deepEqual(page.vault.ops().slice(1), ops);
-      if (!error) {
-        for (const node of page.body().querySelectorAll('input[type="password"]')) assert.equal(node.value, '');
-      }
     });
   }
 
