@@ -86,7 +86,7 @@ describe('the passphrase forms of the set-up and unlock screens', () => {
     ['set up without the box ticked (the back end is not asked)', null, { Passphrase: PASSPHRASE, 'Repeat passphrase': PASSPHRASE },
       null, 'Use at least 12 characters and check Enable encrypted local logging.', []],
     ['a wrong passphrase', withLog().log, { Passphrase: 'not my passphrase' },
-      null, 'That passphrase did not unlock the logs. Nothing was replaced.', ['unlock', 'lock']],
+      null, 'That passphrase did not unlock the logs.', ['unlock', 'lock']],
     ['the right passphrase', withLog().log, { Passphrase: PASSPHRASE }, null, 'Tracker unlocked.', ['unlock']],
   ];
   for (const [why, log, typed, error, status, ops] of cases) {
@@ -288,6 +288,14 @@ describe('the unlocked screen', () => {
     assert.deepEqual(dayTexts(), [[formatLogDate(today()), '80 kg', '—']]);
   });
 
+  test('a step of the dialog\'s own ends the last outcome\'s sentence', async () => {
+    await unlockedTracker();
+    for (const [press, status] of [['Add day', ''], ['Cancel', '']]) {
+      await page.press(press);
+      assert.equal(page.status(), status, press);
+    }
+  });
+
   test('"Cancel" drops the form without saving', async () => {
     await unlockedTracker();
     await page.press('Add day');
@@ -433,7 +441,7 @@ describe('"Backup and recovery"', () => {
     await page.press('Confirm deletion');
     page.vault.fileToRead = file;
     await page.press('Choose encrypted backup');
-    assert.equal(page.status(), 'Backup selected. Unlock or set up logging to preview it.');
+    assert.equal(page.status(), 'Backup selected. Enter its passphrase to preview it.', 'unlocked already');
     const section = page.details('Backup and recovery');
     assert.equal(section.open, true);
     assert.ok([...section.children].some((node) => node.textContent === 'An encrypted backup is selected.'));
@@ -442,7 +450,7 @@ describe('"Backup and recovery"', () => {
     await page.submit('Backup passphrase', preview);
     assert.equal(page.status(), 'Backup verified. Review before replacing your logs.');
     assert.ok([...section.ownerDocument.querySelectorAll('.logging-body h3')].some((node) => node.textContent === 'Replace local logs?'));
-    assert.ok(page.body().textContent.includes('Replaces your tracker with 1 entry. Skips 0 expired records. Clock settings are kept.'));
+    assert.ok(page.body().textContent.includes('Replaces your tracker with 1 entry. Clock settings are kept.'));
     await page.press('Replace local logs from backup');
     assert.equal(page.status(), 'Local logs replaced from the encrypted backup. Clock settings are unchanged.');
     assert.equal(dayTexts().length, 1);
@@ -474,9 +482,10 @@ describe('"Backup and recovery"', () => {
 
   // [entries, sessions, expired, text]
   for (const [entries, sessions, expired, text] of [
-    [1, 0, 0, 'Replaces your tracker with 1 entry. Skips 0 expired records. Clock settings are kept.'],
-    [1, 1, 0, 'Replaces your tracker with 1 entry and 1 earlier recordings. Skips 0 expired records. Clock settings are kept.'],
+    [1, 0, 0, 'Replaces your tracker with 1 entry. Clock settings are kept.'],
+    [1, 1, 0, 'Replaces your tracker with 1 entry and 1 earlier recordings. Clock settings are kept.'],
     [0, 3, 2, 'Replaces your tracker with 0 entries and 3 earlier recordings. Skips 2 expired records. Clock settings are kept.'],
+    [2, 0, 1, 'Replaces your tracker with 2 entries. Skips 1 expired record. Clock settings are kept.'],
   ]) {
     test(`the preview of ${entries} entries, ${sessions} sessions and ${expired} expired`, () => {
       assert.equal(previewText({ entries, sessions, expired, token: ID(1), active: false }), text);

@@ -33,10 +33,12 @@ function forgetForm(model) {
   return details;
 }
 
-/** "Replaces your tracker with 3 entries and 2 earlier recordings. Skips 0 expired records. Clock settings are kept." */
+/** "Replaces your tracker with 3 entries and 2 earlier recordings. Skips 1 expired record. Clock settings are kept." */
 export function previewText({ entries, sessions, expired }) {
   const recordings = sessions === 0 ? '' : ` and ${sessions} earlier recordings`;
-  return `Replaces your tracker with ${entries} ${entries === 1 ? 'entry' : 'entries'}${recordings}. Skips ${expired} expired records. Clock settings are kept.`;
+  // Nothing skipped is nothing to say.
+  const skipped = expired === 0 ? '' : ` Skips ${expired} expired ${expired === 1 ? 'record' : 'records'}.`;
+  return `Replaces your tracker with ${entries} ${entries === 1 ? 'entry' : 'entries'}${recordings}.${skipped} Clock settings are kept.`;
 }
 
 function restoreParts(model, snapshot) {

@@ -39,6 +39,7 @@ export function dayList(dailyLogs, { edit, remove }) {
   const newestFirst = [...dailyLogs].sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
   return newestFirst.map((log) => {
     const section = element('section', 'daily-entry');
+    section.dataset.day = log.id;
     const row = element('div', 'actions');
     row.append(
       button('Edit day', () => edit(log), 'button secondary'),

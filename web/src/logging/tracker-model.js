@@ -212,7 +212,8 @@ export class TrackerModel extends EventTarget {
     if (typeof this.port.readBackup !== 'function') return;
     try {
       this.backupFile = await this.port.readBackup();
-      this.message = this.backupFile === null ? MESSAGES.noBackupChosen : MESSAGES.backupChosen;
+      if (this.backupFile === null) this.message = MESSAGES.noBackupChosen;
+      else this.message = this.#unlocked ? MESSAGES.backupChosenUnlocked : MESSAGES.backupChosen;
     } catch {
       this.backupFile = null;
       this.message = MESSAGES.backupUnreadable;
@@ -230,6 +231,11 @@ export class TrackerModel extends EventTarget {
       this.message = MESSAGES.legacyFailed;
     }
     this.#changed();
+  }
+
+  /** Ends the status sentence of the last outcome, when the dialog starts another action of its own. */
+  clearMessage() {
+    this.message = '';
   }
 
   clearBackup() {
@@ -283,8 +289,8 @@ export class TrackerModel extends EventTarget {
       this.message = successMessage;
     } else {
       code ??= 'invalid-response';
-      if (request.op === 'delete' || !RETRYABLE.has(code)) await this.#lockAfterFailure(trackerErrorText(code));
-      else this.message = trackerErrorText(code);
+      if (request.op === 'delete' || !RETRYABLE.has(code)) await this.#lockAfterFailure(trackerErrorText(code, request.op));
+      else this.message = trackerErrorText(code, request.op);
     }
     if (this.generation === generation) {
       this.busy = false;

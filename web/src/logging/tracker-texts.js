@@ -12,8 +12,14 @@ const ERROR_TEXTS = new Map([
 ]);
 const UNVERIFIED = 'Could not verify your logs. They are hidden; unlock to try again.';
 
-/** The sentence for an error code; a code without one (a reply that failed the checks) gets the fallback. */
-export const trackerErrorText = (code) => ERROR_TEXTS.get(code) ?? UNVERIFIED;
+// A failed unlock replaces nothing and could not have: its sentence says only what happened.
+const UNLOCK_REFUSED = 'That passphrase did not unlock the logs.';
+
+/** The sentence for an error code of an op; a code without one (a reply that failed the checks) gets the fallback. */
+export function trackerErrorText(code, op = '') {
+  if (op === 'unlock' && code === 'authentication') return UNLOCK_REFUSED;
+  return ERROR_TEXTS.get(code) ?? UNVERIFIED;
+}
 
 /** The text that `forget` needs, typed exactly. */
 export const FORGET_CONFIRMATION = 'ZGBQXY HLIYT PVUN';
@@ -38,6 +44,7 @@ export const MESSAGES = {
   backupCanceled: 'Backup canceled.',
   backupNotSaved: 'Could not save the backup. Try again.',
   backupChosen: 'Backup selected. Unlock or set up logging to preview it.',
+  backupChosenUnlocked: 'Backup selected. Enter its passphrase to preview it.',
   noBackupChosen: 'No backup selected.',
   backupUnreadable: 'The encrypted backup could not be read. Local logs are unchanged.',
   legacyImported: 'History imported for preview. Unlock logs and enter the temporary backup passphrase to review it. The original file is unchanged.',
