@@ -43,8 +43,11 @@ export function previewText({ entries, sessions, expired }) {
 
 function restoreParts(model, snapshot) {
   if (snapshot.preview) {
+    // The dialog brings the question into view and focuses it once it appears.
+    const question = element('h3', 'restore-question', 'Replace local logs?');
+    question.tabIndex = -1;
     return [
-      element('h3', '', 'Replace local logs?'),
+      question,
       paragraph(previewText(snapshot.preview)),
       button('Replace local logs from backup', () => model.restore(), 'button danger'),
     ];

@@ -73,6 +73,8 @@ export function openTrackerDialog(model) {
   // The control that had the focus when a drawing replaced it, until a
   // drawing with usable controls gives it a successor.
   let lostFocus = null;
+  // Whether the last drawing asked "Replace local logs?".
+  let askedRestore = false;
 
   function renderAndFocus(selector) {
     focusAfterRender = selector;
@@ -205,8 +207,13 @@ export function openTrackerDialog(model) {
     if (model.busy) {
       for (const control of body.querySelectorAll('button, input, select')) control.disabled = true;
     }
+    const asksRestore = Boolean(snapshot?.preview) && model.backupFile !== null;
+    if (asksRestore && !askedRestore) focusAfterRender = '.restore-question';
+    askedRestore = asksRestore;
     if (focusAfterRender) {
-      body.querySelector(focusAfterRender)?.focus();
+      const target = body.querySelector(focusAfterRender);
+      target?.focus({ preventScroll: true });
+      target?.scrollIntoView?.({ block: 'center' });
       focusAfterRender = null;
       lostFocus = null;
     } else if (lostFocus && !model.busy) {
