@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { document as storedDocument } from '../fixtures/documents.js';
 import { clockSession } from './clock-session.js';
-import { PASSPHRASE, openTracker, unlock } from './tracker-scenes.js';
+import { PASSPHRASE, openTracker, unlock, verifyBackup } from './tracker-scenes.js';
 
 const session = clockSession();
 const TRACKER = 'dialog.logging-dialog';
@@ -69,18 +69,13 @@ describe('the focus in the tracker dialog', () => {
 
   test('the restore question is brought into view and focused once the backup is verified', async () => {
     const { page } = await session.open({ log: emptyLog, viewport: { width: 360, height: 600 } });
-    await page.evaluate((secret) => {
-      const { vault } = window.__backend;
-      vault.fileToRead = vault.archive(secret, vault.log.records);
-    }, PASSPHRASE);
     await openTracker(page);
     await unlock(page);
     const dialog = page.locator(TRACKER);
-    await dialog.locator('summary', { hasText: 'Backup and recovery' }).click();
-    await dialog.getByRole('button', { name: 'Choose encrypted backup' }).click();
-    await dialog.locator('summary', { hasText: 'Preview encrypted backup' }).click();
-    await dialog.getByLabel('Backup passphrase', { exact: true }).last().fill(PASSPHRASE);
-    await pressWithKeyboard(page, TRACKER, 'Preview encrypted backup');
+    await verifyBackup(page, async (button) => {
+      await button.focus();
+      await page.keyboard.press('Enter');
+    });
     await focusSettlesOn(page, 'h3 "Replace local logs?"');
     const shown = await dialog.evaluate((node) => {
       const question = node.querySelector('.restore-question').getBoundingClientRect();

@@ -55,6 +55,22 @@ async function openSummaries(page, names) {
   }
 }
 
+/**
+ * In the unlocked tracker: chooses a backup of the stored log, types its
+ * passphrase into "Preview encrypted backup" and has `press` send it.
+ */
+export async function verifyBackup(page, press) {
+  await page.evaluate((secret) => {
+    const { vault } = window.__backend;
+    vault.fileToRead = vault.archive(secret, vault.log.records);
+  }, PASSPHRASE);
+  await openSummaries(page, ['Backup and recovery']);
+  await page.locator(DIALOG).getByRole('button', { name: 'Choose encrypted backup' }).click();
+  await openSummaries(page, ['Preview encrypted backup']);
+  await page.locator(DIALOG).getByLabel('Backup passphrase', { exact: true }).last().fill(PASSPHRASE);
+  await press(page.locator(DIALOG).getByRole('button', { name: 'Preview encrypted backup' }));
+}
+
 const top = (page) => page.locator(DIALOG).evaluate((dialog) => { dialog.scrollTop = 0; });
 
 /** [name, stored settings (null: first run), what brings the scene up] */
@@ -114,17 +130,9 @@ export const trackerScenes = (stored, zone) => [
   }],
   ['tracker-restore', stored, async (page) => {
     await putLog(page, true, zone);
-    await page.evaluate((secret) => {
-      const { vault } = window.__backend;
-      vault.fileToRead = vault.archive(secret, vault.log.records);
-    }, PASSPHRASE);
     await openTracker(page);
     await unlock(page);
-    await openSummaries(page, ['Backup and recovery']);
-    await page.locator(DIALOG).getByRole('button', { name: 'Choose encrypted backup' }).click();
-    await openSummaries(page, ['Preview encrypted backup']);
-    await page.locator(DIALOG).getByLabel('Backup passphrase', { exact: true }).last().fill(PASSPHRASE);
-    await page.locator(DIALOG).getByRole('button', { name: 'Preview encrypted backup' }).click();
+    await verifyBackup(page, (button) => button.click());
     await page.locator(DIALOG).getByRole('button', { name: 'Replace local logs from backup' }).waitFor();
     await top(page);
     return DIALOG;
