@@ -3,6 +3,8 @@
 // private log into the fake vault (or none), opens "Fasting tracker" from the
 // navigation and answers the dialog's selector.
 
+import { largestLog } from '../fixtures/largest-log.js';
+
 export const PASSPHRASE = 'correct horse battery';
 const DIALOG = 'dialog.logging-dialog';
 const ID = (n) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
@@ -99,6 +101,17 @@ export const trackerScenes = (stored, zone) => [
     await openTracker(page);
     await unlock(page);
     await openSummaries(page, ['Earlier records', 'Privacy & storage']);
+    await top(page);
+    return DIALOG;
+  }],
+  // The largest log the page allows: its 90 days. Its earlier records stay
+  // closed (the small log's scene shows them open): the layout check compares
+  // every line with every other, and 11,000 records would take it minutes.
+  ['tracker-largest-log', stored, async (page) => {
+    const now = await page.evaluate(() => Date.now());
+    await page.evaluate((log) => { window.__backend.vault.log = log; }, { secret: PASSPHRASE, records: largestLog(now - 60_000, zone) });
+    await openTracker(page);
+    await unlock(page);
     await top(page);
     return DIALOG;
   }],
