@@ -72,11 +72,12 @@ describe('catalog-free helpers', () => {
     assert.equal(queries.presetIdFor, presetIdFor);
   });
 
-  test('expandHbA1c explains every whole word HbA1c and nothing else', () => {
+  test('expandHbA1c explains the first whole word HbA1c of a text and nothing else', () => {
     const explained = 'HbA1c (a measure of average blood sugar over about three months)';
     const cases = [
       ['HbA1c fell.', `${explained} fell.`],
-      ['Lower HbA1c, then HbA1c again', `Lower ${explained}, then ${explained} again`],
+      ['Lower HbA1c, then HbA1c again', `Lower ${explained}, then HbA1c again`],
+      ['xHbA1c, then HbA1c', `xHbA1c, then ${explained}`],
       ['(HbA1c)', `(${explained})`],
       ['HbA1cs and xHbA1c and hba1c', 'HbA1cs and xHbA1c and hba1c'],
       ['No marker here.', 'No marker here.'],

@@ -188,7 +188,7 @@ describe('"Restore backup"', () => {
       assert.equal(dialog.querySelector('h2').textContent, 'Review backup');
       assert.deepEqual([...dialog.querySelectorAll(':scope > p.muted')].map((node) => node.textContent), [
         summary,
-        'Replaces your schedule, display, and sound settings. Your analytics and history choices stay the same. End or discard any active recording first.',
+        'Replaces your schedule, display, and sound settings. Your history choice stays the same. End or discard any active recording first.',
       ]);
       assert.deepEqual([...dialog.querySelectorAll('.actions > button')].map((node) => [node.textContent, node.className]),
         [['Cancel', 'button secondary'], ['Replace with backup', 'button']]);
@@ -281,7 +281,7 @@ describe('"Reset clock"', () => {
     const dialog = page.dialog();
     assert.equal(dialog.querySelector('h2').textContent, 'Reset this clock?');
     assert.equal(dialog.querySelector(':scope > p').textContent,
-      'Deletes your schedule, settings, and history on this device, including other open windows. Keeps your analytics choice and exported backups.');
+      'Deletes your schedule, settings, and history on this device. Keeps exported backups.');
     assert.deepEqual([...dialog.querySelectorAll('.actions > button')].map((node) => node.textContent), ['Cancel', 'Delete and reset']);
     await page.press('Cancel');
     assert.equal(clears(), 0);

@@ -53,14 +53,16 @@ const FOLLOWING = {
     page.clock.advance(1000);
     await settle();
   }, { 'a failed save': ZONE_MESSAGE, 'an edit lost to another window': ZONE_MESSAGE, 'settings read from another window': ZONE_MESSAGE }],
+  // An action's outcome ends with the next action in the view.
   'a desktop message, then an edit that saves': [async () => {
     await page.change('#background', true);
+    assert.equal(page.status(), 'Desktop setting updated.');
     await page.change('#format', '24-hour');
-  }, {
-    'a failed save': 'Desktop setting updated.',
-    'an edit lost to another window': 'Desktop setting updated.',
-    'settings read from another window': 'Desktop setting updated.',
-  }],
+  }, { 'a failed save': '', 'an edit lost to another window': '', 'settings read from another window': '' }],
+  'a desktop message, then "Enable sound"': [async () => {
+    await page.change('#background', true);
+    await page.press('Enable sound');
+  }, { 'a failed save': '', 'an edit lost to another window': '', 'settings read from another window': '' }],
 };
 
 describe('notices in the status line', () => {

@@ -5,6 +5,7 @@ import { afterEach, describe, test } from 'node:test';
 import { previewText } from '../../web/src/logging/backup-section.js';
 import { formatLogDate } from '../../web/src/logging/day-list.js';
 import { localDate } from '../../web/src/logging/log-records.js';
+import { largestLog } from './fixtures/largest-log.js';
 import { PASSPHRASE, emptyRecords, openTracker, settle } from './support/tracker-page.js';
 
 let page;
@@ -99,7 +100,7 @@ describe('the passphrase forms of the set-up and unlock screens', () => {
     ['set up without the box ticked (the back end is not asked)', null, { Passphrase: PASSPHRASE, 'Repeat passphrase': PASSPHRASE },
       null, 'Use at least 12 characters and check Enable encrypted local logging.', []],
     ['a wrong passphrase', withLog().log, { Passphrase: 'not my passphrase' },
-      null, 'That passphrase did not unlock the logs. Nothing was replaced.', ['unlock', 'lock']],
+      null, 'That passphrase did not unlock the logs.', ['unlock', 'lock']],
     ['the right passphrase', withLog().log, { Passphrase: PASSPHRASE }, null, 'Tracker unlocked.', ['unlock']],
   ];
   for (const [why, log, typed, error, status, ops] of cases) {
@@ -107,13 +108,15 @@ describe('the passphrase forms of the set-up and unlock screens', () => {
       page = await openTracker({ log });
       await page.open();
       page.fill(typed);
-      await page.submit('Passphrase');
+      // The fields typed into, looked at as the form is sent, before any reply can redraw the body.
+      const typedInto = [...page.control('Passphrase').form.querySelectorAll('input[type="password"]')];
+      const sent = page.submit('Passphrase');
+      assert.deepEqual(typedInto.map((node) => node.value === ''), typedInto.map(() => !error),
+        error ? 'a refused form keeps what was typed' : 'a form that passes its checks is emptied at once');
+      await sent;
       assert.deepEqual(page.errors(), error ? [error] : []);
       assert.equal(page.status(), status);
       assert.deepEqual(page.vault.ops().slice(1), ops);
-      if (!error) {
-        for (const node of page.body().querySelectorAll('input[type="password"]')) assert.equal(node.value, '');
-      }
     });
   }
 
@@ -173,7 +176,7 @@ describe('the unlocked screen', () => {
     assert.deepEqual(page.summaries(), ['Backup and recovery', 'Choose legacy history file', 'Change passphrase', 'Save encrypted backup', 'Privacy & storage']);
   });
 
-  test('shows the records of earlier versions, read only', async () => {
+  test('shows the records of earlier versions, read only, written once "Earlier records" is open', async () => {
     const started = Date.UTC(2024, 5, 1, 8, 0);
     await unlockedTracker({
       ...emptyRecords(),
@@ -184,6 +187,9 @@ describe('the unlocked screen', () => {
       ],
     });
     const earlier = page.details('Earlier records');
+    assert.equal(earlier.querySelectorAll('.entry').length, 0, 'nothing is written while the disclosure is closed');
+    earlier.open = true;
+    await settle();
     assert.deepEqual([...earlier.querySelectorAll('.logging-entry-text')].map((node) => node.textContent), ['81.2 kg', 'First line\nsecond line']);
     assert.equal(earlier.querySelector(':scope > p.small.muted').textContent, 'Your records from earlier app versions are kept here and included in backups.');
     assert.equal(earlier.querySelector(':scope > p:last-of-type').textContent, `${new Date(started).toLocaleString()} — No end recorded`);
@@ -245,6 +251,46 @@ describe('the unlocked screen', () => {
     assert.equal(page.control('Weight (optional)').value, '79');
   });
 
+  describe('at the largest log', () => {
+    // The largest log, with today free and one more note, so it still holds 10,000 records.
+    const fullLog = () => {
+      const records = largestLog(Date.now() - 60_000, ZONE);
+      records.dailyLogs = records.dailyLogs.filter((log) => log.date !== today());
+      records.entries.push({ ...records.entries.at(-1), id: ID(99_999), session: null, text: 'One more.' });
+      return records;
+    };
+
+    test('lists the 90 days and writes none of the earlier records while they are closed', async () => {
+      const records = largestLog(Date.now() - 60_000, ZONE);
+      await unlockedTracker(records);
+      assert.equal(page.body().querySelectorAll('.daily-entry').length, 90);
+      const earlier = page.details('Earlier records');
+      assert.equal(earlier.querySelectorAll('.entry, p').length, 1, 'only the explanation');
+      earlier.open = true;
+      await settle();
+      assert.equal(earlier.querySelectorAll('.entry').length, records.entries.length);
+      assert.equal(earlier.querySelectorAll(':scope > p.small.muted').length, 1 + records.dailySessions.length + records.fastingSessions.length);
+    });
+
+    test('a new day for a free date is refused for the record limit, not for its dates', async () => {
+      await unlockedTracker(fullLog());
+      await page.press('Add day');
+      page.fill({ 'Weight (optional)': '79' });
+      await page.submit('Date');
+      assert.equal(page.status(), 'Your tracker is full: it holds 10,000 days and notes. Delete a day before adding another.');
+      assert.deepEqual(page.vault.ops(), ['lock', 'unlock']);
+      assert.equal(page.control('Weight (optional)').value, '79', 'the form stays as typed');
+    });
+
+    test('editing a day of the full log still saves', async () => {
+      await unlockedTracker(fullLog());
+      await page.press('Edit day', page.body().querySelector('.daily-entry'));
+      page.fill({ 'Followed your fasting plan?': 'no' });
+      await page.submit('Date');
+      assert.equal(page.status(), 'Day saved.');
+    });
+  });
+
   test('"Edit day" opens the day as stored; saving replaces it under its own id', async () => {
     await unlockedTracker({ ...emptyRecords(), dailyLogs: [day(ID(1), today(), { followedPlan: false })] });
     await page.press('Edit day');
@@ -254,6 +300,14 @@ describe('the unlocked screen', () => {
     await page.submit('Date');
     assert.deepEqual(page.vault.log.records.dailyLogs, [day(ID(1), today(), { followedPlan: null })]);
     assert.deepEqual(dayTexts(), [[formatLogDate(today()), '80 kg', '—']]);
+  });
+
+  test('a step of the dialog\'s own ends the last outcome\'s sentence', async () => {
+    await unlockedTracker();
+    for (const [press, status] of [['Add day', ''], ['Cancel', '']]) {
+      await page.press(press);
+      assert.equal(page.status(), status, press);
+    }
   });
 
   test('"Cancel" drops the form without saving', async () => {
@@ -401,7 +455,7 @@ describe('"Backup and recovery"', () => {
     await page.press('Confirm deletion');
     page.vault.fileToRead = file;
     await page.press('Choose encrypted backup');
-    assert.equal(page.status(), 'Backup selected. Unlock or set up logging to preview it.');
+    assert.equal(page.status(), 'Backup selected. Enter its passphrase to preview it.', 'unlocked already');
     const section = page.details('Backup and recovery');
     assert.equal(section.open, true);
     assert.ok([...section.children].some((node) => node.textContent === 'An encrypted backup is selected.'));
@@ -410,7 +464,7 @@ describe('"Backup and recovery"', () => {
     await page.submit('Backup passphrase', preview);
     assert.equal(page.status(), 'Backup verified. Review before replacing your logs.');
     assert.ok([...section.ownerDocument.querySelectorAll('.logging-body h3')].some((node) => node.textContent === 'Replace local logs?'));
-    assert.ok(page.body().textContent.includes('Replaces your tracker with 1 entry. Skips 0 expired records. Clock settings are kept.'));
+    assert.ok(page.body().textContent.includes('Replaces your tracker with 1 entry. Clock settings are kept.'));
     await page.press('Replace local logs from backup');
     assert.equal(page.status(), 'Local logs replaced from the encrypted backup. Clock settings are unchanged.');
     assert.equal(dayTexts().length, 1);
@@ -442,9 +496,10 @@ describe('"Backup and recovery"', () => {
 
   // [entries, sessions, expired, text]
   for (const [entries, sessions, expired, text] of [
-    [1, 0, 0, 'Replaces your tracker with 1 entry. Skips 0 expired records. Clock settings are kept.'],
-    [1, 1, 0, 'Replaces your tracker with 1 entry and 1 earlier recordings. Skips 0 expired records. Clock settings are kept.'],
+    [1, 0, 0, 'Replaces your tracker with 1 entry. Clock settings are kept.'],
+    [1, 1, 0, 'Replaces your tracker with 1 entry and 1 earlier recordings. Clock settings are kept.'],
     [0, 3, 2, 'Replaces your tracker with 0 entries and 3 earlier recordings. Skips 2 expired records. Clock settings are kept.'],
+    [2, 0, 1, 'Replaces your tracker with 2 entries. Skips 1 expired record. Clock settings are kept.'],
   ]) {
     test(`the preview of ${entries} entries, ${sessions} sessions and ${expired} expired`, () => {
       assert.equal(previewText({ entries, sessions, expired, token: ID(1), active: false }), text);

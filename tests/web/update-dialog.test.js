@@ -378,7 +378,24 @@ describe('the focus across redraws', () => {
     ['a refused install gives it back to "Install and restart"', { ...AVAILABLE, phase: 'ready' }, 'Install and restart',
       async () => { await press('Install and restart'); updates.pending('install').refuse('denied'); await settle(); }, 'Install and restart'],
     ['the head\'s button keeps it through an event', AVAILABLE, '×', () => updates.emit({ phase: 'current', token: null }), '×'],
+    // The web view takes the focus from a button that disables itself: to the page body, or to the dialog's close button.
+    ['"Check for updates" again, its focus dropped, hands it to "Cancel"', { phase: 'current' }, 'Check for updates',
+      async () => { await pressLosingFocus('Check for updates', null); updates.emit({ phase: 'checking' }); }, 'Cancel'],
+    ['then the answer of that check gives it back to "Check for updates"', { phase: 'current' }, 'Check for updates', async () => {
+      await pressLosingFocus('Check for updates', null);
+      updates.emit({ phase: 'checking' });
+      updates.pending('check').finish({ phase: 'current' });
+      await settle();
+    }, 'Check for updates'],
+    ['"Download update", its focus moved to ×, hands it to "Cancel"', AVAILABLE, 'Download update',
+      async () => { await pressLosingFocus('Download update', '×'); updates.emit({ phase: 'downloading' }); }, 'Cancel'],
   ];
+  // Presses the button, which then loses the focus before anything is drawn: dropped, or moved to the button `to`.
+  async function pressLosingFocus(label, to) {
+    const node = buttonNamed(label);
+    node.addEventListener('click', () => (to === null ? node.blur() : buttonNamed(to).focus()));
+    await press(label);
+  }
   for (const [name, status, focused, act, after] of cases) {
     test(name, async () => {
       await openDialog(status);

@@ -4,3 +4,4 @@ export { invokeCommand, listenEvent } from './dom/bridge.js';
 export { element, button, field, input, select, paragraph, withId } from './dom/elements.js';
 export { createDialog, confirmDialog } from './dom/dialogs.js';
 export { formatMinutes } from './dom/format-minutes.js';
+export { dateTimeFormat, formatInZone } from './dom/date-format.js';

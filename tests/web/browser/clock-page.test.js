@@ -45,6 +45,10 @@ describe('the clock in a real engine', () => {
 
     await page.getByRole('button', { name: 'Dim clock' }).click();
     assert.match(await page.evaluate(() => getComputedStyle(document.body).filter), /brightness\(0\.65\)/);
+    // The filter reaches the background only where the body paints it itself; the root paints the rest dimmed.
+    const [root, body] = await page.evaluate(() => [document.documentElement, document.body].map((node) => getComputedStyle(node).backgroundColor));
+    assert.equal(body, 'rgb(247, 246, 242)', 'the body paints the page background under its filter');
+    assert.notEqual(root, body, 'the root\'s canvas is dimmed too');
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => window.__backend.fullScreen === false);
     assert.equal(await shown(page, '.site-header'), true);

@@ -36,18 +36,32 @@ async function openUpdates(page) {
   await page.locator('.update-dialog').waitFor();
 }
 
-/** [name, stored document (null: first run), what brings the scene up] */
+/** The window's default size and its smallest. */
+export const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];
+/** The screens a full-screen window fills: besides the window's own sizes, common displays. */
+export const FULL_SCREEN_SIZES = [{ width: 1400, height: 1100 }, { width: 1920, height: 1080 }, { width: 1366, height: 768 }, { width: 1280, height: 1024 }];
+
+/** The wall view from the clock's own button; dimmed with "Dim clock" when asked. */
+export async function enterWallView(page, { dim = false } = {}) {
+  await page.getByRole('button', { name: '\u26f6 Full-screen clock' }).click();
+  await page.locator('.exit-wall').waitFor();
+  if (dim) {
+    await page.getByRole('button', { name: 'Dim clock' }).click();
+    await page.getByRole('button', { name: 'Restore brightness' }).waitFor();
+  }
+  return null;
+}
+
+/** [name, stored document (null: first run), what brings the scene up, sizes (default: SIZES)] */
 export const SCENES = [
   ['clock', stored(), async () => null],
   // "Eating starts at 9:00 PM tomorrow": just short enough to stay on one line.
   ['clock-one-line', stored((p) => { p.schedule = { ...p.schedule, eatingStart: '21:00', eatingEnd: '22:00' }; }), async () => null],
   ['clock-example', null, async () => null],
   ['clock-paused', stored((p) => { p.schedule.enabled = false; }), async () => null],
-  ['wall-view', stored(), async (page) => {
-    await page.getByRole('button', { name: '\u26f6 Full-screen clock' }).click();
-    await page.locator('.exit-wall').waitFor();
-    return null;
-  }],
+  ['wall-view', stored(), enterWallView],
+  ['wall-view-full-screen', stored(), enterWallView, FULL_SCREEN_SIZES],
+  ['wall-view-dimmed', stored(), (page) => enterWallView(page, { dim: true })],
   ['reminder-notice', stored(), async (page) => {
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('clock-reminder', {
       detail: { id: 'preview', occurrenceId: 'preview', kind: 'eating-ending', atMs: Date.now() },
@@ -115,5 +129,4 @@ export const SCENES = [
   ...trackerScenes(stored(), ZONE),
 ];
 
-export const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];
 export const SCHEMES = ['light', 'dark'];

@@ -14,9 +14,9 @@ import { LOCAL_TIME, SCENES, SCHEMES, SIZES, ZONE } from './layout-scenes.js';
 const shared = useChromiumAndBuiltPage();
 
 describe('the layout at the window\'s sizes, in both themes', () => {
-  for (const [name, stored, bringUp] of SCENES) {
+  for (const [name, stored, bringUp, sizes = SIZES] of SCENES) {
     test(name, async () => {
-      const [first] = SIZES;
+      const [first] = sizes;
       const { page, context, record } = await openPage(shared.browser, { '/': `${shared.built.dir}/` },
         { contextOptions: { viewport: first, timezoneId: ZONE } });
       try {
@@ -26,7 +26,7 @@ describe('the layout at the window\'s sizes, in both themes', () => {
         await page.waitForSelector('.clock-view .dial');
         const scope = await bringUp(page);
         const problems = [];
-        for (const viewport of SIZES) {
+        for (const viewport of sizes) {
           for (const colorScheme of SCHEMES) {
             await page.setViewportSize(viewport);
             await page.emulateMedia({ colorScheme });

@@ -8,9 +8,10 @@ import { join } from 'node:path';
 import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
 import { openPage, ORIGIN } from '../support/chromium-page.js';
 import { addFakeBackend } from './fake-backend.js';
+import { SIZES } from './layout-scenes.js';
 
 export const ZONE = 'Europe/Berlin';
-const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];
+
 const SCHEMES = ['light', 'dark'];
 
 /** The script's arguments after the output folder; ends the process with usage when there is none. */
@@ -25,9 +26,10 @@ export function screenshotArguments(script, more = '') {
 
 /**
  * @param {string} output the folder for the pictures
- * @param {{label: string, stored: object|null, scene?: (page) => Promise<unknown>}[]} scenes
+ * @param {{label: string, stored: object|null, scene?: (page) => Promise<unknown>, sizes?: object[]}[]} scenes
  *   `stored` is the settings document (null: first run); `scene` brings the
- *   scene up from the mounted clock and answers what `shoot` needs
+ *   scene up from the mounted clock and answers what `shoot` needs; `sizes`
+ *   are the windows to show it in (default: the window's own sizes)
  * @param {{time?: string, shoot: (page, picture: {file: string, shown: unknown, viewport: object}) => Promise<void>}} how
  *   `time` is the local time of the fixed page clock
  */
@@ -35,9 +37,9 @@ export async function shootScenes(output, scenes, { time = '14:25', shoot }) {
   await mkdir(output, { recursive: true });
   const [browser, built] = await chromiumAndBuiltPage();
   try {
-    for (const { label, stored, scene = async () => null } of scenes) {
+    for (const { label, stored, scene = async () => null, sizes = SIZES } of scenes) {
       for (const colorScheme of SCHEMES) {
-        for (const viewport of SIZES) {
+        for (const viewport of sizes) {
           const { page, context } = await openPage(browser, { '/': `${built.dir}/` },
             { colorScheme, contextOptions: { viewport, timezoneId: ZONE } });
           await page.clock.setFixedTime(new Date(`2024-06-15T${time}:00+02:00`));

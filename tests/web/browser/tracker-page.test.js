@@ -77,13 +77,13 @@ describe('the tracker in Chromium', () => {
     await assertStatus(page, 'Day deleted.');
     await backend(page, () => { window.__backend.vault.fileToRead = window.__backend.vault.savedFiles[0]; });
     await dialog.getByRole('button', { name: 'Choose encrypted backup' }).click();
-    await assertStatus(page, 'Backup selected. Unlock or set up logging to preview it.');
+    await assertStatus(page, 'Backup selected. Enter its passphrase to preview it.');
     const preview = dialog.locator('details', { has: page.locator(':scope > summary', { hasText: 'Preview encrypted backup' }) });
     await preview.locator('summary').click();
     await preview.getByLabel('Backup passphrase', { exact: true }).fill('backup passphrase one');
     await dialog.getByRole('button', { name: 'Preview encrypted backup' }).click();
     await assertStatus(page, 'Backup verified. Review before replacing your logs.');
-    await dialog.getByText('Replaces your tracker with 1 entry. Skips 0 expired records. Clock settings are kept.').waitFor();
+    await dialog.getByText('Replaces your tracker with 1 entry. Clock settings are kept.').waitFor();
     await dialog.getByRole('button', { name: 'Replace local logs from backup' }).click();
     await assertStatus(page, 'Local logs replaced from the encrypted backup. Clock settings are unchanged.');
     assert.deepEqual(await dialog.locator('.daily-entry dd').allTextContents(), ['79 kg', 'Yes']);

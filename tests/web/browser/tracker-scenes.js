@@ -3,6 +3,8 @@
 // private log into the fake vault (or none), opens "Fasting tracker" from the
 // navigation and answers the dialog's selector.
 
+import { largestLog } from '../fixtures/largest-log.js';
+
 export const PASSPHRASE = 'correct horse battery';
 const DIALOG = 'dialog.logging-dialog';
 const ID = (n) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`;
@@ -55,6 +57,22 @@ async function openSummaries(page, names) {
   }
 }
 
+/**
+ * In the unlocked tracker: chooses a backup of the stored log, types its
+ * passphrase into "Preview encrypted backup" and has `press` send it.
+ */
+export async function verifyBackup(page, press) {
+  await page.evaluate((secret) => {
+    const { vault } = window.__backend;
+    vault.fileToRead = vault.archive(secret, vault.log.records);
+  }, PASSPHRASE);
+  await openSummaries(page, ['Backup and recovery']);
+  await page.locator(DIALOG).getByRole('button', { name: 'Choose encrypted backup' }).click();
+  await openSummaries(page, ['Preview encrypted backup']);
+  await page.locator(DIALOG).getByLabel('Backup passphrase', { exact: true }).last().fill(PASSPHRASE);
+  await press(page.locator(DIALOG).getByRole('button', { name: 'Preview encrypted backup' }));
+}
+
 const top = (page) => page.locator(DIALOG).evaluate((dialog) => { dialog.scrollTop = 0; });
 
 /** [name, stored settings (null: first run), what brings the scene up] */
@@ -86,6 +104,17 @@ export const trackerScenes = (stored, zone) => [
     await top(page);
     return DIALOG;
   }],
+  // The largest log the page allows: its 90 days. Its earlier records stay
+  // closed (the small log's scene shows them open): the layout check compares
+  // every line with every other, and 11,000 records would take it minutes.
+  ['tracker-largest-log', stored, async (page) => {
+    const now = await page.evaluate(() => Date.now());
+    await page.evaluate((log) => { window.__backend.vault.log = log; }, { secret: PASSPHRASE, records: largestLog(now - 60_000, zone) });
+    await openTracker(page);
+    await unlock(page);
+    await top(page);
+    return DIALOG;
+  }],
   ['tracker-day-form', stored, async (page) => {
     await putLog(page, true, zone);
     await openTracker(page);
@@ -114,17 +143,9 @@ export const trackerScenes = (stored, zone) => [
   }],
   ['tracker-restore', stored, async (page) => {
     await putLog(page, true, zone);
-    await page.evaluate((secret) => {
-      const { vault } = window.__backend;
-      vault.fileToRead = vault.archive(secret, vault.log.records);
-    }, PASSPHRASE);
     await openTracker(page);
     await unlock(page);
-    await openSummaries(page, ['Backup and recovery']);
-    await page.locator(DIALOG).getByRole('button', { name: 'Choose encrypted backup' }).click();
-    await openSummaries(page, ['Preview encrypted backup']);
-    await page.locator(DIALOG).getByLabel('Backup passphrase', { exact: true }).last().fill(PASSPHRASE);
-    await page.locator(DIALOG).getByRole('button', { name: 'Preview encrypted backup' }).click();
+    await verifyBackup(page, (button) => button.click());
     await page.locator(DIALOG).getByRole('button', { name: 'Replace local logs from backup' }).waitFor();
     await top(page);
     return DIALOG;

@@ -31,6 +31,7 @@ const PAGE_GLOBALS = [
   'HTMLElement',
   'HTMLDialogElement',
   'SVGElement',
+  'MutationObserver',
   'getComputedStyle',
   'matchMedia',
   'requestAnimationFrame',

@@ -1,6 +1,8 @@
 // A check of the page's layout as drawn, run inside the page: text that
 // overlaps other text, a control or the dial's ring, text that runs past its
-// box or off the window, and boxes that scroll sideways. It is one
+// box or off the window, and boxes that scroll sideways; in a wall view that
+// fits the screen, text closer to the screen's edges than a margin, and
+// content not centred in the screen's height. It is one
 // self-contained function, so the Chromium tests hand it to the page as it is
 // and the real-window scripts send its source through WebDriver.
 
@@ -131,6 +133,28 @@ export function layoutProblems(scopeSelector) {
       }
       if (dial.contains(line.owner) && near(line.rect) < RING_OUTER * scale + SLACK) {
         problems.push(`an hour label touches the dial's ring: ${describe(line.owner)}`);
+      }
+    }
+  }
+  // The wall view filling a screen: clear of its edges, centred in its height.
+  const viewportHeight = document.documentElement.clientHeight;
+  const fitsScreen = document.documentElement.scrollHeight <= viewportHeight + SLACK;
+  if (!scopeSelector && document.body.classList.contains('wall-view') && fitsScreen) {
+    const EDGE = 16;
+    const shownLines = lines.filter((line) => line.owner.closest('main'));
+    for (const line of shownLines) {
+      const { left, top, right, bottom } = line.rect;
+      if (left < EDGE || top < EDGE || right > viewportWidth - EDGE || bottom > viewportHeight - EDGE) {
+        problems.push(`text closer than ${EDGE}px to the screen's edge: ${describe(line.owner)}`);
+      }
+    }
+    const boxes = [...shownLines.map((line) => line.rect), ...controls.filter((control) => control.node.closest('main')).map((control) => control.rect)];
+    if (boxes.length > 0) {
+      const above = Math.min(...boxes.map((box) => box.top));
+      const below = viewportHeight - Math.max(...boxes.map((box) => box.bottom));
+      // Centred within 5% of the height: the dial's top label and the buttons below end the content.
+      if (Math.abs(above - below) > Math.max(24, viewportHeight * 0.05)) {
+        problems.push(`the wall view is not centred in the screen's height: ${Math.round(above)}px above, ${Math.round(below)}px below`);
       }
     }
   }

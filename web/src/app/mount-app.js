@@ -81,7 +81,22 @@ export function mountApp(root, store, adapter, {
     frame.status.textContent = text;
     frame.status.hidden = text === '';
   }
-  const wall = createWallView(adapter, showMessage);
+  // What the views' actions say belongs to that action: the next press or
+  // change in the view ends it, before that one's handler runs and words its
+  // own. The shell's own lines (zone, connection) and the store's notices stay.
+  let lastOutcome = '';
+  function showOutcome(text) {
+    lastOutcome = text;
+    showMessage(text);
+  }
+  const endLastOutcome = (event) => {
+    if (event.type === 'click' && !event.target.closest?.('button')) return;
+    if (lastOutcome !== '' && frame.status.textContent === lastOutcome) showMessage('');
+    lastOutcome = '';
+  };
+  frame.main.addEventListener('click', endLastOutcome, true);
+  frame.main.addEventListener('change', endLastOutcome, true);
+  const wall = createWallView(adapter, showOutcome);
 
   function editSchedule() {
     const current = store.preferences.schedule;
@@ -97,11 +112,11 @@ export function mountApp(root, store, adapter, {
   }
 
   function currentViewElement() {
-    if (currentView === 'settings') return views.renderSettingsView({ store, adapter, showMessage, drafts });
+    if (currentView === 'settings') return views.renderSettingsView({ store, adapter, showMessage: showOutcome, drafts });
     return renderClockView({
       store, adapter, now,
       zone: () => currentZone,
-      editSchedule, showMessage, navigate, wall,
+      editSchedule, showMessage: showOutcome, navigate, wall,
       setClockRefresh: (refresh) => { clockRefresh = refresh; },
     });
   }

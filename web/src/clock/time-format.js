@@ -1,17 +1,8 @@
-// Clock texts in the web view's default locale. Formatters are cached: the
-// clock formats a few texts every second and building one is the costly part.
-const HOUR_CYCLES = { '12-hour': 'h12', '24-hour': 'h23' };
-const cache = new Map();
+// Clock texts in the web view's default locale, on the page's shared
+// formats: the clock formats a few texts every second.
+import { dateTimeFormat, formatInZone } from '../dom.js';
 
-function formatter(options) {
-  const key = JSON.stringify(options);
-  let cached = cache.get(key);
-  if (cached === undefined) {
-    cached = new Intl.DateTimeFormat(undefined, options);
-    cache.set(key, cached);
-  }
-  return cached;
-}
+const HOUR_CYCLES = { '12-hour': 'h12', '24-hour': 'h23' };
 
 /**
  * `hourCycle` h23 rather than `hour12: false`, which some locales turn into
@@ -29,12 +20,7 @@ export function hourOptions(timeFormat) {
  * the engine's own zone, so the current time still reads.
  */
 export function formatTime(ms, zone, timeFormat) {
-  const options = { hour: 'numeric', minute: '2-digit', ...hourOptions(timeFormat) };
-  try {
-    return formatter({ ...options, timeZone: zone }).format(ms);
-  } catch {
-    return formatter(options).format(ms);
-  }
+  return formatInZone(ms, { hour: 'numeric', minute: '2-digit', ...hourOptions(timeFormat) }, zone);
 }
 
 /** A local clock time "HH:MM" formatted like `formatTime`, independent of any zone. */
@@ -45,7 +31,7 @@ export function formatClockTime(clockTime, timeFormat) {
 
 /** The hour alone, for the dial's labels. */
 export function formatHourLabel(hour, timeFormat) {
-  return formatter({ hour: 'numeric', timeZone: 'UTC', ...hourOptions(timeFormat) })
+  return dateTimeFormat({ hour: 'numeric', timeZone: 'UTC', ...hourOptions(timeFormat) })
     .format(Date.UTC(2020, 0, 1, hour));
 }
 

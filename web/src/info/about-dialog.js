@@ -11,9 +11,9 @@ const TOPICS = [
   ['Research filters', 'Goals filter selected studies, including mixed results and no clear benefit. Order reflects topic matches and publication counts, not expected benefits. Selections are temporary and excluded from backups. Summaries work offline. Citations open the publisher’s website; your times, settings, and goals are not sent.'],
   ['Privacy and storage', 'Settings save on this device. No account or automatic sync. Your settings, history, research selections, and backup contents are not uploaded.'
     + ' The desktop app has no analytics or automatic update checks.'
-    + ' Clearing app or browser data, private browsing, or device loss can erase records. Device backups may keep copies.'],
+    + ' Deleting app data or losing your device can erase records. Device backups may keep copies.'],
   ['Offline access', 'The desktop app works offline. Check for updates in Settings; downloading an update needs an internet connection. System notification services and device backups follow their own privacy policies.'],
-  ['Backups and deletion', 'Settings backups are readable files; tracker backups are encrypted. Keep both private. Deleting app data does not remove exported files, device backups, hosting logs, or copies on other devices. Deletion does not guarantee forensic erasure. A small marker with no schedule or history prevents other open windows from restoring deleted clock data.'],
+  ['Backups and deletion', 'Settings backups are readable files; tracker backups are encrypted. Keep both private. Deleting app data does not remove exported files, device backups, hosting logs, or copies on other devices. Deletion does not guarantee forensic erasure.'],
 ];
 
 function topic([summary, text]) {

@@ -33,16 +33,21 @@ function forgetForm(model) {
   return details;
 }
 
-/** "Replaces your tracker with 3 entries and 2 earlier recordings. Skips 0 expired records. Clock settings are kept." */
+/** "Replaces your tracker with 3 entries and 2 earlier recordings. Skips 1 expired record. Clock settings are kept." */
 export function previewText({ entries, sessions, expired }) {
   const recordings = sessions === 0 ? '' : ` and ${sessions} earlier recordings`;
-  return `Replaces your tracker with ${entries} ${entries === 1 ? 'entry' : 'entries'}${recordings}. Skips ${expired} expired records. Clock settings are kept.`;
+  // Nothing skipped is nothing to say.
+  const skipped = expired === 0 ? '' : ` Skips ${expired} expired ${expired === 1 ? 'record' : 'records'}.`;
+  return `Replaces your tracker with ${entries} ${entries === 1 ? 'entry' : 'entries'}${recordings}.${skipped} Clock settings are kept.`;
 }
 
 function restoreParts(model, snapshot) {
   if (snapshot.preview) {
+    // The dialog brings the question into view and focuses it once it appears.
+    const question = element('h3', 'restore-question', 'Replace local logs?');
+    question.tabIndex = -1;
     return [
-      element('h3', '', 'Replace local logs?'),
+      question,
       paragraph(previewText(snapshot.preview)),
       button('Replace local logs from backup', () => model.restore(), 'button danger'),
     ];

@@ -1,12 +1,16 @@
 // The unlocked tracker's records as the dialog lists them: the daily logs,
 // newest first, and the read-only records of earlier app versions.
-import { button, element, paragraph } from '../dom.js';
+import { button, dateTimeFormat, element, formatInZone, paragraph } from '../dom.js';
+
+// One shared format per set of options: with the largest log the dialog
+// writes some 11,000 dates, and building a format costs far more than using one.
+const LOG_DATE = { year: 'numeric', month: 'short', day: 'numeric', timeZone: 'UTC' };
+const DATE = { year: 'numeric', month: 'numeric', day: 'numeric' };
+const DATE_TIME = { ...DATE, hour: 'numeric', minute: 'numeric', second: 'numeric' };
 
 /** A stored day (YYYY-MM-DD) in the web view's locale; drawn at noon UTC in UTC, so it is the stored day anywhere. */
 export function formatLogDate(date) {
-  return new Date(`${date}T12:00:00Z`).toLocaleDateString(undefined, {
-    year: 'numeric', month: 'short', day: 'numeric', timeZone: 'UTC',
-  });
+  return dateTimeFormat(LOG_DATE).format(new Date(`${date}T12:00:00Z`));
 }
 
 const NOT_RECORDED = '—';
@@ -35,6 +39,7 @@ export function dayList(dailyLogs, { edit, remove }) {
   const newestFirst = [...dailyLogs].sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
   return newestFirst.map((log) => {
     const section = element('section', 'daily-entry');
+    section.dataset.day = log.id;
     const row = element('div', 'actions');
     row.append(
       button('Edit day', () => edit(log), 'button secondary'),
@@ -47,15 +52,8 @@ export function dayList(dailyLogs, { edit, remove }) {
 
 // A zone the date-time library accepts may still be unknown to the locale's
 // formatting (the library ignores letter case); the web view's zone then stands in.
-function dateInZone(ms, timeZone) {
-  try {
-    return new Date(ms).toLocaleDateString(undefined, { timeZone });
-  } catch {
-    return new Date(ms).toLocaleDateString();
-  }
-}
-
-const dateTime = (ms) => new Date(ms).toLocaleString();
+const dateInZone = (ms, timeZone) => formatInZone(ms, DATE, timeZone);
+const dateTime = (ms) => dateTimeFormat(DATE_TIME).format(ms);
 
 function entry(record) {
   const section = element('section', 'entry');
@@ -72,7 +70,12 @@ function session(record) {
   return paragraph(`${dateTime(record.startedAtMs)} — ${end}`, 'small muted');
 }
 
-/** The records of earlier versions, or nothing when there are none. */
+/**
+ * The records of earlier versions, or nothing when there are none. They can
+ * number 11,000, so they are written only once the disclosure is open: a
+ * redraw with it closed costs nothing for them. The observer runs before the
+ * next paint, so a disclosure opened by a redraw never shows empty.
+ */
 export function earlierRecords(records) {
   const sessions = [...records.dailySessions, ...records.fastingSessions];
   if (records.entries.length === 0 && sessions.length === 0) return [];
@@ -80,8 +83,16 @@ export function earlierRecords(records) {
   details.append(
     element('summary', '', 'Earlier records'),
     paragraph('Your records from earlier app versions are kept here and included in backups.', 'small muted'),
-    ...[...records.entries].sort((a, b) => b.recordedAtMs - a.recordedAtMs).map(entry),
-    ...sessions.map(session),
   );
+  const fill = () => {
+    if (!details.open) return;
+    observer.disconnect();
+    details.append(
+      ...[...records.entries].sort((a, b) => b.recordedAtMs - a.recordedAtMs).map(entry),
+      ...sessions.map(session),
+    );
+  };
+  const observer = new MutationObserver(fill);
+  observer.observe(details, { attributes: true, attributeFilter: ['open'] });
   return [details];
 }

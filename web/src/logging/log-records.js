@@ -94,9 +94,22 @@ const distinct = (values) => new Set(values).size === values.length;
  * Unique ids, non-overlapping sessions across both modes, one log per date,
  * and links that name a session of their mode within its recorded interval.
  */
+const count = (...lists) => lists.reduce((sum, list) => sum + (Array.isArray(list) ? list.length : 0), 0);
+
+/**
+ * Whether the records hold no more sessions, and no more entries and daily
+ * logs together, than a log may; lists that are missing count as empty (the
+ * document's other rules refuse them).
+ */
+export function withinRecordLimits(records) {
+  return count(records?.dailySessions, records?.fastingSessions) <= MAX_SESSIONS
+    && count(records?.entries, records?.dailyLogs) <= MAX_RECORDS;
+}
+
 function consistent(document) {
+  if (!withinRecordLimits(document)) return false;
   const sessions = [...document.dailySessions, ...document.fastingSessions];
-  if (sessions.length > MAX_SESSIONS || !distinct(sessions.map((session) => session.id))) return false;
+  if (!distinct(sessions.map((session) => session.id))) return false;
   // A stable sort: sessions with equal starts keep their order (and then overlap).
   const byStart = [...sessions].sort((a, b) => a.startedAtMs - b.startedAtMs);
   const ordered = byStart.every((session, index) => {
@@ -105,7 +118,7 @@ function consistent(document) {
   });
   if (!ordered) return false;
   const records = [...document.entries, ...document.dailyLogs];
-  if (records.length > MAX_RECORDS || !distinct(records.map((record) => record.id))) return false;
+  if (!distinct(records.map((record) => record.id))) return false;
   if (!distinct(document.dailyLogs.map((log) => log.date))) return false;
   const linked = {
     'daily-window': new Map(document.dailySessions.map((session) => [session.id, session])),
@@ -150,7 +163,17 @@ function liesAfter(document, now) {
 export function storableRecords(records, now) {
   if (!EpochMs.safeParse(now).success) return null;
   const document = readLogDocument(records);
-  return document === null || liesAfter(document, now) ? null : document;
+  return document === null ? null : storableDocument(document, now);
+}
+
+/**
+ * A document that has passed the rules already (as a reply's records have),
+ * or null when `now` is no time or anything in it lies after `now`. Reading
+ * the largest log again would cost as much as the first reading.
+ */
+export function storableDocument(document, now) {
+  if (!EpochMs.safeParse(now).success) return null;
+  return liesAfter(document, now) ? null : document;
 }
 
 const revision = text().length(36);

@@ -5,6 +5,7 @@ import { button, createDialog, element, field, paragraph } from '../dom.js';
 import { backupSection } from './backup-section.js';
 import { dayEditor, editedDay, newDay } from './day-editor.js';
 import { dayList, earlierRecords } from './day-list.js';
+import { describeFocus, focusSuccessor } from './focus-successor.js';
 import { isAcceptablePassphrase } from './passphrase.js';
 import { PASSPHRASES_DIFFER, formError, onSubmit, passwordInput, submitButton } from './passphrase-form.js';
 import { SESSION_SERVICE_MISSING } from './tracker-texts.js';
@@ -70,22 +71,37 @@ export function openTrackerDialog(model) {
   let closed = false;
   // Where the focus goes once the next drawing is in place.
   let focusAfterRender = null;
+  // The control that had the focus when a drawing replaced it, until a
+  // drawing with usable controls gives it a successor.
+  let lostFocus = null;
+  // Whether the last drawing asked "Replace local logs?".
+  let askedRestore = false;
 
   function renderAndFocus(selector) {
     focusAfterRender = selector;
     render();
   }
 
+  // A step of the dialog's own (a form opened or dropped, a delete asked or
+  // withdrawn) ends the last outcome's sentence.
+  function step(change, selector = null) {
+    change();
+    model.clearMessage();
+    renderAndFocus(selector);
+  }
+
   function openDay(day) {
-    pendingDay = day;
-    pendingDelete = null;
-    renderAndFocus('input, select');
+    step(() => {
+      pendingDay = day;
+      pendingDelete = null;
+    }, 'input, select');
   }
 
   function askDelete(which) {
-    pendingDay = null;
-    pendingDelete = which;
-    renderAndFocus('.tracker-confirmation button');
+    step(() => {
+      pendingDay = null;
+      pendingDelete = which;
+    }, '.tracker-confirmation button');
   }
 
   function confirmation() {
@@ -94,10 +110,7 @@ export function openTrackerDialog(model) {
     const row = element('div', 'actions');
     const target = pendingDelete;
     row.append(
-      button('Cancel deletion', () => {
-        pendingDelete = null;
-        render();
-      }, 'button secondary'),
+      button('Cancel deletion', () => step(() => { pendingDelete = null; }), 'button secondary'),
       button('Confirm deletion', async () => {
         const done = target === 'all' ? await model.deleteLogs() : await model.deleteDay(target);
         if (done && pendingDelete === target) {
@@ -125,13 +138,11 @@ export function openTrackerDialog(model) {
         save: async (log) => {
           if ((await model.putDay(log)) && pendingDay === day) {
             pendingDay = null;
-            render();
+            // The saved day's own button takes the place of "Save day".
+            renderAndFocus(`[data-day="${day.id}"] button`);
           }
         },
-        cancel: () => {
-          pendingDay = null;
-          render();
-        },
+        cancel: () => step(() => { pendingDay = null; }),
       }));
     }
     if (pendingDelete) parts.push(confirmation());
@@ -184,10 +195,13 @@ export function openTrackerDialog(model) {
       pendingDay = null;
       pendingDelete = null;
     }
+    const active = document.activeElement;
+    if (active && active !== body && body.contains(active)) lostFocus = describeFocus(active);
     const status = element('p', 'message', model.message);
     status.setAttribute('role', 'status');
     status.hidden = model.message === '';
-    body.replaceChildren(status, ...screen(snapshot));
+    const shown = screen(snapshot);
+    body.replaceChildren(status, ...shown);
     if (snapshot) body.append(backupSection(model, snapshot), privacy(snapshot));
     body.append(button('Back to clock', close, 'button secondary'));
     for (const summary of body.querySelectorAll('details > summary')) {
@@ -196,9 +210,18 @@ export function openTrackerDialog(model) {
     if (model.busy) {
       for (const control of body.querySelectorAll('button, input, select')) control.disabled = true;
     }
+    const asksRestore = Boolean(snapshot?.preview) && model.backupFile !== null;
+    if (asksRestore && !askedRestore) focusAfterRender = '.restore-question';
+    askedRestore = asksRestore;
     if (focusAfterRender) {
-      body.querySelector(focusAfterRender)?.focus();
+      const target = body.querySelector(focusAfterRender);
+      target?.focus({ preventScroll: true });
+      target?.scrollIntoView?.({ block: 'center' });
       focusAfterRender = null;
+      lostFocus = null;
+    } else if (lostFocus && !model.busy) {
+      if (!body.contains(document.activeElement)) focusSuccessor(body, shown, lostFocus)?.focus();
+      lostFocus = null;
     }
   }
 

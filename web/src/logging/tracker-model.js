@@ -3,7 +3,7 @@
 // adopts one, and hides the records (invalidates) on any doubt. `busy` keeps
 // requests from overlapping; `generation` drops every reply that arrives
 // after an invalidation, so a lock always wins over a request in flight.
-import { readReply, storableRecords } from './log-records.js';
+import { readReply, storableDocument, storableRecords, withinRecordLimits } from './log-records.js';
 import { isAcceptablePassphrase } from './passphrase.js';
 import { FORGET_CONFIRMATION, MESSAGES, trackerErrorText } from './tracker-texts.js';
 
@@ -11,6 +11,14 @@ import { FORGET_CONFIRMATION, MESSAGES, trackerErrorText } from './tracker-texts
 const UNLOCKED_OPS = new Set(['enroll', 'unlock', 'save', 'change-secret', 'export', 'preview-restore', 'restore']);
 // Failures after which the user can correct the input and retry: the records stay.
 const RETRYABLE = new Set(['failed', 'invalid-data']);
+
+function deepFreeze(value) {
+  if (value !== null && typeof value === 'object') {
+    for (const member of Object.values(value)) deepFreeze(member);
+    Object.freeze(value);
+  }
+  return value;
+}
 
 export class TrackerModel extends EventTarget {
   /**
@@ -21,7 +29,6 @@ export class TrackerModel extends EventTarget {
     super();
     this.port = port;
     this.now = now;
-    /** The last accepted reply without its `backup`; null until one is accepted. */
     this.value = null;
     this.generation = 0;
     this.busy = false;
@@ -32,12 +39,31 @@ export class TrackerModel extends EventTarget {
     this.encryptedExport = null;
   }
 
+  // The copy that `snapshot` hands out, made once per value: the dialog
+  // draws from it on every change, and a copy of the largest log costs about
+  // as much as the drawing. It is frozen, so no reader can change it.
+  #value = null;
+  #snapshot = null;
+
+  /** The last accepted reply without its `backup`; null until one is accepted. Replaced, never changed in place. */
+  get value() {
+    return this.#value;
+  }
+
+  set value(value) {
+    this.#value = value;
+    this.#snapshot = null;
+  }
+
   get state() {
     return this.value?.state ?? 'unavailable';
   }
 
+  /** A deep copy of `value` (frozen, shared until the value changes), or null. */
   snapshot() {
-    return this.value === null ? null : structuredClone(this.value);
+    if (this.#value === null) return null;
+    this.#snapshot ??= deepFreeze(structuredClone(this.#value));
+    return this.#snapshot;
   }
 
   get filesAvailable() {
@@ -122,6 +148,10 @@ export class TrackerModel extends EventTarget {
 
   saveRecords(records, message) {
     if (!this.#unlocked) return Promise.resolve(false);
+    // A full log is refused for its own reason: its dates may be fine.
+    if (!withinRecordLimits(records)) {
+      return Promise.resolve(this.#refuse(MESSAGES.logFull));
+    }
     const storable = storableRecords(records, this.now());
     if (storable === null) return Promise.resolve(this.#refuse(MESSAGES.notStorable));
     const { revision: expected, lease } = this.value;
@@ -184,7 +214,8 @@ export class TrackerModel extends EventTarget {
     if (typeof this.port.readBackup !== 'function') return;
     try {
       this.backupFile = await this.port.readBackup();
-      this.message = this.backupFile === null ? MESSAGES.noBackupChosen : MESSAGES.backupChosen;
+      if (this.backupFile === null) this.message = MESSAGES.noBackupChosen;
+      else this.message = this.#unlocked ? MESSAGES.backupChosenUnlocked : MESSAGES.backupChosen;
     } catch {
       this.backupFile = null;
       this.message = MESSAGES.backupUnreadable;
@@ -204,9 +235,17 @@ export class TrackerModel extends EventTarget {
     this.#changed();
   }
 
+  /** Ends the status sentence of the last outcome, when the dialog starts another action of its own. */
+  clearMessage() {
+    this.message = '';
+  }
+
   clearBackup() {
     this.backupFile = null;
-    if (this.#unlocked) delete this.value.preview;
+    if (this.#unlocked) {
+      const { preview, ...rest } = this.value;
+      this.value = rest;
+    }
     this.#changed();
   }
 
@@ -216,7 +255,8 @@ export class TrackerModel extends EventTarget {
     if (parsed === null) return null;
     const unlocked = parsed.state === 'unlocked';
     if (unlocked) {
-      parsed.records = storableRecords(parsed.records, this.now());
+      // The reply's rules have read the records already.
+      parsed.records = storableDocument(parsed.records, this.now());
       if (parsed.records === null) return null;
     }
     if (unlocked !== UNLOCKED_OPS.has(op)) return null;
@@ -253,8 +293,8 @@ export class TrackerModel extends EventTarget {
     } else {
       code ??= 'invalid-response';
       this.lastError = code;
-      if (request.op === 'delete' || !RETRYABLE.has(code)) await this.#lockAfterFailure(trackerErrorText(code));
-      else this.message = trackerErrorText(code);
+      if (request.op === 'delete' || !RETRYABLE.has(code)) await this.#lockAfterFailure(trackerErrorText(code, request.op));
+      else this.message = trackerErrorText(code, request.op);
     }
     if (this.generation === generation) {
       this.busy = false;

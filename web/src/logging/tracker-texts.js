@@ -13,8 +13,14 @@ const ERROR_TEXTS = new Map([
 ]);
 const UNVERIFIED = 'Could not verify your logs. They are hidden; unlock to try again.';
 
-/** The sentence for an error code; a code without one (a reply that failed the checks) gets the fallback. */
-export const trackerErrorText = (code) => ERROR_TEXTS.get(code) ?? UNVERIFIED;
+// A failed unlock replaces nothing and could not have: its sentence says only what happened.
+const UNLOCK_REFUSED = 'That passphrase did not unlock the logs.';
+
+/** The sentence for an error code of an op; a code without one (a reply that failed the checks) gets the fallback. */
+export function trackerErrorText(code, op = '') {
+  if (op === 'unlock' && code === 'authentication') return UNLOCK_REFUSED;
+  return ERROR_TEXTS.get(code) ?? UNVERIFIED;
+}
 
 /** What the tracker shows instead of its screens while the log is off for that reason. */
 export const SESSION_SERVICE_MISSING =
@@ -31,6 +37,7 @@ export const MESSAGES = {
   dateTaken: 'That date already has an entry. Edit that day instead.',
   daySaved: 'Day saved.',
   dayDeleted: 'Day deleted.',
+  logFull: 'Your tracker is full: it holds 10,000 days and notes. Delete a day before adding another.',
   notStorable: 'Check your dates: no future times or overlapping sessions. The end must follow the start. Linked entries must fall within the session.',
   logsDeleted: 'Local logging turned off and logs deleted. Outside copies are unchanged.',
   secretChanged: 'Passphrase changed. Existing backup passphrases are unchanged.',
@@ -42,6 +49,7 @@ export const MESSAGES = {
   backupCanceled: 'Backup canceled.',
   backupNotSaved: 'Could not save the backup. Try again.',
   backupChosen: 'Backup selected. Unlock or set up logging to preview it.',
+  backupChosenUnlocked: 'Backup selected. Enter its passphrase to preview it.',
   noBackupChosen: 'No backup selected.',
   backupUnreadable: 'The encrypted backup could not be read. Local logs are unchanged.',
   legacyImported: 'History imported for preview. Unlock logs and enter the temporary backup passphrase to review it. The original file is unchanged.',

@@ -25,10 +25,10 @@ import { schedulePresets } from '../schedule/presets.js';
  *   a catalog and the labels of its result ids, as the panels draw them
  */
 
-const HBA1C = /\bHbA1c\b/g;
+const HBA1C = /\bHbA1c\b/;
 const HBA1C_EXPLAINED = 'HbA1c (a measure of average blood sugar over about three months)';
 
-/** Spells out what HbA1c measures wherever the whole word appears. */
+/** Spells out what HbA1c measures where the whole word first appears; once is enough for a reader. */
 export function expandHbA1c(text) {
   return text.replace(HBA1C, HBA1C_EXPLAINED);
 }

@@ -19,13 +19,20 @@ const ZONE_CHARACTERS = /^[A-Za-z][A-Za-z0-9_+\-/]*$/;
  */
 function isZoneName(zone) {
   if (zone.length < 1 || zone.length > 100 || !ZONE_CHARACTERS.test(zone)) return false;
+  if (acceptedZones.has(zone)) return true;
   try {
     Temporal.Instant.fromEpochMilliseconds(0).toZonedDateTimeISO(zone);
-    return true;
   } catch {
     return false;
   }
+  if (acceptedZones.size < MAX_REMEMBERED_ZONES) acceptedZones.add(zone);
+  return true;
 }
+// The names the library accepted: a log names the same few zones in up to
+// 11,000 records, and asking the library is the costly part of the check.
+// Bounded, since the library matches names in any letter case.
+const acceptedZones = new Set();
+const MAX_REMEMBERED_ZONES = 1000;
 
 /**
  * A time-zone name. The date-time library matches names without regard to

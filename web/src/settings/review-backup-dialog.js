@@ -4,7 +4,7 @@ import { button, createDialog, element, paragraph } from '../dom.js';
 import { endsNextDay } from '../schedule/clock-times.js';
 
 const REPLACES = 'Replaces your schedule, display, and sound settings'
-  + '. Your analytics and history choices stay the same. End or discard any active recording first.';
+  + '. Your history choice stays the same. End or discard any active recording first.';
 const RESTORED = 'Backup restored.';
 const RESTORE_FAILED = 'Backup could not be restored. Check the storage or recording message.';
 

@@ -67,6 +67,8 @@ export function openUpdateDialog(model) {
   // sends one request, not a second one that the back end refuses as busy.
   function requestButton(label, op, className) {
     return button(label, (event) => {
+      // Disabled, it loses the focus: the next drawing gives it a successor.
+      carriedLabel = label;
       event.currentTarget.disabled = true;
       runUpdateRequest(op);
     }, className);
@@ -111,19 +113,20 @@ export function openUpdateDialog(model) {
     return nodes;
   }
 
-  // The label of the focused button, carried over a locked redraw: its
-  // disabled buttons cannot hold the focus.
+  // The label of the focused button, carried over a locked redraw and from a
+  // pressed button to the next drawing: a disabled button cannot hold the
+  // focus, and the browser may hand it to the dialog's close button meanwhile.
   let carriedLabel = null;
 
   function focusedLabel() {
     const focused = document.activeElement;
-    if (focused?.tagName === 'BUTTON' && dialog.contains(focused)) return focused.textContent;
-    return focusLost() ? carriedLabel : null;
+    return focused?.tagName === 'BUTTON' && dialog.contains(focused) ? focused.textContent : null;
   }
 
   function draw() {
     if (closed) return;
-    const label = focusedLabel();
+    const carried = carriedLabel !== null && (focusLost() || !body.contains(document.activeElement));
+    const label = carried ? carriedLabel : focusedLabel();
     body.replaceChildren(...content(model.snapshot()));
     const disabled = locked();
     const buttons = [...dialog.querySelectorAll('button')];
@@ -133,7 +136,7 @@ export function openUpdateDialog(model) {
     const same = buttons.find((node) => node.textContent === label);
     // A button that went with the old content hands the focus to the first
     // action, so the keyboard stays in the dialog.
-    const successor = focusLost() ? body.querySelector('.actions button') : null;
+    const successor = carried || focusLost() ? body.querySelector('.actions button') : null;
     (same ?? successor)?.focus({ preventScroll: true });
   }
 
