@@ -164,10 +164,13 @@ describe('the adapter\'s reminders and desktop options', () => {
   });
 
   test('turning notifications on needs permission; without it nothing is sent', async () => {
-    // [case, expected answer, commands]
+    // [case, expected answer, commands]. A refusal asks the shell once more:
+    // its no means the desktop runs no notification service.
+    const ASK = 'plugin:notification|is_permission_granted';
     const cases = [
-      [{ permission: 'denied', answer: 'denied' }, false, []],
-      [{ permission: 'default', granted: false, answer: 'denied' }, false, ['plugin:notification|is_permission_granted']],
+      [{ permission: 'denied', answer: 'denied' }, 'no-notification-service', [ASK]],
+      [{ permission: 'denied', granted: true, answer: 'denied' }, false, [ASK]],
+      [{ permission: 'default', granted: false, answer: 'denied' }, 'no-notification-service', [ASK, ASK]],
       [{ permission: 'default', granted: true }, true, ['plugin:notification|is_permission_granted', 'set_desktop_options', 'replace_reminders']],
       [{ permission: 'default', granted: false, answer: 'granted' }, true, ['plugin:notification|is_permission_granted', 'set_desktop_options', 'replace_reminders']],
       [{ permission: 'granted' }, true, ['set_desktop_options', 'replace_reminders']],
@@ -176,7 +179,7 @@ describe('the adapter\'s reminders and desktop options', () => {
       const { adapter, commands: called } = adapterOn(setup);
       assert.equal(await adapter.desktop.update({ background: false, notifications: true, autostart: false }), expected, JSON.stringify(setup));
       assert.deepEqual(called(), commands, JSON.stringify(setup));
-      assert.equal(adapter.desktop.options.notifications, expected);
+      assert.equal(adapter.desktop.options.notifications, expected === true);
     }
     delete globalThis.Notification;
   });

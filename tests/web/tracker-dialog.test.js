@@ -254,14 +254,14 @@ describe('the unlocked screen', () => {
   describe('at the largest log', () => {
     // The largest log, with today free and one more note, so it still holds 10,000 records.
     const fullLog = () => {
-      const records = largestLog(Date.now() - 60_000, ZONE);
+      const records = largestLog(NOW - 60_000, ZONE);
       records.dailyLogs = records.dailyLogs.filter((log) => log.date !== today());
       records.entries.push({ ...records.entries.at(-1), id: ID(99_999), session: null, text: 'One more.' });
       return records;
     };
 
     test('lists the 90 days and writes none of the earlier records while they are closed', async () => {
-      const records = largestLog(Date.now() - 60_000, ZONE);
+      const records = largestLog(NOW - 60_000, ZONE);
       await unlockedTracker(records);
       assert.equal(page.body().querySelectorAll('.daily-entry').length, 90);
       const earlier = page.details('Earlier records');
