@@ -5,6 +5,7 @@
 
 #include "app/archive_commands.h"
 #include "app/backup_commands.h"
+#include "app/command_task.h"
 #include "app/legacy_command.h"
 #include "app/logging_request.h"
 #include "app/open_publication.h"
@@ -21,9 +22,17 @@ namespace {
 
 using Handler = void (*)(AppContext&, shell::Invocation&);
 
+// Where a command's body starts.
+enum class Runs {
+  inline_on_main,          // arguments read by the gate, body on the main thread
+  main_after_worker_read,  // arguments read on a worker, then the body on the main thread
+  own_worker_read,         // the body reads its arguments itself on a worker
+};
+
 struct Route {
   std::string_view name;
   Handler run;
+  Runs runs = Runs::inline_on_main;
 };
 
 // Names grouped by their length in bytes, tested in this order within a
@@ -32,27 +41,27 @@ constexpr Route kLength8[] = {{"quit_app", quit_app}};
 constexpr Route kLength10[] = {{"read_state", read_state}};
 constexpr Route kLength11[] = {
     {"clear_state", clear_state},
-    {"read_backup", read_backup},
-    {"save_backup", save_backup},
+    {"read_backup", read_backup, Runs::main_after_worker_read},
+    {"save_backup", save_backup, Runs::main_after_worker_read},
 };
 constexpr Route kLength12[] = {{"commit_state", commit_state}};
-constexpr Route kLength14[] = {{"desktop_update", desktop_update}};
+constexpr Route kLength14[] = {{"desktop_update", desktop_update, Runs::main_after_worker_read}};
 constexpr Route kLength15[] = {
     {"desktop_options", desktop_options},
-    {"logging_request", logging_request},
+    {"logging_request", logging_request, Runs::own_worker_read},
 };
 constexpr Route kLength16[] = {
     {"system_time_zone", system_time_zone},
     {"open_publication", open_publication},
 };
 constexpr Route kLength17[] = {{"replace_reminders", replace_reminders}};
-constexpr Route kLength18[] = {{"logging_share_card", logging_share_card}};
+constexpr Route kLength18[] = {{"logging_share_card", logging_share_card, Runs::main_after_worker_read}};
 constexpr Route kLength19[] = {
     {"set_desktop_options", set_desktop_options},
-    {"logging_read_backup", logging_read_backup},
-    {"logging_save_backup", logging_save_backup},
+    {"logging_read_backup", logging_read_backup, Runs::main_after_worker_read},
+    {"logging_save_backup", logging_save_backup, Runs::main_after_worker_read},
 };
-constexpr Route kLength22[] = {{"logging_convert_legacy", logging_convert_legacy}};
+constexpr Route kLength22[] = {{"logging_convert_legacy", logging_convert_legacy, Runs::main_after_worker_read}};
 
 struct Group {
   std::size_t length;
@@ -75,21 +84,43 @@ constexpr bool groups_are_consistent() {
 }
 static_assert(groups_are_consistent(), "a command sits in the wrong length group");
 
-}  // namespace
-
-bool dispatch_command(AppContext& context, shell::Invocation& call) {
-  const std::string_view name = call.command;
+const Route* find_route(std::string_view name) {
   for (const Group& group : kGroups) {
     if (group.length != name.size()) continue;
     for (const Route& route : group.routes) {
-      if (route.name == name) {
-        route.run(context, call);
-        return true;
-      }
+      if (route.name == name) return &route;
     }
-    return false;
+    return nullptr;
   }
-  return false;
+  return nullptr;
+}
+
+// The argument text is read on a worker, and the body then starts on the
+// main thread as an inline command's would.
+void read_then_run(AppContext& context, shell::Invocation& call, Handler run) {
+  shell::Shell& shell = *context.shell;
+  shell.run_on_worker([&context, &shell, run, task = take_command(call)] {
+    if (auto read = shell::read_arguments(*task); !read) return task->responder.reject(read.error());
+    shell.post_to_main([&context, run, task] { run(context, *task); });
+  });
+}
+
+}  // namespace
+
+bool is_task_command(std::string_view name) {
+  const Route* route = find_route(name);
+  return route != nullptr && route->runs != Runs::inline_on_main;
+}
+
+bool dispatch_command(AppContext& context, shell::Invocation& call) {
+  const Route* route = find_route(call.command);
+  if (route == nullptr) return false;
+  if (route->runs == Runs::main_after_worker_read) {
+    read_then_run(context, call, route->run);
+  } else {
+    route->run(context, call);
+  }
+  return true;
 }
 
 }  // namespace orvane::app

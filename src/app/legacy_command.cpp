@@ -10,21 +10,9 @@
 #include "clock/backup.h"
 #include "logging/legacy_history.h"
 #include "logging/log_key.h"
+#include "support/secret_memory.h"
 
 namespace orvane::app {
-namespace {
-
-// Overwritten over its whole buffer when it goes, on every path: the
-// passphrase, and the file's text with its history.
-struct WipedText {
-  explicit WipedText(std::string value) : text(std::move(value)) {}
-  WipedText(const WipedText&) = delete;
-  WipedText& operator=(const WipedText&) = delete;
-  ~WipedText() { wipe_text(text); }
-  std::string text;
-};
-
-}  // namespace
 
 void logging_convert_legacy(AppContext& context, shell::Invocation& call) {
   auto taken = shell::take_string_argument(call, "secret");

@@ -1,6 +1,7 @@
 #include "app/logging_request.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "logging/logging_reply.h"
@@ -12,35 +13,51 @@ namespace orvane::app {
 namespace {
 
 struct Task {
-  logging::PrivateLogging* logging;
-  logging::RequestGeneration generation;
-  logging::Request request;
-  shell::Responder responder;
+  logging::PrivateLogging& logging;
+  shell::Invocation call;
+  logging::RequestArrival arrival;
+  InOrder::Place place;
+  std::optional<Result<logging::Request>> request;
 };
+
+// On a worker: the argument text, then the request text it carries. The
+// text may hold passphrases: zeroed as soon as it is decoded, or refused.
+Result<logging::Request> read_request(shell::Invocation& call) {
+  if (auto read = shell::read_arguments(call); !read) return Error{read.error()};
+  auto text = shell::take_string_argument(call, "request");
+  if (!text) return Error{text.error()};
+  auto request = logging::read_logging_request(call.window_label, *text);
+  wipe_text(*text);
+  wipe_stack_below();  // what the reader left in its frames
+  return request;
+}
+
+void run(const std::shared_ptr<Task>& task, logging::RequestGeneration generation) {
+  auto reply = logging::run_logging_request(task->logging, generation, std::move(*task->request).value());
+  if (reply) {
+    task->call.responder.resolve(logging::logging_reply_json(std::move(*reply)));
+  } else {
+    task->call.responder.reject(reply.error());
+  }
+}
 
 }  // namespace
 
 void logging_request(AppContext& context, shell::Invocation& call) {
-  auto text = shell::take_string_argument(call, "request");
-  if (!text) return call.responder.reject(text.error());
-  auto request = logging::read_logging_request(call.window_label, *text);
-  // The text may carry passphrases: zeroed as soon as it is decoded, or refused.
-  wipe_text(*text);
-  if (!request) return call.responder.reject(request.error());
-
   logging::PrivateLogging& logging = private_logging_of(context);
-  // Captured now, before any waiting: a later lock overtakes this request.
-  const auto generation = logging::RequestGeneration::begin(logging, logging::opens_generation(*request));
-  // Responders are move-only; the worker's callback must be copyable.
-  auto task = std::make_shared<Task>(
-      Task{&logging, generation, std::move(*request), std::move(call.responder)});
-  context.shell->run_on_worker([task] {
-    auto reply = logging::run_logging_request(*task->logging, task->generation, std::move(task->request));
-    if (reply) {
-      task->responder.resolve(logging::logging_reply_json(std::move(*reply)));
-    } else {
-      task->responder.reject(reply.error());
-    }
+  shell::Shell& shell = *context.shell;
+  // Noted on arrival, before any reading: a lock from now on overtakes this
+  // request, and it takes its generation in the order it arrived.
+  auto task = std::make_shared<Task>(Task{logging, std::move(call), logging::RequestGeneration::arrive(logging),
+                                          logging.arrivals.draw(), std::nullopt});
+  shell.run_on_worker([&shell, task] {
+    task->request = read_request(task->call);
+    task->place.finish([&shell, task] {
+      if (!*task->request) return task->call.responder.reject(task->request->error());
+      const auto generation = logging::RequestGeneration::begin(
+          task->logging, logging::opens_generation(**task->request), task->arrival);
+      shell.run_on_worker([task, generation] { run(task, generation); });
+    });
   });
 }
 

@@ -10,7 +10,7 @@ bool watchdog_tick(PrivateLogging& logging, const WatchdogHooks& hooks) {
   LoggingVault& vault = *logging.vault;
   if (!check_time_gap(vault, hooks.read_clocks(), hooks.lease_open(vault))) return false;
   hooks.lock_vault(vault);
-  logging.generation.fetch_add(1);
+  logging.open_outside_generation();
   hooks.emit_invalidated();
   return true;
 }

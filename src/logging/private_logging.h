@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "logging/unlocked_session.h"
+#include "support/in_order.h"
 #include "support/json.h"
 #include "support/sqlite.h"
 
@@ -50,10 +51,23 @@ struct PrivateLogging {
   std::optional<LoggingVault> vault;  // none: every private-log request is "unavailable"
   std::atomic<std::uint64_t> generation{0};
   std::atomic<std::uint64_t> handled_generation{0};
+  // Bumped (before `generation`) by every lock made outside a request: a
+  // request that arrived before one is overtaken even when it captures its
+  // generation later, after its text was decoded.
+  std::atomic<std::uint64_t> outside_locks{0};
   std::atomic<bool> lock_hooks_ready{true};
   // The hooks could not be put in place because the login session service
   // is missing; requests say so instead of "unavailable".
   std::atomic<bool> no_session_service{false};
+  // Requests take their generations in the order they arrived, although
+  // they are decoded side by side on workers.
+  InOrder arrivals;
+
+  // A lock made outside a request opens a new generation; returns it.
+  std::uint64_t open_outside_generation() {
+    outside_locks.fetch_add(1);
+    return generation.fetch_add(1) + 1;
+  }
 };
 
 }  // namespace orvane::logging

@@ -9,11 +9,18 @@ bool opens_generation(const Request& request) {
          std::holds_alternative<Lock>(request) || std::holds_alternative<Forget>(request);
 }
 
-RequestGeneration RequestGeneration::begin(PrivateLogging& logging, bool opens) {
+RequestArrival RequestGeneration::arrive(const PrivateLogging& logging) {
+  return RequestArrival{logging.outside_locks.load()};
+}
+
+RequestGeneration RequestGeneration::begin(PrivateLogging& logging, bool opens, RequestArrival arrival) {
   // The bump and the capture are separate steps: a lock between them makes
-  // the capture newer, never older, than the request's own bump.
+  // the capture newer, never older, than the request's own bump. An outside
+  // lock counts `outside_locks` before `generation`: one this look misses
+  // bumps `generation` after the capture, which `overtaken` then sees.
   if (opens) logging.generation.fetch_add(1);
-  return RequestGeneration(logging.generation.load());
+  const std::uint64_t captured = logging.generation.load();
+  return RequestGeneration(captured, logging.outside_locks.load() != arrival.outside_locks);
 }
 
 GenerationStep RequestGeneration::step(const PrivateLogging& logging) const {
@@ -27,7 +34,7 @@ void RequestGeneration::mark_handled(PrivateLogging& logging) const {
 }
 
 bool RequestGeneration::overtaken(const PrivateLogging& logging) const {
-  return logging.generation.load() != captured_;
+  return overtaken_on_arrival_ || logging.generation.load() != captured_;
 }
 
 }  // namespace orvane::logging

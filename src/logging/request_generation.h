@@ -23,11 +23,25 @@ enum class GenerationStep {
   run,
 };
 
+// What a request notes of the locks when it arrives, before its text is
+// decoded.
+struct RequestArrival {
+  std::uint64_t outside_locks = 0;
+};
+
 class RequestGeneration {
  public:
-  // When the command is invoked, before any blocking work. `opens` comes
-  // from `opens_generation`.
-  static RequestGeneration begin(PrivateLogging& logging, bool opens);
+  // When the command is invoked, before anything else.
+  static RequestArrival arrive(const PrivateLogging& logging);
+  // Once the request is decoded, in the order the requests arrived
+  // (`PrivateLogging::arrivals`), before any blocking work. `opens` comes
+  // from `opens_generation`. A lock from outside since `arrival` has
+  // overtaken the request already.
+  static RequestGeneration begin(PrivateLogging& logging, bool opens, RequestArrival arrival);
+  // A request whose arrival and decoding are one step.
+  static RequestGeneration begin(PrivateLogging& logging, bool opens) {
+    return begin(logging, opens, arrive(logging));
+  }
 
   std::uint64_t captured() const { return captured_; }
 
@@ -43,8 +57,10 @@ class RequestGeneration {
   bool overtaken(const PrivateLogging& logging) const;
 
  private:
-  explicit RequestGeneration(std::uint64_t captured) : captured_(captured) {}
+  RequestGeneration(std::uint64_t captured, bool overtaken_on_arrival)
+      : captured_(captured), overtaken_on_arrival_(overtaken_on_arrival) {}
   std::uint64_t captured_;
+  bool overtaken_on_arrival_;
 };
 
 }  // namespace orvane::logging

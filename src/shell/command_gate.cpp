@@ -84,23 +84,24 @@ bool CommandGate::is_local(const Caller& caller) const {
   return handlers_.allow_navigation && handlers_.allow_navigation(caller.page_uri);
 }
 
-void CommandGate::handle(const Caller& caller, std::string key, std::string_view args_json,
+void CommandGate::handle(const Caller& caller, std::string key, std::string args_json,
                          Responder responder) {
+  WipedText text(std::move(args_json));
   if (!config::is_granted(grants_, key, caller.window_label, is_local(caller))) {
     responder.reject(config::acl_refusal_text(key));
     return;
   }
-  auto args = parse_json_strict(args_json);
-  if (!args) {
-    responder.reject(wrong_arguments_text(key, "not JSON: " + args.error()));
-    return;
+  Invocation call{std::move(key), Json::object(), std::move(responder), caller.window_label};
+  const bool plugin = call.command.starts_with(kPluginPrefix);
+  if (!plugin && handlers_.reads_arguments_on_worker && handlers_.reads_arguments_on_worker(call.command)) {
+    call.args_text.emplace(std::move(text));
+  } else {
+    auto args = parse_arguments(call.command, text.text);
+    wipe_text(text.text);
+    if (!args) return call.responder.reject(args.error());
+    call.args = std::move(*args);
   }
-  if (!args->is_object()) {
-    responder.reject(wrong_arguments_text(key, wrong_kind_text(*args, "an object")));
-    return;
-  }
-  Invocation call{std::move(key), std::move(*args), std::move(responder), caller.window_label};
-  if (call.command.starts_with(kPluginPrefix)) {
+  if (plugin) {
     framework_command(call);
     return;
   }

@@ -3,6 +3,8 @@
 // strict reading of the argument object, the framework keys that the shell
 // answers itself, and then the program's dispatcher. Toolkit-free, so the
 // GTK shell and the headless test shell share it. Main thread only.
+// The argument text it is given may hold a passphrase: it is zeroed once
+// read.
 
 #include <string>
 #include <string_view>
@@ -34,8 +36,9 @@ class CommandGate {
   CommandGate(const config::GrantTable& grants, EventHub& events, AppHandlers& handlers,
               Shell& shell, NotificationPermission& notifications);
 
-  void handle(const Caller& caller, std::string key, std::string_view args_json,
-              Responder responder);
+  // A task command's argument text is handed on unread, so the main thread
+  // spends nothing on its size; every other one is read here.
+  void handle(const Caller& caller, std::string key, std::string args_json, Responder responder);
 
   // The shell's text for a name nobody handles.
   static std::string unknown_command_text(std::string_view key);

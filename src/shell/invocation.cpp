@@ -46,6 +46,25 @@ std::string wrong_arguments_text(std::string_view command, std::string_view reas
   return "arguments of `" + std::string(command) + "`: " + std::string(reason);
 }
 
+Result<Json> parse_arguments(std::string_view command, std::string_view args_json) {
+  auto args = parse_json_strict(args_json);
+  if (!args) return fail(wrong_arguments_text(command, "not JSON: " + args.error()));
+  if (!args->is_object()) return fail(wrong_arguments_text(command, wrong_kind_text(*args, "an object")));
+  return std::move(*args);
+}
+
+Result<void> read_arguments(Invocation& call) {
+  if (!call.args_text) return {};
+  auto args = parse_arguments(call.command, call.args_text->text);
+  call.args_text.reset();
+  // The reader leaves pieces of the text in its frames, and a worker's
+  // stack is not soon reused the way the main thread's is.
+  wipe_stack_below();
+  if (!args) return Error{args.error()};
+  call.args = std::move(*args);
+  return {};
+}
+
 Result<const Json*> argument(const Invocation& call, std::string_view name) {
   if (!call.args.is_object()) {
     return fail(wrong_arguments_text(call.command, wrong_kind_text(call.args, "an object")));

@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "support/json.h"
 #include "support/result.h"
+#include "support/secret_memory.h"
 
 namespace orvane::shell {
 
@@ -48,7 +50,18 @@ struct Invocation {
   Json args = Json::object();
   Responder responder;
   std::string window_label;  // the window whose page sent the command
+  // A task command's argument text as the page sent it, not yet read: the
+  // command reads it into `args` on a worker (`read_arguments`), so a large
+  // text never holds up the main thread. None once `args` holds them.
+  std::optional<WipedText> args_text = std::nullopt;
 };
+
+// The argument text read strictly as an object, or the shell's refusal text
+// naming the command.
+Result<Json> parse_arguments(std::string_view command, std::string_view args_json);
+// Reads `args_text`, if there is one, into `args` and zeroes the text,
+// whatever the outcome.
+Result<void> read_arguments(Invocation& call);
 
 // Argument access with the shell's own refusal texts: "argument `name` of
 // `command`: <reason>", or "arguments of `command`: <reason>" when the

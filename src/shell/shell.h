@@ -109,6 +109,9 @@ struct AppHandlers {
   // Answers an invocation (now, or later through a worker) and returns true,
   // or returns false for a name it does not know.
   std::function<bool(Invocation&)> dispatch;
+  // The task commands: their argument text goes to `dispatch` unread, in
+  // `Invocation::args_text`, and the command reads it on a worker.
+  std::function<bool(std::string_view key)> reads_arguments_on_worker;
   // Runs once after window "main" exists, before anything else is delivered.
   // An error ends the program.
   std::function<Result<void>(Shell&)> prepare;

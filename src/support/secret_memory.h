@@ -56,6 +56,30 @@ inline void wipe_text(std::string& text) {
   text.shrink_to_fit();
 }
 
+// An ordinary string that held a secret, zeroed over its whole buffer when
+// it goes and when it is moved from (a short text's bytes stay in the
+// moved-from object itself otherwise).
+class WipedText {
+ public:
+  WipedText() = default;
+  // The source is zeroed too: moving a short text copies its bytes.
+  explicit WipedText(std::string&& value) : text(std::move(value)) { wipe_text(value); }
+  WipedText(WipedText&& other) noexcept : text(std::move(other.text)) { wipe_text(other.text); }
+  WipedText& operator=(WipedText&& other) noexcept {
+    if (this != &other) {
+      wipe_text(text);
+      text = std::move(other.text);
+      wipe_text(other.text);
+    }
+    return *this;
+  }
+  WipedText(const WipedText&) = delete;
+  WipedText& operator=(const WipedText&) = delete;
+  ~WipedText() { wipe_text(text); }
+
+  std::string text;
+};
+
 // Overwrites the stack just below the caller's frame, where a library call
 // that has returned kept its locals. libsodium's Argon2id leaves the last
 // hash block of its output, the key itself, in a frame of its own; a

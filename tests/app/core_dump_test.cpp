@@ -256,6 +256,78 @@ class CoreFile {
   std::size_t size_ = 0;
 };
 
+// Every readable region of a running process, read through /proc/PID/mem
+// as a core dump would see it, with where each byte came from.
+class ProcessMemory {
+ public:
+  explicit ProcessMemory(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    if (!maps || mem < 0) return;
+    std::string line;
+    while (std::getline(maps, line)) {
+      unsigned long from = 0, to = 0;
+      char perms[5] = {};
+      int name_at = 0;
+      if (std::sscanf(line.c_str(), "%lx-%lx %4s %*s %*s %*s %n", &from, &to, perms, &name_at) < 3) continue;
+      if (perms[0] != 'r') continue;
+      const std::string name = line.substr(static_cast<std::size_t>(name_at));
+      if (name == "[vvar]" || name == "[vsyscall]") continue;  // not the process's own memory
+      std::string bytes(to - from, '\0');
+      const ssize_t got = ::pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(from));
+      if (got <= 0) continue;
+      bytes.resize(static_cast<std::size_t>(got));
+      regions_.push_back(Region{from, name, std::move(bytes)});
+    }
+    ::close(mem);
+  }
+
+  bool ok() const { return !regions_.empty(); }
+
+  // "address (region)" and the printable bytes around every copy of `needle`.
+  std::vector<std::string> find_all(std::string_view needle) const {
+    std::vector<std::string> found;
+    for (const Region& region : regions_) {
+      std::string_view rest(region.bytes);
+      std::size_t base = 0;
+      while (const void* hit = ::memmem(rest.data(), rest.size(), needle.data(), needle.size())) {
+        const auto at = base + static_cast<std::size_t>(static_cast<const char*>(hit) - rest.data());
+        char address[32];
+        std::snprintf(address, sizeof address, "%#lx", region.start + at);
+        const std::size_t from = at >= 96 ? at - 96 : 0;
+        std::string text = std::string(address) + " (" + (region.name.empty() ? "anonymous" : region.name) + "): ";
+        for (std::size_t i = from; i < std::min(region.bytes.size(), at + needle.size() + 96); ++i) {
+          const auto byte = static_cast<unsigned char>(region.bytes[i]);
+          text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+        }
+        found.push_back(std::move(text));
+        rest = std::string_view(region.bytes).substr(at + 1);
+        base = at + 1;
+      }
+    }
+    return found;
+  }
+
+ private:
+  struct Region {
+    unsigned long start;
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<Region> regions_;
+};
+
+std::string passphrase_copies(const ProcessMemory& memory, std::string_view passphrase) {
+  constexpr std::size_t kWindow = 16, kStride = 4;
+  std::ostringstream out;
+  for (std::size_t from = 0; from + kWindow <= passphrase.size(); from += kStride) {
+    for (const std::string& hit : memory.find_all(passphrase.substr(from, kWindow))) {
+      out << "\n  bytes " << from << "+ at " << hit;
+    }
+  }
+  return out.str();
+}
+
 // Every copy of the passphrase, whole or in part: a buffer that grew left
 // its first bytes behind, and a freed block's first 16 bytes are the
 // allocator's. Windows of 16 bytes every 4 find any run of 19 or more.
@@ -419,6 +491,12 @@ TEST_F(CoreDumpTest, AfterALockNeitherThePassphraseNorTheKeyIsInACoreDump) {
   ASSERT_EQ(next_step(why), kLocked) << why;
   std::string locked_path;
   ASSERT_EQ(dump("locked", locked_path, log), Dumped::Yes) << log;
+  {
+    // The same search over the live process, which names the region of a copy.
+    const ProcessMemory memory(child_);
+    ASSERT_TRUE(memory.ok());
+    EXPECT_EQ(passphrase_copies(memory, canary_), "") << "the passphrase after the lock, in the live process";
+  }
   stop_child();
 
   // The key as the program derives it, from the row's salt.

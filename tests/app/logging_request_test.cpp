@@ -3,7 +3,10 @@
 // records.sqlite, and the locks that come from outside a request.
 
 #include <chrono>
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app_fixture.h"
 #include "logging/request_service.h"
@@ -135,6 +138,94 @@ TEST_F(LoggingRequestTest, TheLockerRotatesTheEpochOnItsOwnThread) {
   std::lock_guard held(context_.private_logging->mutex);
   EXPECT_FALSE(context_.private_logging->vault->lease.has_value());
   EXPECT_FALSE(context_.private_logging->vault->session.has_value());
+}
+
+// Commands sent without waiting, in order, and the order their answers came in.
+struct Posted {
+  std::vector<std::string> order;
+  std::map<std::string, shell::Answer> answers;
+};
+
+void send(shell::HeadlessShell& shell, Posted& posted, const std::string& name, const std::string& key,
+          std::string args_json) {
+  shell.send_as(shell::Caller{"main", std::string(shell::HeadlessShell::kPageUri)}, key, std::move(args_json),
+                [&posted, name](shell::Answer answer) {
+                  posted.order.push_back(name);
+                  posted.answers.emplace(name, std::move(answer));
+                });
+}
+
+std::string request_args(const Json& body) { return to_json_text(Json{{"request", to_json_text(body)}}); }
+
+// About the largest archive the page restores.
+const std::string kLargeBackup(30'000'000, 'A');
+
+TEST_F(LoggingRequestTest, ASmallCommandAfterALargeOneIsAnsweredFirst) {
+  const Json enrolled = enroll();
+  const Json preview{{"op", "preview-restore"}, {"expected", enrolled["revision"]}, {"lease", enrolled["lease"]},
+                     {"secret", kPassphrase}, {"backup", kLargeBackup}};
+  const struct {
+    const char* what;
+    std::string key;
+    std::string args_json;
+    std::string answer;  // the large command's refusal
+  } cases[] = {
+      {"a preview-restore of 30 MB", "logging_request", request_args(preview), "invalid-data"},
+      {"its request text with a byte after the object", "logging_request",
+       to_json_text(Json{{"request", to_json_text(preview) + "x"}}), "invalid-data"},
+      {"its argument text with a byte after the object", "logging_request", request_args(preview) + "x",
+       "arguments of `logging_request`: not JSON: "},
+      {"an archive of 30 MB to save, with no export", "logging_save_backup",
+       to_json_text(Json{{"contents", kLargeBackup}}), "denied"},
+  };
+  for (const auto& c : cases) {
+    Posted posted;
+    // Nothing runs on the pool until the small command has its answer:
+    // what is answered meanwhile, the main thread answered alone.
+    shell().hold_workers();
+    send(shell(), posted, "large", c.key, c.args_json);
+    send(shell(), posted, "small", "read_state", "{}");
+    shell().pump_until([&] { return posted.answers.contains("small"); });
+    EXPECT_FALSE(posted.answers.contains("large")) << c.what;
+    shell().release_workers();
+    shell().pump_until([&] { return posted.answers.contains("large"); });
+    EXPECT_EQ(posted.order, (std::vector<std::string>{"small", "large"})) << c.what;
+    EXPECT_TRUE(posted.answers["small"].ok) << c.what;
+    EXPECT_FALSE(posted.answers["large"].ok) << c.what;
+    EXPECT_TRUE(posted.answers["large"].error.starts_with(c.answer)) << c.what << ": " << posted.answers["large"].error;
+  }
+}
+
+TEST_F(LoggingRequestTest, RequestsTakeTheirGenerationsInTheOrderTheyArrived) {
+  const Json enrolled = enroll();
+  {
+    // The lock is decoded long before the large preview, yet the preview
+    // came first: the lock overtakes it.
+    Posted posted;
+    shell().hold_workers();
+    send(shell(), posted, "preview", "logging_request",
+         request_args({{"op", "preview-restore"}, {"expected", enrolled["revision"]}, {"lease", enrolled["lease"]},
+                       {"secret", kPassphrase}, {"backup", kLargeBackup}}));
+    send(shell(), posted, "lock", "logging_request", request_args({{"op", "lock"}}));
+    shell().release_workers();
+    shell().pump_until([&] { return posted.answers.size() == 2; });
+    EXPECT_EQ(posted.answers["preview"].error, "locked");
+    EXPECT_EQ(posted.answers["lock"].value["state"], "locked");
+  }
+  {
+    // A page load after an unlock arrived overtakes it, although the
+    // unlock is read only afterwards.
+    Posted posted;
+    const Json status = reply({{"op", "status"}});
+    shell().hold_workers();
+    send(shell(), posted, "unlock", "logging_request",
+         request_args({{"op", "unlock"}, {"expected", status["revision"]}, {"secret", kPassphrase}}));
+    shell().load_page();
+    shell().release_workers();
+    shell().pump_until([&] { return posted.answers.size() == 1; });
+    EXPECT_EQ(posted.answers["unlock"].error, "locked");
+    EXPECT_EQ(reply({{"op", "status"}})["state"], "locked");
+  }
 }
 
 }  // namespace

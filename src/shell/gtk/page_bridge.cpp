@@ -100,8 +100,8 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* message,
   }
   const gchar* uri = bridge->view_ ? webkit_web_view_get_uri(bridge->view_) : nullptr;
   Caller caller{bridge->label_, uri ? uri : ""};
-  bridge->gate_.handle(caller, std::move(parsed->key), parsed->args_json, std::move(responder));
-  // The gate has read the argument text; its copy of the message goes now.
+  bridge->gate_.handle(caller, std::move(parsed->key), std::move(parsed->args_json), std::move(responder));
+  // The gate owns the argument text now; a short one left its bytes behind.
   wipe_text(parsed->args_json);
   return TRUE;
 }

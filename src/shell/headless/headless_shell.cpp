@@ -85,7 +85,25 @@ HeadlessShell::HeadlessShell(const config::AppConfig& config, AppHandlers handle
 HeadlessShell::~HeadlessShell() {
   // The test is over: this is where the event loop would have ended.
   if (handlers_.loop_ended) handlers_.loop_ended(*this);
-  for (std::thread& worker : workers_) worker.join();
+  // Held work is dropped unrun, as the pool drops what it has not started;
+  // outside the lock, since a dropped responder posts its answer.
+  std::vector<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(held_work_);
+  }
+  dropped.clear();
+  // A worker may hand work on to another one while the others are joined.
+  for (;;) {
+    std::thread worker;
+    {
+      std::lock_guard lock(mutex_);
+      if (workers_.empty()) break;
+      worker = std::move(workers_.back());
+      workers_.pop_back();
+    }
+    worker.join();
+  }
 }
 
 void HeadlessShell::post_to_main(std::function<void()> work) {
@@ -98,7 +116,20 @@ void HeadlessShell::post_to_main(std::function<void()> work) {
 
 void HeadlessShell::run_on_worker(std::function<void()> work) {
   std::lock_guard lock(mutex_);
+  if (workers_held_) return held_work_.push_back(std::move(work));
   workers_.emplace_back(std::move(work));
+}
+
+void HeadlessShell::hold_workers() {
+  std::lock_guard lock(mutex_);
+  workers_held_ = true;
+}
+
+void HeadlessShell::release_workers() {
+  std::lock_guard lock(mutex_);
+  workers_held_ = false;
+  for (auto& work : held_work_) workers_.emplace_back(std::move(work));
+  held_work_.clear();
 }
 
 void HeadlessShell::emit(std::string_view event, Json payload) {
@@ -135,17 +166,27 @@ Answer HeadlessShell::call(std::string key, const Json& args) {
 
 Answer HeadlessShell::call_as(const Caller& caller, std::string key, std::string_view args_json) {
   auto answer = std::make_shared<std::optional<Answer>>();
-  // Answers reach the page on the main thread, as in the desktop shell.
-  Responder responder([this, answer](Answer a) {
-    post_to_main([answer, a = std::move(a)]() mutable { *answer = std::move(a); });
-  });
-  gate_.handle(caller, std::move(key), args_json, std::move(responder));
+  std::string text(args_json);
+  send_as(caller, std::move(key), std::move(text), [answer](Answer a) { *answer = std::move(a); });
+  pump_until([&] { return answer->has_value(); });
+  return std::move(**answer);
+}
 
+void HeadlessShell::send_as(const Caller& caller, std::string key, std::string args_json,
+                            std::function<void(Answer)> answered) {
+  // Answers reach the page on the main thread, as in the desktop shell.
+  Responder responder([this, answered = std::move(answered)](Answer a) {
+    post_to_main([answered, a = std::move(a)]() mutable { answered(std::move(a)); });
+  });
+  gate_.handle(caller, std::move(key), std::move(args_json), std::move(responder));
+}
+
+void HeadlessShell::pump_until(const std::function<bool()>& done) {
   constexpr auto kPatience = std::chrono::seconds(60);
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   for (;;) {
     pump();
-    if (answer->has_value()) return std::move(**answer);
+    if (done()) return;
     std::unique_lock lock(mutex_);
     if (!posted_.wait_until(lock, deadline, [this] { return !main_queue_.empty(); })) {
       // A command that never answers is a fault in the program under test.

@@ -127,8 +127,18 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   // answer, running posted main-thread work meanwhile.
   Answer call(std::string key, const Json& args = Json::object());
   Answer call_as(const Caller& caller, std::string key, std::string_view args_json);
+  // Sends a command without waiting: `answered` runs on the test's thread,
+  // during a pump, when its answer arrives.
+  void send_as(const Caller& caller, std::string key, std::string args_json,
+               std::function<void(Answer)> answered);
+  // Runs posted main-thread work until `done` says so (60 s at most).
+  void pump_until(const std::function<bool()>& done);
   // Runs the main-thread work posted so far.
   void pump();
+  // Work for the pool waits until released, so a test can see what the
+  // main thread answers alone; released, it starts at once again.
+  void hold_workers();
+  void release_workers();
 
   // What the window system would report.
   WindowEvent request_close();
@@ -180,6 +190,8 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   std::vector<EmittedEvent> emitted_;
   std::optional<int> exit_code_;
   std::vector<std::thread> workers_;
+  bool workers_held_ = false;
+  std::vector<std::function<void()>> held_work_;
 };
 
 }  // namespace orvane::shell
