@@ -5,6 +5,7 @@
 #include "support/clocks.h"
 #include "support/json.h"
 #include "support/json_record.h"
+#include "support/secret_memory.h"
 #include "support/utf8.h"
 
 namespace orvane::clock {
@@ -66,7 +67,11 @@ bool validate_backup(std::string_view text) { return validate_backup(text, now_m
 Result<std::string> read_backup_file(const std::string& path) {
   auto text = read_bounded_file(path, kMaxBackupBytes + 1);
   if (!text) return text;
-  if (text->size() > kMaxBackupBytes || !is_valid_utf8(*text)) return fail("invalid-data");
+  if (text->size() > kMaxBackupBytes || !is_valid_utf8(*text)) {
+    // A refused file may still be a private history; it goes unread.
+    wipe_text(*text);
+    return fail("invalid-data");
+  }
   return text;
 }
 

@@ -98,7 +98,12 @@ Result<std::string> string_argument(const Invocation& call, std::string_view nam
 Result<std::string> take_string_argument(Invocation& call, std::string_view name) {
   auto member = typed(call, name, [](const Json& v) { return v.is_string(); }, "a string");
   if (!member) return Error{member.error()};
-  return std::move(const_cast<Json*>(*member)->get_ref<std::string&>());
+  std::string& source = const_cast<Json*>(*member)->get_ref<std::string&>();
+  std::string taken = std::move(source);
+  // Moving a short text copies its bytes, and the emptied string in the
+  // arguments keeps them in its own buffer; it may be a passphrase.
+  wipe_text(source);
+  return taken;
 }
 
 Result<bool> bool_argument(const Invocation& call, std::string_view name) {

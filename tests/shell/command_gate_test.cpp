@@ -275,6 +275,22 @@ TEST_F(CommandGateTest, NotificationPermissionKeysAnswerFromTheShell) {
   EXPECT_EQ(shell().call("plugin:notification|is_permission_granted").value, true);
 }
 
+TEST(TakeStringArgumentTest, LeavesNoBytesOfAShortTextInTheArguments) {
+  // Short enough to live in the string object itself rather than on the heap.
+  const std::string secret = "short-secret-7";
+  Invocation call{"logging_convert_legacy", Json{{"secret", secret}}, Responder([](Answer) {}), "main"};
+  const std::string& in_arguments = call.args["secret"].get_ref<const std::string&>();
+  ASSERT_LE(secret.size(), in_arguments.capacity());
+  const char* buffer = in_arguments.data();
+
+  auto taken = take_string_argument(call, "secret");
+  ASSERT_TRUE(taken.ok()) << taken.error();
+  EXPECT_EQ(*taken, secret);
+  EXPECT_EQ(call.args["secret"], "");
+  // The emptied string's own buffer, still part of the argument tree.
+  EXPECT_EQ(std::string_view(buffer, secret.size()).find("secret"), std::string_view::npos);
+}
+
 TEST(ResponderTest, DroppedWithoutAnAnswerRejectsWithFailed) {
   std::vector<Answer> answers;
   {
