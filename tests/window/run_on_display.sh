@@ -56,9 +56,7 @@ exec {report}>&-
 
 # The number arrives with a newline once the server listens.
 for _ in $(seq 600); do
-  if grep -q . "$work/display" 2>/dev/null && [ "$(tail -c1 "$work/display" | od -An -c | tr -d ' ')" = '\n' ]; then
-    break
-  fi
+  [ "$(wc -l <"$work/display")" -ge 1 ] && break
   kill -0 "$server" 2>/dev/null || { echo "run_on_display: Xvfb ended before it took a display" >&2; exit 75; }
   sleep 0.05
 done
