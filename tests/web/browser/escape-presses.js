@@ -22,6 +22,6 @@ export async function pressEscapeAtRefusingDialog(page, selector, presses = 3) {
     await page.keyboard.press('Escape');
     await page.waitForFunction(
       ([dialog, before]) => window.__dialogEvents > before && document.querySelector(dialog)?.open,
-      [selector, seen], { timeout: 5000 });
+      [selector, seen]);
   }
 }

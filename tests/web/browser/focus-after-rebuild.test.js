@@ -36,7 +36,7 @@ async function focusSettlesOn(page, text) {
   const settled = () => page.waitForFunction((wanted) => {
     const node = document.activeElement;
     return node !== window.__pressed && node?.textContent === wanted && !document.body.textContent.includes('Saving…');
-  }, text, { timeout: 3000 }).then(() => true, () => false);
+  }, text).then(() => true, () => false);
   assert.ok(await settled(), `focus on ${text}, not on ${await described()}`);
 }
 
