@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "answers.h"
 #include "log_documents.h"
 #include "logging/log_document.h"
 #include "logging/log_archive.h"
@@ -25,12 +26,8 @@ using namespace testing;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kNow = 1'717'149'600'000;
 constexpr std::uint64_t kDay = 86'400'000;
-constexpr char kPassphrase[] = "correct horse battery staple";
 constexpr char kOtherPassphrase[] = "a different passphrase entirely";
-
-std::string answer(const Result<LoggingReply>& reply) { return reply ? reply->state : reply.error(); }
 
 // A log with one session inside the 90 days and one, with its entry, outside.
 Json log_with_expired_records() {
