@@ -1,7 +1,7 @@
 // The form of one day's log. What is typed lives in the dialog's PendingDay,
 // so a redraw of the dialog keeps it.
 import { deviceTimeZone } from '../device-time.js';
-import { element, field, input, select } from '../dom.js';
+import { element, field, input, select } from '../dom/index.js';
 import { DailyLog, localDate } from './log-records.js';
 import { formError, onSubmit, submitButton } from './passphrase-form.js';
 

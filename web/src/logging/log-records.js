@@ -5,7 +5,7 @@
 import {
   EpochMs, Schedule, Temporal, TimeZoneName, array, boolean, enumeration, literal, nullValue, number,
   strictObject, text, union, uuidText,
-} from '../device-time.js';
+} from '../schemas/index.js';
 
 /** Longest archive text a reply or a file may carry (the largest archive in base64). */
 export const MAX_ARCHIVE_TEXT = 44_739_244;
