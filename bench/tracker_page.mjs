@@ -86,8 +86,8 @@ export function redrawOnce() {
   return performance.now() - start;
 }
 
-// Opens the freshly drawn "Earlier records"; its content is written before the next task.
-export async function earlierOnce() {
+// Opens the freshly drawn "Earlier records"; its `expected` records are written before the next task.
+export async function earlierOnce(expected) {
   const { body, buttonNamed, layout } = window.__bench;
   buttonNamed('Add day').click();
   buttonNamed('Cancel').click();
@@ -98,7 +98,8 @@ export async function earlierOnce() {
   await Promise.resolve();
   layout();
   const taken = performance.now() - start;
-  if (summary.parentElement.querySelectorAll('.entry').length === 0) throw new Error('Earlier records stayed empty');
+  const written = summary.parentElement.children.length - 2;
+  if (written !== expected) throw new Error(`Earlier records holds ${written} records, not ${expected}`);
   return taken;
 }
 

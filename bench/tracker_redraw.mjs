@@ -68,7 +68,7 @@ async function main() {
       baselineBody.push(await page.evaluate(baselineBodyOnce));
     }
     for (let round = 0; round < ROUNDS; round += 1) {
-      earlier.push(await page.evaluate(earlierOnce));
+      earlier.push(await page.evaluate(earlierOnce, records.entries.length + records.dailySessions.length + records.fastingSessions.length));
       baselineEarlier.push(await page.evaluate(baselineEarlierOnce));
     }
     if (record.errors.length) fail(`page errors: ${record.errors.join('; ')}`);

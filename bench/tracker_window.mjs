@@ -78,7 +78,8 @@ async function inside(program) {
   try {
     await openPage(session);
     const zone = await session.execute('return Intl.DateTimeFormat().resolvedOptions().timeZone;');
-    const records = largestLog(Date.now() - 60_000, zone);
+    // Within the 90 days the vault keeps, so it stores every record.
+    const records = largestLog(Date.now() - 60_000, zone, { sessionDays: 86 });
 
     // Enrol, store the largest log, lock.
     const status = await reply(session, { op: 'status' });
@@ -126,7 +127,7 @@ async function inside(program) {
       baselineBody.push(await inPage(session, baselineBodyOnce));
     }
     for (let round = 0; round < ROUNDS; round += 1) {
-      earlier.push(await inPage(session, earlierOnce));
+      earlier.push(await inPage(session, earlierOnce, records.entries.length + records.dailySessions.length + records.fastingSessions.length));
       baselineEarlier.push(await inPage(session, baselineEarlierOnce));
     }
     const nodes = await inPage(session, elementCount);

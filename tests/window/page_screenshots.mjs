@@ -200,7 +200,7 @@ async function storeLargestLog(page, zone) {
   const status = await logging(page, { op: 'status' });
   const enrolled = await logging(page, { op: 'enroll', expected: status.revision, secret: PASSPHRASE, consent: true });
   await logging(page, {
-    op: 'save', expected: enrolled.revision, lease: enrolled.lease, records: largestLog(Date.now() - 60_000, zone),
+    op: 'save', expected: enrolled.revision, lease: enrolled.lease, records: largestLog(Date.now() - 60_000, zone, { sessionDays: 86 }),
   });
   await logging(page, { op: 'lock' });
 }

@@ -4,7 +4,7 @@
 // sends, so any doubt makes the tracker hide the records.
 import {
   EpochMs, Schedule, Temporal, TimeZoneName, array, boolean, enumeration, literal, nullValue, number,
-  strictObject, text, union, uuidText,
+  strictObject, text, union, unionBy, uuidPattern,
 } from '../schemas/index.js';
 
 /** Longest archive text a reply or a file may carry (the largest archive in base64). */
@@ -15,10 +15,11 @@ const MAX_RECORDS = 10_000;
 // The back end takes the all-f identifier in either letter case, and a log
 // restored from another machine's archive may hold it in upper case; the
 // settings side's rule (lower case only) would then fail every unlock reply.
+// Both are plain pattern tests: a schema run per identifier would cost more
+// than the rest of a record's checks at the largest log.
 const ALL_F = /^ffffffff-ffff-ffff-ffff-ffffffffffff$/i;
-const pageUuid = uuidText();
 /** The tracker's identifier rule: the page's UUID rule, plus the all-f identifier in either case. */
-export const RecordIdentifier = text().refine((value) => ALL_F.test(value) || pageUuid.safeParse(value).success);
+export const RecordIdentifier = text().refine((value) => ALL_F.test(value) || uuidPattern.test(value));
 
 const sessionKeys = {
   schemaVersion: literal(1),
@@ -29,11 +30,13 @@ const sessionKeys = {
 const ended = { status: literal('ended'), endedAtMs: EpochMs };
 const endsAfterStart = (session) => session.endedAtMs > session.startedAtMs;
 
-const DailySession = union([
+// Unions picked by one member, so each record meets one schema: at the
+// largest log a plain union's tries cost more than the records' own checks.
+const DailySession = unionBy('status', [
   strictObject({ ...sessionKeys, scheduleSnapshot: Schedule, status: literal('recording') }),
   strictObject({ ...sessionKeys, scheduleSnapshot: Schedule, ...ended }).refine(endsAfterStart),
 ]);
-const FastingSession = union([
+const FastingSession = unionBy('status', [
   strictObject({ ...sessionKeys, status: literal('recording') }),
   strictObject({ ...sessionKeys, ...ended }).refine(endsAfterStart),
 ]);
@@ -55,7 +58,7 @@ const entryKeys = {
   timeZone: TimeZoneName,
 };
 const linkMatchesMode = (entry) => entry.session === null || entry.session.kind === entry.mode;
-const LogEntry = union([
+const LogEntry = unionBy('kind', [
   strictObject({ ...entryKeys, kind: literal('weight'), value: number().positive(), unit: enumeration(UNITS) })
     .refine(weightFits),
   strictObject({ ...entryKeys, kind: literal('note'), text: text().min(1).max(2000).refine(isTrimmedNote) }),

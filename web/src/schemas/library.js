@@ -18,6 +18,8 @@ export { z, Temporal };
 // schemas from these too).
 export const strictObject = z.strictObject;
 export const union = z.union;
+/** A union picked by the literal value of one member, so each value is tried against one schema only. */
+export const unionBy = z.discriminatedUnion;
 export const literal = z.literal;
 export const enumeration = z.enum;
 export const text = z.string;
@@ -26,3 +28,5 @@ export const boolean = z.boolean;
 export const nullValue = z.null;
 export const array = z.array;
 export const uuidText = z.uuid;
+/** The pattern of `uuidText`, for a check that runs no schema of its own. */
+export const uuidPattern = z.regexes.uuid();
