@@ -57,18 +57,31 @@ export function installHelpers() {
   };
 }
 
-// Types the passphrase as input events would, presses "Unlock logs" and
-// resolves with the time to the day list in place.
+// Types the passphrase as input events would and presses "Unlock logs". The
+// time to the day list in place lands in `window.__bench.unlocked`; the caller
+// polls for it with `unlockResult`, so no single WebDriver request waits for
+// the whole unlock.
 export function unlockOnce(secret) {
-  const { body, buttonNamed, until } = window.__bench;
+  const bench = window.__bench;
+  const { body, buttonNamed, until } = bench;
   const field = [...body().querySelectorAll('label')].find((node) => node.firstChild?.textContent === 'Passphrase');
   const control = field.querySelector('input');
   control.value = secret;
   control.dispatchEvent(new Event('input', { bubbles: true }));
+  // While a request is on its way the dialog's controls are disabled, and a click does nothing.
+  if (buttonNamed('Unlock logs').disabled) throw new Error('"Unlock logs" is disabled');
+  bench.unlocked = null;
   const start = performance.now();
-  const waited = until('.daily-entry', start);
+  until('.daily-entry', start).then((ms) => { bench.unlocked = ms; });
   buttonNamed('Unlock logs').click();
-  return waited;
+}
+
+// The unlock's time once the list is in place, else what the dialog says meanwhile.
+export function unlockResult() {
+  const { body, unlocked } = window.__bench;
+  if (unlocked !== null) return { ms: unlocked };
+  const status = body()?.querySelector(':scope > .message');
+  return { status: status && !status.hidden ? status.textContent : '', errors: [...(body()?.querySelectorAll('.error') ?? [])].map((node) => node.textContent).filter(Boolean) };
 }
 
 export function lockNow() {

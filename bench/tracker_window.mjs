@@ -11,7 +11,8 @@
 //   - redraw: "Cancel" on the day form, which redraws the body with the day
 //     list, median, against the same elements and texts built from their
 //     descriptions into the same place;
-//   - unlock to list: from "Unlock logs" to the day list in place, median,
+//   - unlock to list: from "Unlock logs" to the day list in place (polled, so
+//     a slow unlock meets no single WebDriver time limit), median,
 //     against the back end's own unlock: the same request sent straight
 //     through the bridge from the page (key derivation, reading and opening
 //     the vault, the reply's transfer and its JSON), median; the difference
@@ -27,7 +28,7 @@ import { eventually, startLogind } from '../tests/window/window_checks.mjs';
 import { fail, rerunInsideDisplay } from './bench_desktop.mjs';
 import {
   DIALOG, baselineBodyOnce, baselineEarlierOnce, earlierOnce, elementCount, installHelpers, lockNow, median,
-  printRatio, redrawOnce, unlockOnce,
+  printRatio, redrawOnce, unlockOnce, unlockResult,
 } from './tracker_page.mjs';
 import { openAutomatedProgram } from './webdriver_client.mjs';
 
@@ -62,8 +63,10 @@ async function reply(session, body) {
   return answer;
 }
 
+// The button, enabled: the dialog disables its controls while a request (a lock, too) is on its way.
 const showsButton = (session, name) => session.execute(`
-  return [...document.querySelectorAll(${JSON.stringify(`${DIALOG} button`)})].some((node) => node.textContent === arguments[0]);`,
+  return [...document.querySelectorAll(${JSON.stringify(`${DIALOG} button`)})]
+    .some((node) => node.textContent === arguments[0] && !node.disabled);`,
 [name]);
 
 async function openPage(session) {
@@ -109,7 +112,12 @@ async function inside(program) {
     await eventually('the unlock screen', () => showsButton(session, 'Unlock logs'), SLOW_MS);
     const unlock = [];
     for (let round = 0; round < ROUNDS; round += 1) {
-      unlock.push(await inPage(session, unlockOnce, SECRET));
+      await inPage(session, unlockOnce, SECRET);
+      const result = await eventually('the day list after "Unlock logs"', async () => {
+        const answer = await inPage(session, unlockResult);
+        return answer.ms === undefined ? false : answer;
+      }, SLOW_MS).catch(async (error) => fail(`${error.message}; the dialog says ${JSON.stringify(await inPage(session, unlockResult))}`));
+      unlock.push(result.ms);
       if (round < ROUNDS - 1) {
         await inPage(session, lockNow);
         await eventually('the unlock screen', () => showsButton(session, 'Unlock logs'), SLOW_MS);

@@ -18,8 +18,6 @@ export { z, Temporal };
 // schemas from these too).
 export const strictObject = z.strictObject;
 export const union = z.union;
-/** A union picked by the literal value of one member, so each value is tried against one schema only. */
-export const unionBy = z.discriminatedUnion;
 export const literal = z.literal;
 export const enumeration = z.enum;
 export const text = z.string;
