@@ -10,8 +10,10 @@
 //   save    seal the same canonical text, one UPDATE in BEGIN IMMEDIATE
 //
 // Then the program's own steps of both, each alone on the same log, to
-// show where the time goes. Prints medians and ratios; asserts nothing.
+// show where the time goes, and what filling freed memory process-wide
+// would cost both. Prints medians and ratios; asserts nothing.
 
+#include <malloc.h>
 #include <sodium.h>
 #include <stdlib.h>
 
@@ -257,6 +259,32 @@ struct Page {
   }
 };
 
+// What glibc's M_PERTURB (every block filled when it is freed, and when it
+// is handed out) would cost the program's unlock and save, against the same
+// requests without it, taking turns. It would not reach every freed secret:
+// blocks freed into the thread's cache (up to 1 KiB, a few of each size)
+// are not filled.
+void report_freed_memory_filled(Page& page, const Json& document) {
+  constexpr int kFilledByte = 0xA5;
+  std::vector<double> filled, plain;
+  for (int i = 0; i < kUnlockRuns; ++i) {
+    mallopt(M_PERTURB, kFilledByte);
+    filled.push_back(page.unlock());
+    mallopt(M_PERTURB, 0);
+    plain.push_back(page.unlock());
+  }
+  report("unlock, freed memory filled/not", filled, plain);
+  filled.clear();
+  plain.clear();
+  for (int i = 0; i < kSaveRuns; ++i) {
+    mallopt(M_PERTURB, kFilledByte);
+    filled.push_back(page.save(document));
+    mallopt(M_PERTURB, 0);
+    plain.push_back(page.save(document));
+  }
+  report("save, freed memory filled/not", filled, plain);
+}
+
 void step(const char* what, double ms, double whole) {
   std::printf("  %-46s %8.1f ms  %5.1f%%\n", what, ms, 100.0 * ms / whole);
 }
@@ -388,6 +416,7 @@ void run(const std::string& profile, const std::filesystem::path& root) {
   std::printf("request text of a save: %zu bytes; reply text: %zu bytes\n", page.save_args(document).size(),
               page.reply_text.size());
   report_steps(document, text, bare, unlock_ms, median(ours));
+  report_freed_memory_filled(page, document);
 }
 
 }  // namespace

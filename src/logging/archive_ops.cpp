@@ -90,7 +90,10 @@ Result<LoggingReply> export_archive(LoggingVault& vault, Export& request, Clocks
   auto current = load_current_document(vault, request.expected, now.now_ms);
   if (!current) return Error{current.error()};
   auto archive = write_log_archive(current->document, as_text(request.secret));
-  if (!archive) return Error{archive.error()};
+  if (!archive) {
+    wipe_json_strings(current->document);
+    return Error{archive.error()};
+  }
   vault.pending_export = PendingExport{*archive, now.now_boot};
   auto reply = unlocked_reply(vault, std::move(current->revision), std::move(current->document), false);
   if (reply) reply->backup = std::move(*archive);
@@ -104,8 +107,11 @@ Result<LoggingReply> preview_restore(LoggingVault& vault, PreviewRestore& reques
   if (!current) return Error{current.error()};
   auto archive = read_log_archive(request.backup);
   if (!archive) return Error{archive.error()};
-  auto restored = open_log_archive(*archive, as_text(request.secret), now.now_ms);
-  if (!restored) return Error{restored.error()};
+  auto opened = open_log_archive(*archive, as_text(request.secret), now.now_ms);
+  if (!opened) return Error{opened.error()};
+  // Kept aside for the restore, and zeroed whenever it is dropped.
+  WipedJson kept = std::move(*opened);
+  Json* restored = &kept.value;
   const std::size_t before = count_log_records(*restored);
   prune_log_document(*restored, now.now_ms);
   auto token = new_random_token();
@@ -117,7 +123,7 @@ Result<LoggingReply> preview_restore(LoggingVault& vault, PreviewRestore& reques
   preview.entries = items(*restored, "entries") + items(*restored, "dailyLogs");
   preview.expired = before - count_log_records(*restored);
   preview.active = has_recording_session(*restored);
-  vault.preview = PendingPreview{std::move(*token), request.expected, std::move(*restored)};
+  vault.preview = PendingPreview{std::move(*token), request.expected, std::move(kept)};
 
   auto reply = unlocked_reply(vault, std::move(current->revision), std::move(current->document), false);
   if (reply) reply->preview = std::move(preview);

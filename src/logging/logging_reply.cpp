@@ -16,13 +16,18 @@ Json with_sorted_members(Json value) {
   order.reserve(members.size());
   for (auto& member : members) order.push_back(&member);
   std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  // Sized first: an object's members are pairs with a constant name, which
+  // a growing vector copies instead of moving, and the copies' old trees
+  // would be freed unwiped.
   Json sorted = Json::object();
+  sorted.get_ref<Json::object_t&>().reserve(order.size());
   for (auto* member : order) sorted[member->first] = with_sorted_members(std::move(member->second));
   return sorted;
 }
 
 Json logging_reply_json(LoggingReply reply) {
   Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(5);  // never grown (see with_sorted_members)
   object["state"] = std::move(reply.state);
   object["revision"] = std::move(reply.revision);
   object["records"] = reply.records ? with_sorted_members(std::move(*reply.records)) : Json(nullptr);

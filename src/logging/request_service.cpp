@@ -40,6 +40,7 @@ Result<LoggingReply> empty_the_row(LoggingVault& vault, std::string_view expecte
       if (!*taken || (*taken)->epoch != header->epoch) return fail("locked");
       auto opened = open_vault_payload(*header, (*taken)->key, now_ms);
       if (!opened) return Error{opened.error()};
+      wipe_json_strings(*opened);
     }
     auto ids = new_row_ids();
     if (!ids) return Error{ids.error()};
@@ -64,15 +65,16 @@ Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header,
                                  const LogKey& seal_key, std::uint64_t now_ms) {
   auto opened = open_vault_payload(header, open_key, now_ms);
   if (!opened) return Error{opened.error()};
-  prune_log_document(*opened, now_ms);
+  WipedJson document = std::move(*opened);
+  prune_log_document(document.value, now_ms);
   auto ids = new_row_ids();
   if (!ids) return Error{ids.error()};
-  auto sealed = seal_log_document(*opened, ids->revision, seal_salt, seal_key);
+  auto sealed = seal_log_document(document.value, ids->revision, seal_salt, seal_key);
   if (!sealed) return Error{sealed.error()};
   if (auto row = write_vault_row(vault.connection, ids->revision, ids->epoch, *sealed); !row) {
     return Error{row.error()};
   }
-  return RewrittenRow{std::move(*ids), std::move(*opened)};
+  return RewrittenRow{std::move(*ids), std::move(document.value)};
 }
 
 Result<LogSalt> new_salt() {
@@ -188,11 +190,11 @@ Result<LoggingReply> forget(LoggingVault& vault, Forget& request) {
 
 }  // namespace ops
 
-Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view expected, Json document,
+Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view expected, WipedJson document,
                                          std::uint64_t now) {
   if (!vault.session) return fail("locked");
-  if (!validate_log_document(document, now, 3)) return fail("invalid-data");
-  prune_log_document(document, now);
+  if (!validate_log_document(document.value, now, 3)) return fail("invalid-data");
+  prune_log_document(document.value, now);
   std::string revision;
   auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
     auto header = read_vault_header(vault.connection);
@@ -203,15 +205,16 @@ Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view e
     // The stored log must open with the session's key before it is replaced.
     auto opened = open_vault_payload(*header, vault.session->key, now);
     if (!opened) return Error{opened.error()};
+    wipe_json_strings(*opened);
     auto next = new_record_id();
     if (!next) return Error{next.error()};
-    auto sealed = seal_log_document(document, *next, ops::salt_of(*header), vault.session->key);
+    auto sealed = seal_log_document(document.value, *next, ops::salt_of(*header), vault.session->key);
     if (!sealed) return Error{sealed.error()};
     revision = std::move(*next);
     return write_vault_row(vault.connection, revision, vault.session->epoch, *sealed);
   });
   if (!written) return Error{written.error()};
-  return StoredDocument{std::move(revision), std::move(document)};
+  return StoredDocument{std::move(revision), std::move(document.value)};
 }
 
 Result<StoredDocument> load_current_document(LoggingVault& vault, std::string_view expected,

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/utf8.h"
+
 namespace orvane {
 namespace {
 
@@ -85,6 +87,24 @@ void write_integer(Sink& sink, Integer value) {
   char buffer[24];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   sink.put(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+// Whether every name and string of the value is well-formed UTF-8, which
+// the library's strict writer requires.
+bool all_utf8(const Json& value) {
+  if (value.is_string()) return is_valid_utf8(value.get_ref<const std::string&>());
+  if (value.is_object()) {
+    for (const auto& member : value.get_ref<const Json::object_t&>()) {
+      if (!is_valid_utf8(member.first) || !all_utf8(member.second)) return false;
+    }
+    return true;
+  }
+  if (value.is_array()) {
+    for (const Json& element : value) {
+      if (!all_utf8(element)) return false;
+    }
+  }
+  return true;
 }
 
 template <bool kSorted, class Sink>
@@ -187,6 +207,16 @@ SecretChars to_canonical_json_secret(const Json& value, std::size_t size) {
   out.reserve(size);
   TextSink<SecretChars> sink{out};
   write_value<true>(sink, value);
+  return out;
+}
+
+std::optional<SecretChars> to_json_text_secret(const Json& value) {
+  if (!all_utf8(value)) return std::nullopt;
+  SecretChars out;
+  out.reserve(compact_json_size(value, SIZE_MAX - 1) + 1);
+  TextSink<SecretChars> sink{out};
+  write_value<false>(sink, value);
+  out.push_back('\0');
   return out;
 }
 

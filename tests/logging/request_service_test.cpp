@@ -392,8 +392,8 @@ TEST_F(RequestServiceTest, ArchivesOfOtherSchemas) {
   Json two = empty_document(2);
   two["fastingSessions"].push_back(session(false, id_of(1), kNow - kDay, kNow - 1000));
   EXPECT_EQ(preview(*write_log_archive(two, kOtherPassphrase)), "unlocked");  // migrated
-  EXPECT_EQ(to_canonical_json_text(vault_->preview->document["dailyLogs"]), "[]");
-  EXPECT_EQ(vault_->preview->document["schemaVersion"], 3);
+  EXPECT_EQ(to_canonical_json_text(vault_->preview->document.value["dailyLogs"]), "[]");
+  EXPECT_EQ(vault_->preview->document.value["schemaVersion"], 3);
   EXPECT_EQ(preview(archive_stating(0x03, two, kOtherPassphrase)), "invalid-data");
   Json four = empty_document(3);
   four["schemaVersion"] = 4;
