@@ -65,6 +65,7 @@ Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, C
   std::string epoch;
   std::string revision;
   Json document;
+  std::optional<KnownRow> known;
   auto written = with_checked_row(vault, RowAccess::write, {RowCheck::epoch, RowCheck::expected, RowCheck::payload},
                                   {request.expected}, [&](VaultHeader& header) -> Result<void> {
     // The current passphrase itself must open the row, not the session's key.
@@ -75,10 +76,12 @@ Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, C
     revision = std::move(rewritten->ids.revision);
     epoch = std::move(rewritten->ids.epoch);
     document = std::move(rewritten->document);
+    known = std::move(rewritten->known);
     return {};
   });
   if (!written) return Error{written.error()};
-  vault.session = UnlockedSession{std::move(epoch), std::move(*new_key)};  // the old key is wiped
+  // The old key is wiped.
+  vault.session = UnlockedSession{std::move(epoch), std::move(*new_key), std::move(known)};
   return unlocked_reply(vault, std::move(revision), std::move(document), true);
 }
 

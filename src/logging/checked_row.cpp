@@ -15,6 +15,9 @@ bool of_epoch(const std::optional<UnlockedSession>& session, const VaultHeader& 
 Result<void> stored_log_opens(const std::optional<UnlockedSession>& session, const VaultHeader& header,
                               std::uint64_t now_ms) {
   if (!session) return fail("locked");
+  // The row as this session last wrote or opened it: its log is known to
+  // open with this key, so it is not decrypted and read once more.
+  if (session->known_row && known_to_read(*session->known_row, header, now_ms)) return {};
   auto opened = open_vault_payload(header, session->key, now_ms);
   if (!opened) return Error{opened.error()};
   return {};

@@ -63,7 +63,8 @@ Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header,
   if (auto row = write_vault_row(vault.connection, ids->revision, ids->epoch, *sealed); !row) {
     return Error{row.error()};
   }
-  return RewrittenRow{std::move(*ids), std::move(*opened)};
+  auto known = remember_row(ids->revision, std::move(*sealed), *opened, now_ms);
+  return RewrittenRow{std::move(*ids), std::move(*opened), std::move(known)};
 }
 
 Result<LogSalt> new_salt() {
@@ -89,6 +90,7 @@ Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
 
   std::string epoch;
   std::string revision;
+  std::optional<KnownRow> known;
   // A log that exists already is a conflict.
   auto written = with_checked_row(vault, RowAccess::write, {RowCheck::expected, RowCheck::no_payload},
                                   {request.expected}, [&](VaultHeader&) -> Result<void> {
@@ -98,10 +100,12 @@ Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
     if (!sealed) return Error{sealed.error()};
     revision = std::move(ids->revision);
     epoch = std::move(ids->epoch);
-    return write_vault_row(vault.connection, revision, epoch, *sealed);
+    if (auto row = write_vault_row(vault.connection, revision, epoch, *sealed); !row) return row;
+    known = remember_row(revision, std::move(*sealed), document, now.now_ms);
+    return {};
   });
   if (!written) return Error{written.error()};
-  vault.session = UnlockedSession{std::move(epoch), std::move(*key)};
+  vault.session = UnlockedSession{std::move(epoch), std::move(*key), std::move(known)};
   return unlocked_reply(vault, std::move(revision), std::move(document), true);
 }
 
@@ -117,6 +121,7 @@ Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now) {
   std::string epoch;
   std::string revision;
   Json document;
+  std::optional<KnownRow> known;
   auto written = with_checked_row(vault, RowAccess::write, {RowCheck::payload}, {},
                                   [&](VaultHeader& header) -> Result<void> {
     auto derived = derive_log_key(as_text(request.secret), salt_of(header));
@@ -127,10 +132,11 @@ Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now) {
     revision = std::move(rewritten->ids.revision);
     epoch = std::move(rewritten->ids.epoch);
     document = std::move(rewritten->document);
+    known = std::move(rewritten->known);
     return {};
   });
   if (!written) return Error{written.error()};
-  vault.session = UnlockedSession{std::move(epoch), std::move(*key)};
+  vault.session = UnlockedSession{std::move(epoch), std::move(*key), std::move(known)};
   return unlocked_reply(vault, std::move(revision), std::move(document), true);
 }
 
@@ -181,6 +187,7 @@ Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view e
   if (!validate_log_document(document, now, 3)) return fail("invalid-data");
   prune_log_document(document, now);
   std::string revision;
+  std::optional<KnownRow> known;
   // The stored log must open with the session's key before it is replaced.
   auto written = with_checked_row(
       vault, RowAccess::write, {RowCheck::payload, RowCheck::epoch, RowCheck::expected, RowCheck::opens},
@@ -190,9 +197,12 @@ Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view e
     auto sealed = seal_log_document(document, *next, ops::salt_of(header), vault.session->key);
     if (!sealed) return Error{sealed.error()};
     revision = std::move(*next);
-    return write_vault_row(vault.connection, revision, vault.session->epoch, *sealed);
+    if (auto row = write_vault_row(vault.connection, revision, vault.session->epoch, *sealed); !row) return row;
+    known = remember_row(revision, std::move(*sealed), document, now);
+    return {};
   });
   if (!written) return Error{written.error()};
+  vault.session->known_row = std::move(known);
   return StoredDocument{std::move(revision), std::move(document)};
 }
 
