@@ -32,6 +32,7 @@
 #include "app/app_handlers.h"
 #include "config/app_config.h"
 #include "full_log.h"
+#include "logging/known_row.h"
 #include "logging/log_document.h"
 #include "logging/log_key.h"
 #include "logging/log_pruning.h"
@@ -321,6 +322,8 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   auto sealed = seal_log_document(document, revision, salt, *key);
   must(sealed.ok(), "seal");
   const VaultHeader header{revision, revision, *sealed};
+  const auto known = remember_row(revision, *sealed, document, now);
+  must(known.has_value(), "remember");
   const Json request{{"op", "save"}, {"expected", revision}, {"lease", revision}, {"records", document}};
   const std::string save_text = orvane::to_json_text(request);
   const std::string save_args = args_of(request);
@@ -333,6 +336,7 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   // leaves byte for byte as they were.
   std::vector<Step> steps{
       {"open", [&] { must(open_vault_payload(header, *key, now).ok(), "open"); }},
+      {"key check", [&] { must(known_to_read(*known, header, now), "key check"); }},
       {"read", [&] { must(read_opened_document(plaintext, std::nullopt, now).ok(), "read"); }},
       {"parse", [&] { must(orvane::parse_json_strict(text).ok(), "parse"); }},
       {"validate", [&] { must(validate_log_document(document, now, 3), "validate"); }},
@@ -372,7 +376,7 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   step("validate", ms("validate"), save_ms);
   step("row read (bare SELECT)", ms("row read"), save_ms);
   step("prune", ms("prune"), save_ms);
-  step("open of the stored log (the key check)", ms("open"), save_ms);
+  step("key check (the row as the session wrote it)", ms("key check"), save_ms);
   step("seal (canonical text, encrypt)", ms("seal"), save_ms);
   step("row write (bare UPDATE, BEGIN IMMEDIATE)", ms("row write"), save_ms);
   step("reply value (members sorted)", ms("reply value"), save_ms);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "logging/checked_row.h"
 #include "logging/log_archive.h"
 #include "logging/log_pruning.h"
 #include "logging/record_id.h"
@@ -64,24 +65,23 @@ Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, C
   std::string epoch;
   std::string revision;
   Json document;
-  auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
-    auto header = read_vault_header(vault.connection);
-    if (!header) return Error{header.error()};
-    if (auto current = check_session_epoch(vault, *header); !current) return current;
-    if (auto fresh = check_expected(*header, request.expected); !fresh) return fresh;
-    if (!header->payload) return fail("locked");
+  std::optional<KnownRow> known;
+  auto written = with_checked_row(vault, RowAccess::write, {RowCheck::epoch, RowCheck::expected, RowCheck::payload},
+                                  {request.expected}, [&](VaultHeader& header) -> Result<void> {
     // The current passphrase itself must open the row, not the session's key.
-    auto old_key = derive_log_key(as_text(request.old), salt_of(*header));
+    auto old_key = derive_log_key(as_text(request.old), salt_of(header));
     if (!old_key) return Error{old_key.error()};
-    auto rewritten = rewrite_row(vault, *header, *old_key, *new_salt_bytes, *new_key, now.now_ms);
+    auto rewritten = rewrite_row(vault, header, *old_key, *new_salt_bytes, *new_key, now.now_ms);
     if (!rewritten) return Error{rewritten.error()};
     revision = std::move(rewritten->ids.revision);
     epoch = std::move(rewritten->ids.epoch);
     document = std::move(rewritten->document);
+    known = std::move(rewritten->known);
     return {};
   });
   if (!written) return Error{written.error()};
-  vault.session = UnlockedSession{std::move(epoch), std::move(*new_key)};  // the old key is wiped
+  // The old key is wiped.
+  vault.session = UnlockedSession{std::move(epoch), std::move(*new_key), std::move(known)};
   return unlocked_reply(vault, std::move(revision), std::move(document), true);
 }
 

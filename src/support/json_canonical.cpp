@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,18 @@ struct TextSink {
       out.insert(out.end(), s.begin(), s.end());
     }
   }
+};
+
+// The members in the order the value holds them, for to_json_text. It can
+// only write what the library's own writer would write byte for byte: any
+// other text (not UTF-8) or kind of value (binary) marks it unfaithful, and
+// the library's writer is asked instead.
+struct OrderedSink {
+  std::string& out;
+  bool faithful = true;
+  bool full() const { return !faithful; }
+  void put(char c) { out.push_back(c); }
+  void put(std::string_view s) { out.append(s.data(), s.size()); }
 };
 
 struct CountingSink {
@@ -75,6 +88,15 @@ constexpr std::array<std::uint8_t, 256> kEscapeExtraBytes = [] {
   for (char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) extra[static_cast<unsigned char>(c)] = 1;
   return extra;
 }();
+
+void write_string(OrderedSink& sink, std::string_view s) {
+  if (!is_valid_utf8(s)) {
+    sink.faithful = false;
+    return;
+  }
+  TextSink<std::string> text{sink.out};
+  write_string(text, s);
+}
 
 void write_string(CountingSink& sink, std::string_view s) {
   std::size_t count = s.size() + 2;
@@ -179,9 +201,15 @@ void write_value(Sink& sink, const Json& value) {
       // The library's shortest round-trip spelling of a double.
       sink.put(value.dump());
       return;
-    case Json::value_t::null:
     case Json::value_t::binary:
     case Json::value_t::discarded:
+      if constexpr (std::is_same_v<Sink, OrderedSink>) {
+        sink.faithful = false;
+        return;
+      }
+      sink.put("null");
+      return;
+    case Json::value_t::null:
       sink.put("null");
       return;
   }
@@ -217,6 +245,14 @@ std::optional<SecretChars> to_json_text_secret(const Json& value) {
   TextSink<SecretChars> sink{out};
   write_value<false>(sink, value);
   out.push_back('\0');
+  return out;
+}
+
+std::optional<std::string> to_ordered_json_text(const Json& value) {
+  std::string out;
+  OrderedSink sink{out};
+  write_value<false>(sink, value);
+  if (!sink.faithful) return std::nullopt;
   return out;
 }
 

@@ -32,6 +32,11 @@ SecretChars to_canonical_json_secret(const Json& value, std::size_t size);
 // string is not well-formed UTF-8, which to_json_text refuses too.
 std::optional<SecretChars> to_json_text_secret(const Json& value);
 
+// The compact text with the members in the order the value holds them,
+// byte for byte what the JSON library's own writer makes of it; none for a
+// value that writer has its own ways with (text that is not UTF-8, binary).
+std::optional<std::string> to_ordered_json_text(const Json& value);
+
 // Bytes of the compact text, which member order does not change. Counting
 // stops early: any size above `limit` is answered as limit + 1.
 std::size_t compact_json_size(const Json& value, std::size_t limit);

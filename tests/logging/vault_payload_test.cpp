@@ -282,7 +282,7 @@ TEST_F(VaultPayloadTest, LockAndOffStatements) {
 }
 
 TEST(UnlockedSessionTest, EndingASessionWipesItsKey) {
-  std::optional<UnlockedSession> held = UnlockedSession{"epoch", LogKey()};
+  std::optional<UnlockedSession> held = UnlockedSession{"epoch", LogKey(), std::nullopt};
   std::fill(held->key.data(), held->key.data() + kLogKeyBytes, 0x5A);
   UnlockedSession& session = *held;
   wipe_unlocked_session(session);
