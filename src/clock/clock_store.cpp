@@ -15,7 +15,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 3000;
 
 // Undoes the open transaction and passes the error on.
-Error roll_back(sqlite::Database& db, std::string error) {
+Error<> roll_back(sqlite::Database& db, std::string error) {
   db.rollback_if_open();
   return fail(std::move(error));
 }

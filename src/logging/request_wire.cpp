@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kPassphraseMembers[] = {"secret", "old"};
 
-Error invalid_data() { return fail(std::string(logging_error_text(LoggingError::InvalidData))); }
+Error<> invalid_data() { return fail(std::string(logging_error_text(LoggingError::InvalidData))); }
 
 // Zeroes the passphrase texts the parsed tree holds, whatever became of the
 // request, so the tree frees no passphrase bytes.

@@ -10,7 +10,7 @@
 namespace orvane::logging {
 namespace {
 
-Error off(const PrivateLogging& logging) {
+Error<> off(const PrivateLogging& logging) {
   const LoggingError why = logging.no_session_service ? LoggingError::NoSessionService : LoggingError::Unavailable;
   return Error{std::string(logging_error_text(why))};
 }
