@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/command_task.h"
+#include "app/reject_code.h"
 #include "clock/backup.h"
 #include "logging/atomic_file.h"
 
@@ -20,7 +21,7 @@ void save_backup(AppContext& context, shell::Invocation& call) {
   shell.run_on_worker([&shell, task = take_command(call)] {
     auto contents = shell::string_argument(*task, "contents");
     if (!contents) return task->responder.reject(contents.error());
-    if (!clock::validate_backup(*contents)) return task->responder.reject("invalid-data");
+    if (!clock::validate_backup(*contents)) return reject(task->responder, clock::ClockError::InvalidData);
     auto text = std::make_shared<std::string>(std::move(*contents));
     shell.post_to_main([&shell, task, text] {
       shell.file_dialogs().save(
@@ -30,7 +31,7 @@ void save_backup(AppContext& context, shell::Invocation& call) {
             shell.run_on_worker([task, text, path = std::move(*path)] {
               // Not private like an archive: the file's mode follows the umask.
               auto written = logging::write_file_atomically(path, *text, logging::FileAccess::Shared);
-              if (!written) return task->responder.reject("failed");
+              if (!written) return reject(task->responder, clock::ClockError::Failed);
               task->responder.resolve(true);
             });
           });
@@ -47,7 +48,7 @@ void read_backup(AppContext& context, shell::Invocation& call) {
         if (!path) return task->responder.resolve(nullptr);
         shell.run_on_worker([task, path = std::move(*path)] {
           auto text = clock::read_backup_file(path);
-          if (!text) return task->responder.reject(text.error());
+          if (!text) return reject(task->responder, text.error());
           task->responder.resolve(std::move(*text));
         });
       });

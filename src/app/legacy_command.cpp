@@ -7,6 +7,7 @@
 
 #include "app/archive_commands.h"
 #include "app/command_task.h"
+#include "app/reject_code.h"
 #include "clock/backup.h"
 #include "logging/legacy_history.h"
 #include "logging/log_key.h"
@@ -31,7 +32,7 @@ void logging_convert_legacy(AppContext& context, shell::Invocation& call) {
     // loop nor a dialog waits for them.
     shell.run_on_worker([secret, task, path = std::move(*path)] {
       auto read = clock::read_backup_file(path);
-      if (!read) return task->responder.reject(read.error());
+      if (!read) return reject(task->responder, read.error());
       const WipedText text(std::move(*read));
       auto archive = logging::convert_legacy_history(text.text, secret->text);
       if (!archive) return task->responder.reject(archive.error());

@@ -4,10 +4,15 @@
 
 #include <string>
 
+#include "clock/clock_error.h"
 #include "shell/invocation.h"
 #include "updates/update_error.h"
 
 namespace orvane::app {
+
+inline void reject(shell::Responder& responder, clock::ClockError error) {
+  responder.reject(std::string(clock::clock_error_text(error)));
+}
 
 inline void reject(shell::Responder& responder, desktop_updates::UpdateError error) {
   responder.reject(std::string(desktop_updates::update_error_text(error)));
