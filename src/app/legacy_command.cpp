@@ -14,13 +14,24 @@
 #include "support/secret_memory.h"
 
 namespace orvane::app {
+namespace {
+
+using logging::LoggingError;
+
+// The backup file's reading answers with the private log's codes of the
+// same texts.
+LoggingError read_failure(clock::ClockError error) {
+  return error == clock::ClockError::Failed ? LoggingError::Failed : LoggingError::InvalidData;
+}
+
+}  // namespace
 
 void logging_convert_legacy(AppContext& context, shell::Invocation& call) {
   auto taken = shell::take_string_argument(call, "secret");
   if (!taken) return call.responder.reject(taken.error());
   auto secret = std::make_shared<WipedText>(std::move(*taken));
   if (!file_command_allowed(context, call) || !logging::passphrase_acceptable(secret->text)) {
-    return call.responder.reject("denied");
+    return reject(call.responder, LoggingError::Denied);
   }
   shell::Shell& shell = *context.shell;
   const shell::FileFilter filter{std::string(logging::kLegacyFilterName),
@@ -32,7 +43,7 @@ void logging_convert_legacy(AppContext& context, shell::Invocation& call) {
     // loop nor a dialog waits for them.
     shell.run_on_worker([secret, task, path = std::move(*path)] {
       auto read = clock::read_backup_file(path);
-      if (!read) return reject(task->responder, read.error());
+      if (!read) return reject(task->responder, read_failure(read.error()));
       const WipedText text(std::move(*read));
       auto archive = logging::convert_legacy_history(text.text, secret->text);
       if (!archive) return task->responder.reject(archive.error());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "clock/clock_error.h"
+#include "logging/logging_error.h"
 #include "shell/invocation.h"
 #include "updates/update_error.h"
 
@@ -12,6 +13,10 @@ namespace orvane::app {
 
 inline void reject(shell::Responder& responder, clock::ClockError error) {
   responder.reject(std::string(clock::clock_error_text(error)));
+}
+
+inline void reject(shell::Responder& responder, logging::LoggingError error) {
+  responder.reject(std::string(logging::logging_error_text(error)));
 }
 
 inline void reject(shell::Responder& responder, desktop_updates::UpdateError error) {
