@@ -53,7 +53,7 @@ void logging_save_backup(AppContext& context, shell::Invocation& call) {
     auto archive = logging::read_log_archive(*text);
     text->clear();
     text->shrink_to_fit();
-    if (!archive) return task->responder.reject(archive.error());
+    if (!archive) return reject(task->responder, archive.error());
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(*archive));
     shell.post_to_main([&shell, task, bytes] {
       shell.file_dialogs().save(
@@ -78,7 +78,7 @@ void logging_read_backup(AppContext& context, shell::Invocation& call) {
     if (!path) return task->responder.resolve(nullptr);
     shell.run_on_worker([task, path = std::move(*path)] {
       auto text = logging::read_archive_file(path);
-      if (!text) return task->responder.reject(text.error());
+      if (!text) return reject(task->responder, text.error());
       task->responder.resolve(std::move(*text));
     });
   });

@@ -46,7 +46,7 @@ void logging_convert_legacy(AppContext& context, shell::Invocation& call) {
       if (!read) return reject(task->responder, read_failure(read.error()));
       const WipedText text(std::move(*read));
       auto archive = logging::convert_legacy_history(text.text, secret->text);
-      if (!archive) return task->responder.reject(archive.error());
+      if (!archive) return reject(task->responder, archive.error());
       task->responder.resolve(std::move(*archive));
     });
   });

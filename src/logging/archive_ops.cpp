@@ -55,7 +55,7 @@ namespace ops {
 Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, Clocks now) {
   if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
   vault.preview.reset();
-  if (!vault.session) return fail("locked");
+  if (!vault.session) return fail(LoggingError::Locked);
   auto new_salt_bytes = new_salt();
   if (!new_salt_bytes) return Error{new_salt_bytes.error()};
   auto new_key = derive_log_key(as_text(request.secret), *new_salt_bytes);
@@ -69,7 +69,7 @@ Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, C
     if (!header) return Error{header.error()};
     if (auto current = check_session_epoch(vault, *header); !current) return current;
     if (auto fresh = check_expected(*header, request.expected); !fresh) return fresh;
-    if (!header->payload) return fail("locked");
+    if (!header->payload) return fail(LoggingError::Locked);
     // The current passphrase itself must open the row, not the session's key.
     auto old_key = derive_log_key(as_text(request.old), salt_of(*header));
     if (!old_key) return Error{old_key.error()};
@@ -128,8 +128,8 @@ Result<LoggingReply> restore(LoggingVault& vault, Restore& request, Clocks now) 
   if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
   std::optional<PendingPreview> preview = std::move(vault.preview);
   vault.preview.reset();
-  if (!preview) return fail("conflict");
-  if (request.token != preview->token || request.expected != preview->revision) return fail("conflict");
+  if (!preview) return fail(LoggingError::Conflict);
+  if (request.token != preview->token || request.expected != preview->revision) return fail(LoggingError::Conflict);
   auto stored = save_log_document(vault, request.expected, std::move(preview->document), now.now_ms);
   if (!stored) return Error{stored.error()};
   return unlocked_reply(vault, std::move(stored->revision), std::move(stored->document), true);

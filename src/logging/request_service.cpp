@@ -37,7 +37,7 @@ Result<LoggingReply> empty_the_row(LoggingVault& vault, std::string_view expecte
     if (!header) return Error{header.error()};
     if (auto fresh = check_expected(*header, expected); !fresh) return fresh;
     if (taken != nullptr && header->payload) {
-      if (!*taken || (*taken)->epoch != header->epoch) return fail("locked");
+      if (!*taken || (*taken)->epoch != header->epoch) return fail(LoggingError::Locked);
       auto opened = open_vault_payload(*header, (*taken)->key, now_ms);
       if (!opened) return Error{opened.error()};
     }
@@ -77,7 +77,7 @@ Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header,
 
 Result<LogSalt> new_salt() {
   LogSalt salt{};
-  if (!fill_random(salt)) return fail("unavailable");
+  if (!fill_random(salt)) return fail(LoggingError::Unavailable);
   return salt;
 }
 
@@ -86,7 +86,7 @@ Result<LoggingReply> status(LoggingVault& vault) { return vault_status_reply(vau
 Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
   vault.preview.reset();
   vault.pending_export.reset();
-  if (!request.consent) return fail("denied");
+  if (!request.consent) return fail(LoggingError::Denied);
   vault.lease.reset();
   end_session(vault);
   auto salt = new_salt();
@@ -94,7 +94,7 @@ Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
   auto key = derive_log_key(as_text(request.secret), *salt);
   if (!key) return Error{key.error()};
   Json document = empty_log_document();
-  if (!validate_log_document(document, now.now_ms, 3)) return fail("invalid-data");
+  if (!validate_log_document(document, now.now_ms, 3)) return fail(LoggingError::InvalidData);
 
   std::string epoch;
   std::string revision;
@@ -102,7 +102,7 @@ Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
     auto header = read_vault_header(vault.connection);
     if (!header) return Error{header.error()};
     if (auto fresh = check_expected(*header, request.expected); !fresh) return fresh;
-    if (header->payload) return fail("conflict");  // a log exists already
+    if (header->payload) return fail(LoggingError::Conflict);  // a log exists already
     auto ids = new_row_ids();
     if (!ids) return Error{ids.error()};
     auto sealed = seal_log_document(document, ids->revision, *salt, *key);
@@ -133,7 +133,7 @@ Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now) {
   auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
     auto header = read_vault_header(vault.connection);
     if (!header) return Error{header.error()};
-    if (!header->payload) return fail("locked");
+    if (!header->payload) return fail(LoggingError::Locked);
     auto derived = derive_log_key(as_text(request.secret), salt_of(*header));
     if (!derived) return Error{derived.error()};
     auto rewritten = rewrite_row(vault, *header, *derived, salt_of(*header), *derived, now.now_ms);
@@ -181,7 +181,7 @@ Result<LoggingReply> forget(LoggingVault& vault, Forget& request) {
   vault.preview.reset();
   vault.lease.reset();
   vault.pending_export.reset();
-  if (request.confirmation != kForgetConfirmation) return fail("denied");
+  if (request.confirmation != kForgetConfirmation) return fail(LoggingError::Denied);
   end_session(vault);
   return empty_the_row(vault, request.expected, nullptr, 0);
 }
@@ -190,14 +190,14 @@ Result<LoggingReply> forget(LoggingVault& vault, Forget& request) {
 
 Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view expected, Json document,
                                          std::uint64_t now) {
-  if (!vault.session) return fail("locked");
-  if (!validate_log_document(document, now, 3)) return fail("invalid-data");
+  if (!vault.session) return fail(LoggingError::Locked);
+  if (!validate_log_document(document, now, 3)) return fail(LoggingError::InvalidData);
   prune_log_document(document, now);
   std::string revision;
   auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
     auto header = read_vault_header(vault.connection);
     if (!header) return Error{header.error()};
-    if (!header->payload) return fail("locked");
+    if (!header->payload) return fail(LoggingError::Locked);
     if (auto current = check_session_epoch(vault, *header); !current) return current;
     if (auto fresh = check_expected(*header, expected); !fresh) return fresh;
     // The stored log must open with the session's key before it is replaced.
@@ -216,7 +216,7 @@ Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view e
 
 Result<StoredDocument> load_current_document(LoggingVault& vault, std::string_view expected,
                                              std::uint64_t now) {
-  if (!vault.session) return fail("locked");
+  if (!vault.session) return fail(LoggingError::Locked);
   auto header = read_vault_header(vault.connection);
   if (!header) return Error{header.error()};
   if (auto current = check_session_epoch(vault, *header); !current) return Error{current.error()};

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kPassphraseMembers[] = {"secret", "old"};
 
-Error<> invalid_data() { return fail(std::string(logging_error_text(LoggingError::InvalidData))); }
+Error<LoggingError> invalid_data() { return fail(LoggingError::InvalidData); }
 
 // Zeroes the passphrase texts the parsed tree holds, whatever became of the
 // request, so the tree frees no passphrase bytes.
@@ -131,7 +131,7 @@ Result<Request> read_members(std::size_t op, Json& root) {
 
 Result<void> admit_logging_request(std::string_view window_label, std::size_t text_bytes) {
   if (window_label != kLoggingWindow || text_bytes > kMaxRequestTextBytes) {
-    return fail(std::string(logging_error_text(LoggingError::Denied)));
+    return fail(LoggingError::Denied);
   }
   return {};
 }

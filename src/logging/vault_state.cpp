@@ -46,17 +46,17 @@ Result<LoggingReply> lock_vault(LoggingVault& vault) {
 }
 
 Result<void> check_lease(const LoggingVault& vault, std::string_view lease) {
-  if (!vault.lease || *vault.lease != lease) return fail("locked");
+  if (!vault.lease || *vault.lease != lease) return fail(LoggingError::Locked);
   return {};
 }
 
 Result<void> check_expected(const VaultHeader& header, std::string_view expected) {
-  if (header.revision != expected) return fail("conflict");
+  if (header.revision != expected) return fail(LoggingError::Conflict);
   return {};
 }
 
 Result<void> check_session_epoch(const LoggingVault& vault, const VaultHeader& header) {
-  if (!vault.session || vault.session->epoch != header.epoch) return fail("locked");
+  if (!vault.session || vault.session->epoch != header.epoch) return fail(LoggingError::Locked);
   return {};
 }
 

@@ -6,10 +6,10 @@
 
 #include <string_view>
 
+#include "logging/logging_error.h"
 #include "logging/logging_reply.h"
 #include "logging/private_logging.h"
 #include "logging/vault_header.h"
-#include "support/result.h"
 
 namespace orvane::logging {
 

@@ -30,7 +30,7 @@ constexpr std::uint64_t kDay = 86'400'000;
 constexpr char kPassphrase[] = "correct horse battery staple";
 constexpr char kOtherPassphrase[] = "a different passphrase entirely";
 
-std::string answer(const Result<LoggingReply>& reply) { return reply ? reply->state : reply.error(); }
+std::string answer(const Result<LoggingReply>& reply) { return reply ? reply->state : std::string(logging_error_text(reply.error())); }
 
 // A log with one session inside the 90 days and one, with its entry, outside.
 Json log_with_expired_records() {
@@ -71,7 +71,7 @@ class RequestServiceTest : public ::testing::Test {
   }
   LoggingReply ok(Request request) {
     auto reply = run(std::move(request));
-    EXPECT_TRUE(reply.ok()) << reply.error();
+    EXPECT_TRUE(reply.ok()) << logging_error_text(reply.error());
     return reply ? std::move(*reply) : LoggingReply{};
   }
   VaultHeader header() {
