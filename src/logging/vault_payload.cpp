@@ -36,7 +36,9 @@ Result<Json> open_vault_payload(const VaultHeader& header, const LogKey& key, st
   const VaultPayload& payload = *header.payload;
   // read_vault_header lets no other sizes through; a header built elsewhere
   // is refused rather than trusted.
-  if (payload.salt.size() != kLogSaltBytes || payload.nonce.size() != kNonceBytes) return fail(LoggingError::InvalidData);
+  if (payload.salt.size() != kLogSaltBytes || payload.nonce.size() != kNonceBytes) {
+    return fail(LoggingError::InvalidData);
+  }
   const auto salt = std::span<const std::uint8_t, kLogSaltBytes>(payload.salt.data(), kLogSaltBytes);
   auto plaintext = open_bytes(payload.ciphertext, vault_associated_data(header.revision, salt),
                               std::span<const std::uint8_t, kNonceBytes>(payload.nonce.data(), kNonceBytes), key);

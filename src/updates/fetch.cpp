@@ -84,8 +84,9 @@ struct HandleDeleter {
 
 void init_transfers() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
-Result<std::string, UpdateError> fetch_limited(const std::string& address, std::uint64_t limit, const FetchSettings& settings,
-                                  const FetchProgress& progress, const std::atomic<bool>& cancelled) {
+Result<std::string, UpdateError> fetch_limited(const std::string& address, std::uint64_t limit,
+                                               const FetchSettings& settings, const FetchProgress& progress,
+                                               const std::atomic<bool>& cancelled) {
   std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
   if (!handle) return fail(UpdateError::Network);
   Transfer transfer;

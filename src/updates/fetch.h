@@ -29,8 +29,9 @@ struct FetchSettings {
 using FetchProgress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
 
 // The body, or Network, TooLarge, or Cancelled once `cancelled` is set.
-Result<std::string, UpdateError> fetch_limited(const std::string& address, std::uint64_t limit, const FetchSettings& settings,
-                                  const FetchProgress& progress, const std::atomic<bool>& cancelled);
+Result<std::string, UpdateError> fetch_limited(const std::string& address, std::uint64_t limit,
+                                               const FetchSettings& settings, const FetchProgress& progress,
+                                               const std::atomic<bool>& cancelled);
 
 // Sets up the TLS library for every later transfer; once, first thing, on
 // the main thread. Its failure shows later as Network.

@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!header) {
     using orvane::logging::LoggingError;
     const LoggingError why = header.error();
-    FUZZ_CHECK(why == LoggingError::Failed || why == LoggingError::ProtectedVersion || why == LoggingError::InvalidData);
+    FUZZ_CHECK(why == LoggingError::Failed || why == LoggingError::ProtectedVersion ||
+               why == LoggingError::InvalidData);
     if (layout != 1) FUZZ_CHECK(why == LoggingError::ProtectedVersion);
     return 0;
   }

@@ -46,7 +46,9 @@ const LogKey& fixture_key() {
 
 std::string canonical(const Json& value) { return to_canonical_json_text(value); }
 
-std::string answer_of(const Result<Json>& opened) { return opened ? "ok" : std::string(logging_error_text(opened.error())); }
+std::string answer_of(const Result<Json>& opened) {
+  return opened ? "ok" : std::string(logging_error_text(opened.error()));
+}
 
 TEST(LogArchiveTest, OpensArchivesMadeOutside) {
   for (const Json& answer : known_answers()["archives"]) {

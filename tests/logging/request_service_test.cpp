@@ -30,7 +30,9 @@ constexpr std::uint64_t kDay = 86'400'000;
 constexpr char kPassphrase[] = "correct horse battery staple";
 constexpr char kOtherPassphrase[] = "a different passphrase entirely";
 
-std::string answer(const Result<LoggingReply>& reply) { return reply ? reply->state : std::string(logging_error_text(reply.error())); }
+std::string answer(const Result<LoggingReply>& reply) {
+  return reply ? reply->state : std::string(logging_error_text(reply.error()));
+}
 
 // A log with one session inside the 90 days and one, with its entry, outside.
 Json log_with_expired_records() {

@@ -26,7 +26,9 @@ using namespace std::chrono_literals;
 
 constexpr char kPassphrase[] = "correct horse battery staple";
 
-std::string answer(const Result<LoggingReply>& reply) { return reply ? reply->state : std::string(logging_error_text(reply.error())); }
+std::string answer(const Result<LoggingReply>& reply) {
+  return reply ? reply->state : std::string(logging_error_text(reply.error()));
+}
 
 class RunRequestTest : public ::testing::Test {
  protected:

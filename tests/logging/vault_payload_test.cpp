@@ -46,7 +46,9 @@ SealedPayload fixture_payload() {
           from_hex(fixture()["nonce"].get<std::string>())};
 }
 
-std::string answer_of(const Result<Json>& opened) { return opened ? "ok" : std::string(logging_error_text(opened.error())); }
+std::string answer_of(const Result<Json>& opened) {
+  return opened ? "ok" : std::string(logging_error_text(opened.error()));
+}
 
 struct VaultPayloadTest : ::testing::Test {
   fs::path dir;
