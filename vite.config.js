@@ -1,6 +1,6 @@
 // Builds the page into the files the program embeds: index.html, the entry
-// module `index`, the shared modules `device-time` and `dom` (preloaded by the
-// document), the on-demand modules `logging` and `updates` with their style
+// module `index`, the shared modules `device-time` (the schemas and the
+// device's time zone) and `dom` (preloaded by the document), the on-demand modules `logging` and `updates` with their style
 // sheets, and the main style sheet. The page's content security policy allows
 // scripts and styles from the page's own origin only, so nothing may be
 // inlined: no module-preload polyfill, no data URLs.
@@ -38,14 +38,15 @@ function buildSettings(env = process.env) {
   };
 }
 
-const sharedModules = ['device-time', 'dom'].map((name) => ({
-  name,
-  entry: `${pageRoot}src/${name}.js`,
-}));
+// Each shared module and the source files it is built from.
+const sharedModules = [
+  { name: 'device-time', entries: ['schemas/index.js', 'device-time.js'] },
+  { name: 'dom', entries: ['dom/index.js'] },
+].map(({ name, entries }) => ({ name, entries: entries.map((file) => `${pageRoot}src/${file}`) }));
 
-function staticallyReachable(entry, context) {
-  const reached = new Set([entry]);
-  const pending = [entry];
+function staticallyReachable(entries, context) {
+  const reached = new Set(entries);
+  const pending = [...entries];
   while (pending.length > 0) {
     for (const imported of context.getModuleInfo(pending.pop())?.importedIds ?? []) {
       if (reached.has(imported)) continue;
@@ -62,7 +63,7 @@ const reachCache = new WeakMap();
 function sharedChunkName(moduleId, context) {
   let reach = reachCache.get(context);
   if (!reach) {
-    reach = sharedModules.map(({ name, entry }) => ({ name, modules: staticallyReachable(entry, context) }));
+    reach = sharedModules.map(({ name, entries }) => ({ name, modules: staticallyReachable(entries, context) }));
     reachCache.set(context, reach);
   }
   return reach.find(({ modules }) => modules.has(moduleId))?.name ?? null;

@@ -10,8 +10,10 @@
 //   save    seal the same canonical text, one UPDATE in BEGIN IMMEDIATE
 //
 // Then the program's own steps of both, each alone on the same log, to
-// show where the time goes. Prints medians and ratios; asserts nothing.
+// show where the time goes, and what filling freed memory process-wide
+// would cost both. Prints medians and ratios; asserts nothing.
 
+#include <malloc.h>
 #include <sodium.h>
 #include <stdlib.h>
 
@@ -30,6 +32,7 @@
 #include "app/app_handlers.h"
 #include "config/app_config.h"
 #include "full_log.h"
+#include "logging/known_row.h"
 #include "logging/log_document.h"
 #include "logging/log_key.h"
 #include "logging/log_pruning.h"
@@ -257,6 +260,32 @@ struct Page {
   }
 };
 
+// What glibc's M_PERTURB (every block filled when it is freed, and when it
+// is handed out) would cost the program's unlock and save, against the same
+// requests without it, taking turns. It would not reach every freed secret:
+// blocks freed into the thread's cache (up to 1 KiB, a few of each size)
+// are not filled.
+void report_freed_memory_filled(Page& page, const Json& document) {
+  constexpr int kFilledByte = 0xA5;
+  std::vector<double> filled, plain;
+  for (int i = 0; i < kUnlockRuns; ++i) {
+    mallopt(M_PERTURB, kFilledByte);
+    filled.push_back(page.unlock());
+    mallopt(M_PERTURB, 0);
+    plain.push_back(page.unlock());
+  }
+  report("unlock, freed memory filled/not", filled, plain);
+  filled.clear();
+  plain.clear();
+  for (int i = 0; i < kSaveRuns; ++i) {
+    mallopt(M_PERTURB, kFilledByte);
+    filled.push_back(page.save(document));
+    mallopt(M_PERTURB, 0);
+    plain.push_back(page.save(document));
+  }
+  report("save, freed memory filled/not", filled, plain);
+}
+
 void step(const char* what, double ms, double whole) {
   std::printf("  %-46s %8.1f ms  %5.1f%%\n", what, ms, 100.0 * ms / whole);
 }
@@ -293,6 +322,8 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   auto sealed = seal_log_document(document, revision, salt, *key);
   must(sealed.ok(), "seal");
   const VaultHeader header{revision, revision, *sealed};
+  const auto known = remember_row(revision, *sealed, document, now);
+  must(known.has_value(), "remember");
   const Json request{{"op", "save"}, {"expected", revision}, {"lease", revision}, {"records", document}};
   const std::string save_text = orvane::to_json_text(request);
   const std::string save_args = args_of(request);
@@ -305,6 +336,7 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   // leaves byte for byte as they were.
   std::vector<Step> steps{
       {"open", [&] { must(open_vault_payload(header, *key, now).ok(), "open"); }},
+      {"key check", [&] { must(known_to_read(*known, header, now), "key check"); }},
       {"read", [&] { must(read_opened_document(plaintext, std::nullopt, now).ok(), "read"); }},
       {"parse", [&] { must(orvane::parse_json_strict(text).ok(), "parse"); }},
       {"validate", [&] { must(validate_log_document(document, now, 3), "validate"); }},
@@ -344,7 +376,7 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   step("validate", ms("validate"), save_ms);
   step("row read (bare SELECT)", ms("row read"), save_ms);
   step("prune", ms("prune"), save_ms);
-  step("open of the stored log (the key check)", ms("open"), save_ms);
+  step("key check (the row as the session wrote it)", ms("key check"), save_ms);
   step("seal (canonical text, encrypt)", ms("seal"), save_ms);
   step("row write (bare UPDATE, BEGIN IMMEDIATE)", ms("row write"), save_ms);
   step("reply value (members sorted)", ms("reply value"), save_ms);
@@ -388,6 +420,7 @@ void run(const std::string& profile, const std::filesystem::path& root) {
   std::printf("request text of a save: %zu bytes; reply text: %zu bytes\n", page.save_args(document).size(),
               page.reply_text.size());
   report_steps(document, text, bare, unlock_ms, median(ours));
+  report_freed_memory_filled(page, document);
 }
 
 }  // namespace

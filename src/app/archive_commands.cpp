@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chosen_file.h"
 #include "app/command_task.h"
 #include "app/reject_code.h"
 #include "app/window_in_front.h"
@@ -72,16 +73,8 @@ void logging_save_backup(AppContext& context, shell::Invocation& call) {
 
 void logging_read_backup(AppContext& context, shell::Invocation& call) {
   if (!file_command_allowed(context, call)) return reject(call.responder, LoggingError::Denied);
-  shell::Shell& shell = *context.shell;
-  shell.file_dialogs().open("Open encrypted backup", archive_filter(),
-                            [&shell, task = take_command(call)](std::optional<std::string> path) {
-    if (!path) return task->responder.resolve(nullptr);
-    shell.run_on_worker([task, path = std::move(*path)] {
-      auto text = logging::read_archive_file(path);
-      if (!text) return reject(task->responder, text.error());
-      task->responder.resolve(std::move(*text));
-    });
-  });
+  read_chosen_file(*context.shell, take_command(call), "Open encrypted backup", archive_filter(),
+                   [](const std::string& path) { return logging::read_archive_file(path); });
 }
 
 }  // namespace orvane::app

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/chosen_file.h"
 #include "app/command_task.h"
 #include "app/reject_code.h"
 #include "clock/backup.h"
@@ -40,20 +41,8 @@ void save_backup(AppContext& context, shell::Invocation& call) {
 }
 
 void read_backup(AppContext& context, shell::Invocation& call) {
-  shell::Shell& shell = *context.shell;
-  shell.run_on_worker([&shell, task = take_command(call)] {
-    shell.post_to_main([&shell, task] {
-      shell.file_dialogs().open("Open settings backup", backup_filter(),
-                                [&shell, task](std::optional<std::string> path) {
-        if (!path) return task->responder.resolve(nullptr);
-        shell.run_on_worker([task, path = std::move(*path)] {
-          auto text = clock::read_backup_file(path);
-          if (!text) return reject(task->responder, text.error());
-          task->responder.resolve(std::move(*text));
-        });
-      });
-    });
-  });
+  read_chosen_file(*context.shell, take_command(call), "Open settings backup", backup_filter(),
+                   [](const std::string& path) { return clock::read_backup_file(path); });
 }
 
 }  // namespace orvane::app

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/archive_commands.h"
+#include "app/chosen_file.h"
 #include "app/command_task.h"
 #include "app/reject_code.h"
 #include "clock/backup.h"
@@ -33,22 +34,15 @@ void logging_convert_legacy(AppContext& context, shell::Invocation& call) {
   if (!file_command_allowed(context, call) || !logging::passphrase_acceptable(secret->text)) {
     return reject(call.responder, LoggingError::Denied);
   }
-  shell::Shell& shell = *context.shell;
   const shell::FileFilter filter{std::string(logging::kLegacyFilterName),
                                  std::string(logging::kLegacyFilterPattern)};
-  shell.file_dialogs().open("Open legacy history backup", filter,
-                            [&shell, secret, task = take_command(call)](std::optional<std::string> path) {
-    if (!path) return task->responder.resolve(nullptr);
-    // Reading, both checks and Argon2id run on a worker: neither the event
-    // loop nor a dialog waits for them.
-    shell.run_on_worker([secret, task, path = std::move(*path)] {
-      auto read = clock::read_backup_file(path);
-      if (!read) return reject(task->responder, read_failure(read.error()));
-      const WipedText text(std::move(*read));
-      auto archive = logging::convert_legacy_history(text.text, secret->text);
-      if (!archive) return reject(task->responder, archive.error());
-      task->responder.resolve(std::move(*archive));
-    });
+  // Reading, both checks and Argon2id run on the worker.
+  read_chosen_file(*context.shell, take_command(call), "Open legacy history backup", filter,
+                   [secret](const std::string& path) -> logging::Result<std::string> {
+    auto read = clock::read_backup_file(path);
+    if (!read) return fail(read_failure(read.error()));
+    const WipedText text(std::move(*read));
+    return logging::convert_legacy_history(text.text, secret->text);
   });
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "logging/checked_row.h"
 #include "logging/log_archive.h"
 #include "logging/log_pruning.h"
 #include "logging/record_id.h"
@@ -64,24 +65,23 @@ Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, C
   std::string epoch;
   std::string revision;
   Json document;
-  auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
-    auto header = read_vault_header(vault.connection);
-    if (!header) return Error{header.error()};
-    if (auto current = check_session_epoch(vault, *header); !current) return current;
-    if (auto fresh = check_expected(*header, request.expected); !fresh) return fresh;
-    if (!header->payload) return fail(LoggingError::Locked);
+  std::optional<KnownRow> known;
+  auto written = with_checked_row(vault, RowAccess::write, {RowCheck::epoch, RowCheck::expected, RowCheck::payload},
+                                  {request.expected}, [&](VaultHeader& header) -> Result<void> {
     // The current passphrase itself must open the row, not the session's key.
-    auto old_key = derive_log_key(as_text(request.old), salt_of(*header));
+    auto old_key = derive_log_key(as_text(request.old), salt_of(header));
     if (!old_key) return Error{old_key.error()};
-    auto rewritten = rewrite_row(vault, *header, *old_key, *new_salt_bytes, *new_key, now.now_ms);
+    auto rewritten = rewrite_row(vault, header, *old_key, *new_salt_bytes, *new_key, now.now_ms);
     if (!rewritten) return Error{rewritten.error()};
     revision = std::move(rewritten->ids.revision);
     epoch = std::move(rewritten->ids.epoch);
     document = std::move(rewritten->document);
+    known = std::move(rewritten->known);
     return {};
   });
   if (!written) return Error{written.error()};
-  vault.session = UnlockedSession{std::move(epoch), std::move(*new_key)};  // the old key is wiped
+  // The old key is wiped.
+  vault.session = UnlockedSession{std::move(epoch), std::move(*new_key), std::move(known)};
   return unlocked_reply(vault, std::move(revision), std::move(document), true);
 }
 
@@ -90,7 +90,10 @@ Result<LoggingReply> export_archive(LoggingVault& vault, Export& request, Clocks
   auto current = load_current_document(vault, request.expected, now.now_ms);
   if (!current) return Error{current.error()};
   auto archive = write_log_archive(current->document, as_text(request.secret));
-  if (!archive) return Error{archive.error()};
+  if (!archive) {
+    wipe_json_strings(current->document);
+    return Error{archive.error()};
+  }
   vault.pending_export = PendingExport{*archive, now.now_boot};
   auto reply = unlocked_reply(vault, std::move(current->revision), std::move(current->document), false);
   if (reply) reply->backup = std::move(*archive);
@@ -104,8 +107,11 @@ Result<LoggingReply> preview_restore(LoggingVault& vault, PreviewRestore& reques
   if (!current) return Error{current.error()};
   auto archive = read_log_archive(request.backup);
   if (!archive) return Error{archive.error()};
-  auto restored = open_log_archive(*archive, as_text(request.secret), now.now_ms);
-  if (!restored) return Error{restored.error()};
+  auto opened = open_log_archive(*archive, as_text(request.secret), now.now_ms);
+  if (!opened) return Error{opened.error()};
+  // Kept aside for the restore, and zeroed whenever it is dropped.
+  WipedJson kept = std::move(*opened);
+  Json* restored = &kept.value;
   const std::size_t before = count_log_records(*restored);
   prune_log_document(*restored, now.now_ms);
   auto token = new_random_token();
@@ -117,7 +123,7 @@ Result<LoggingReply> preview_restore(LoggingVault& vault, PreviewRestore& reques
   preview.entries = items(*restored, "entries") + items(*restored, "dailyLogs");
   preview.expired = before - count_log_records(*restored);
   preview.active = has_recording_session(*restored);
-  vault.preview = PendingPreview{std::move(*token), request.expected, std::move(*restored)};
+  vault.preview = PendingPreview{std::move(*token), request.expected, std::move(kept)};
 
   auto reply = unlocked_reply(vault, std::move(current->revision), std::move(current->document), false);
   if (reply) reply->preview = std::move(preview);

@@ -42,13 +42,15 @@ Result<Json> read_opened_document(const SecretBytes& plaintext, std::optional<st
   auto document = parse_json_strict(
       std::string_view(reinterpret_cast<const char*>(plaintext.data()), plaintext.size()));
   if (!document) return fail(LoggingError::InvalidData);
+  // Decrypted records: zeroed if they are refused here.
+  WipedJson tree = std::move(*document);
   std::optional<std::uint64_t> version;
-  if (document->is_object() && document->contains("schemaVersion")) {
-    if (auto number = read_u64((*document)["schemaVersion"])) version = *number;
+  if (tree.value.is_object() && tree.value.contains("schemaVersion")) {
+    if (auto number = read_u64(tree.value["schemaVersion"])) version = *number;
   }
   if (version && *version > 3) return fail(LoggingError::ProtectedVersion);
   if (stated_version && version != stated_version) return fail(LoggingError::InvalidData);
-  auto migrated = migrate_log_document(std::move(*document), now);
+  auto migrated = migrate_log_document(std::move(tree), now);
   if (!migrated) return fail(LoggingError::InvalidData);
   return std::move(*migrated);
 }

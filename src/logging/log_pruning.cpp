@@ -10,11 +10,20 @@
 namespace orvane::logging {
 namespace {
 
+// A pruned record is zeroed before it is freed: it may be a note's text.
 template <class Keep>
 void keep_only(Json& list, Keep keep) {
   auto& items = list.get_ref<Json::array_t&>();
-  items.erase(std::remove_if(items.begin(), items.end(), [&](const Json& item) { return !keep(item); }),
-              items.end());
+  std::size_t kept = 0;
+  for (Json& item : items) {
+    if (!keep(item)) {
+      wipe_json_strings(item);
+    } else {
+      if (&items[kept] != &item) items[kept] = std::move(item);
+      ++kept;
+    }
+  }
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
 }
 
 // (mode, session id) as one text; the mode letters cannot start an id.
@@ -52,14 +61,22 @@ void prune_log_document(Json& document, std::uint64_t now) {
             [&](const Json& entry) { return keep_entry_after_pruning(cut_off, survivors, entry); });
 }
 
-std::optional<Json> migrate_log_document(Json document, std::uint64_t now) {
+std::optional<Json> migrate_log_document(WipedJson tree, std::uint64_t now) {
+  Json& document = tree.value;
   if (document.is_object() && document.contains("schemaVersion") && document["schemaVersion"].is_number_integer() &&
       document["schemaVersion"].get<std::int64_t>() == 2 && validate_log_document(document, now, 2)) {
+    // A new object with room for the new member: growing the old one would
+    // copy its records and free the copies unwiped.
+    Json migrated = Json::object();
+    auto& members = migrated.get_ref<Json::object_t&>();
+    members.reserve(document.size() + 1);
+    for (auto& [name, value] : document.items()) members.emplace(name, std::move(value));
+    document = std::move(migrated);
     document["schemaVersion"] = std::uint64_t{3};
     document["dailyLogs"] = Json::array();
   }
   if (!validate_log_document(document, now, 3)) return std::nullopt;
-  return document;
+  return std::move(document);
 }
 
 }  // namespace orvane::logging

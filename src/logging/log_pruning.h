@@ -21,6 +21,6 @@ void prune_log_document(Json& document, std::uint64_t now);
 
 // A valid schema-3 document as it is; a valid schema-2 one with
 // schemaVersion 3 and no daily logs; anything else none.
-std::optional<Json> migrate_log_document(Json document, std::uint64_t now);
+std::optional<Json> migrate_log_document(WipedJson document, std::uint64_t now);
 
 }  // namespace orvane::logging

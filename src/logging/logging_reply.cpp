@@ -4,28 +4,45 @@
 #include <vector>
 
 namespace orvane::logging {
+namespace {
 
-Json with_sorted_members(Json value) {
+bool by_name(const Json::object_t::value_type& a, const Json::object_t::value_type& b) { return a.first < b.first; }
+
+}  // namespace
+
+void sort_members(Json& value) {
   if (value.is_array()) {
-    for (Json& item : value) item = with_sorted_members(std::move(item));
-    return value;
+    for (Json& item : value) sort_members(item);
+    return;
   }
-  if (!value.is_object()) return value;
+  if (!value.is_object()) return;
   auto& members = value.get_ref<Json::object_t&>();
+  for (auto& member : members) sort_members(member.second);
+  if (std::is_sorted(members.begin(), members.end(), by_name)) return;
+  // A member's name cannot be assigned to, so the members cannot trade
+  // places: the object is rebuilt in order from its moved values. Names are
+  // unique, so the object's own duplicate check is not needed on the way.
   std::vector<Json::object_t::value_type*> order;
   order.reserve(members.size());
   for (auto& member : members) order.push_back(&member);
-  std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-  Json sorted = Json::object();
-  for (auto* member : order) sorted[member->first] = with_sorted_members(std::move(member->second));
-  return sorted;
+  std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return by_name(*a, *b); });
+  Json::object_t::Container sorted;
+  sorted.reserve(members.size());
+  for (auto* member : order) sorted.emplace_back(member->first, std::move(member->second));
+  static_cast<Json::object_t::Container&>(members) = std::move(sorted);
 }
 
 Json logging_reply_json(LoggingReply reply) {
   Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(5);  // never grown (see sort_members)
   object["state"] = std::move(reply.state);
   object["revision"] = std::move(reply.revision);
-  object["records"] = reply.records ? with_sorted_members(std::move(*reply.records)) : Json(nullptr);
+  if (reply.records) {
+    sort_members(*reply.records);
+    object["records"] = std::move(*reply.records);
+  } else {
+    object["records"] = nullptr;
+  }
   object["lease"] = reply.lease ? Json(std::move(*reply.lease)) : Json(nullptr);
   if (reply.backup) object["backup"] = std::move(*reply.backup);
   if (reply.preview) {

@@ -33,8 +33,9 @@ struct LoggingReply {
 // their members in ascending byte order of their keys.
 Json logging_reply_json(LoggingReply reply);
 
-// A copy of `value` whose objects, at every depth, list their members in
-// ascending byte order of their keys.
-Json with_sorted_members(Json value);
+// Puts the members of every object in `value`, at every depth, in ascending
+// byte order of their keys. An object already in that order is left as it
+// is, so a document read from its canonical text costs only the look.
+void sort_members(Json& value);
 
 }  // namespace orvane::logging

@@ -22,7 +22,7 @@ namespace orvane::logging {
 struct PendingPreview {
   std::string token;
   std::string revision;  // the row's revision the preview was made against
-  Json document;         // migrated to schema 3 and pruned
+  WipedJson document;    // migrated to schema 3 and pruned
 };
 
 // The archive text of the last "export", until the page saves it to a file.

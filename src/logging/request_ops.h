@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "logging/known_row.h"
 #include "logging/log_key.h"
 #include "logging/logging_error.h"
 #include "logging/logging_reply.h"
@@ -55,6 +57,7 @@ Result<RowIds> new_row_ids();
 struct RewrittenRow {
   RowIds ids;
   Json document;
+  std::optional<KnownRow> known;  // the row as written
 };
 Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header, const LogKey& open_key,
                                  std::span<const std::uint8_t, kLogSaltBytes> seal_salt,

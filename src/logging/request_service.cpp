@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "logging/checked_row.h"
 #include "logging/log_document.h"
 #include "logging/log_pruning.h"
 #include "logging/record_id.h"
@@ -27,20 +28,10 @@ Json empty_log_document() {
   return document;
 }
 
-// The row back to "off" at a new revision and epoch. "delete" passes the
-// session it took from the vault: a row with a payload is emptied only by a
-// key of its epoch that opens it. "forget" passes none and needs no key.
-Result<LoggingReply> empty_the_row(LoggingVault& vault, std::string_view expected,
-                                   const std::optional<UnlockedSession>* taken, std::uint64_t now_ms) {
-  auto emptied = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
-    auto header = read_vault_header(vault.connection);
-    if (!header) return Error{header.error()};
-    if (auto fresh = check_expected(*header, expected); !fresh) return fresh;
-    if (taken != nullptr && header->payload) {
-      if (!*taken || (*taken)->epoch != header->epoch) return fail(LoggingError::Locked);
-      auto opened = open_vault_payload(*header, (*taken)->key, now_ms);
-      if (!opened) return Error{opened.error()};
-    }
+// The row back to "off" at a new revision and epoch, once `checks` passed.
+Result<LoggingReply> empty_the_row(LoggingVault& vault, std::initializer_list<RowCheck> checks,
+                                   const RowExpectation& against) {
+  auto emptied = with_checked_row(vault, RowAccess::write, checks, against, [&](VaultHeader&) -> Result<void> {
     auto ids = new_row_ids();
     if (!ids) return Error{ids.error()};
     return write_vault_off(vault.connection, ids->revision, ids->epoch);
@@ -64,15 +55,17 @@ Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header,
                                  const LogKey& seal_key, std::uint64_t now_ms) {
   auto opened = open_vault_payload(header, open_key, now_ms);
   if (!opened) return Error{opened.error()};
-  prune_log_document(*opened, now_ms);
+  WipedJson document = std::move(*opened);
+  prune_log_document(document.value, now_ms);
   auto ids = new_row_ids();
   if (!ids) return Error{ids.error()};
-  auto sealed = seal_log_document(*opened, ids->revision, seal_salt, seal_key);
+  auto sealed = seal_log_document(document.value, ids->revision, seal_salt, seal_key);
   if (!sealed) return Error{sealed.error()};
   if (auto row = write_vault_row(vault.connection, ids->revision, ids->epoch, *sealed); !row) {
     return Error{row.error()};
   }
-  return RewrittenRow{std::move(*ids), std::move(*opened)};
+  auto known = remember_row(ids->revision, std::move(*sealed), document.value, now_ms);
+  return RewrittenRow{std::move(*ids), std::move(document.value), std::move(known)};
 }
 
 Result<LogSalt> new_salt() {
@@ -98,21 +91,22 @@ Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
 
   std::string epoch;
   std::string revision;
-  auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
-    auto header = read_vault_header(vault.connection);
-    if (!header) return Error{header.error()};
-    if (auto fresh = check_expected(*header, request.expected); !fresh) return fresh;
-    if (header->payload) return fail(LoggingError::Conflict);  // a log exists already
+  std::optional<KnownRow> known;
+  // A log that exists already is a conflict.
+  auto written = with_checked_row(vault, RowAccess::write, {RowCheck::expected, RowCheck::no_payload},
+                                  {request.expected}, [&](VaultHeader&) -> Result<void> {
     auto ids = new_row_ids();
     if (!ids) return Error{ids.error()};
     auto sealed = seal_log_document(document, ids->revision, *salt, *key);
     if (!sealed) return Error{sealed.error()};
     revision = std::move(ids->revision);
     epoch = std::move(ids->epoch);
-    return write_vault_row(vault.connection, revision, epoch, *sealed);
+    if (auto row = write_vault_row(vault.connection, revision, epoch, *sealed); !row) return row;
+    known = remember_row(revision, std::move(*sealed), document, now.now_ms);
+    return {};
   });
   if (!written) return Error{written.error()};
-  vault.session = UnlockedSession{std::move(epoch), std::move(*key)};
+  vault.session = UnlockedSession{std::move(epoch), std::move(*key), std::move(known)};
   return unlocked_reply(vault, std::move(revision), std::move(document), true);
 }
 
@@ -120,32 +114,30 @@ Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now) {
   vault.preview.reset();
   vault.lease.reset();
   end_session(vault);
-  {
-    // A stale page learns so before any key is derived.
-    auto header = read_vault_header(vault.connection);
-    if (!header) return Error{header.error()};
-    if (auto fresh = check_expected(*header, request.expected); !fresh) return Error{fresh.error()};
+  // A stale page learns so before any key is derived.
+  if (auto fresh = with_checked_row(vault, RowAccess::read, {RowCheck::expected}, {request.expected}); !fresh) {
+    return Error{fresh.error()};
   }
   std::optional<LogKey> key;
   std::string epoch;
   std::string revision;
   Json document;
-  auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
-    auto header = read_vault_header(vault.connection);
-    if (!header) return Error{header.error()};
-    if (!header->payload) return fail(LoggingError::Locked);
-    auto derived = derive_log_key(as_text(request.secret), salt_of(*header));
+  std::optional<KnownRow> known;
+  auto written = with_checked_row(vault, RowAccess::write, {RowCheck::payload}, {},
+                                  [&](VaultHeader& header) -> Result<void> {
+    auto derived = derive_log_key(as_text(request.secret), salt_of(header));
     if (!derived) return Error{derived.error()};
-    auto rewritten = rewrite_row(vault, *header, *derived, salt_of(*header), *derived, now.now_ms);
+    auto rewritten = rewrite_row(vault, header, *derived, salt_of(header), *derived, now.now_ms);
     if (!rewritten) return Error{rewritten.error()};
     key = std::move(*derived);
     revision = std::move(rewritten->ids.revision);
     epoch = std::move(rewritten->ids.epoch);
     document = std::move(rewritten->document);
+    known = std::move(rewritten->known);
     return {};
   });
   if (!written) return Error{written.error()};
-  vault.session = UnlockedSession{std::move(epoch), std::move(*key)};
+  vault.session = UnlockedSession{std::move(epoch), std::move(*key), std::move(known)};
   return unlocked_reply(vault, std::move(revision), std::move(document), true);
 }
 
@@ -165,7 +157,9 @@ Result<LoggingReply> erase(LoggingVault& vault, Delete& request, Clocks now) {
   // From here on the vault has no session, whatever the outcome.
   std::optional<UnlockedSession> taken = std::move(vault.session);
   vault.session.reset();
-  auto reply = empty_the_row(vault, request.expected, &taken, now.now_ms);
+  // A row with a log is emptied only by a key of its epoch that opens it.
+  auto reply = empty_the_row(vault, {RowCheck::expected, RowCheck::key_when_payload},
+                             {request.expected, &taken, now.now_ms});
   forget_unlocked_session(taken);
   return reply;
 }
@@ -183,48 +177,50 @@ Result<LoggingReply> forget(LoggingVault& vault, Forget& request) {
   vault.pending_export.reset();
   if (request.confirmation != kForgetConfirmation) return fail(LoggingError::Denied);
   end_session(vault);
-  return empty_the_row(vault, request.expected, nullptr, 0);
+  return empty_the_row(vault, {RowCheck::expected}, {request.expected});
 }
 
 }  // namespace ops
 
-Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view expected, Json document,
+Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view expected, WipedJson document,
                                          std::uint64_t now) {
   if (!vault.session) return fail(LoggingError::Locked);
-  if (!validate_log_document(document, now, 3)) return fail(LoggingError::InvalidData);
-  prune_log_document(document, now);
+  if (!validate_log_document(document.value, now, 3)) return fail(LoggingError::InvalidData);
+  prune_log_document(document.value, now);
   std::string revision;
-  auto written = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
-    auto header = read_vault_header(vault.connection);
-    if (!header) return Error{header.error()};
-    if (!header->payload) return fail(LoggingError::Locked);
-    if (auto current = check_session_epoch(vault, *header); !current) return current;
-    if (auto fresh = check_expected(*header, expected); !fresh) return fresh;
-    // The stored log must open with the session's key before it is replaced.
-    auto opened = open_vault_payload(*header, vault.session->key, now);
-    if (!opened) return Error{opened.error()};
+  std::optional<KnownRow> known;
+  // The stored log must open with the session's key before it is replaced.
+  auto written = with_checked_row(
+      vault, RowAccess::write, {RowCheck::payload, RowCheck::epoch, RowCheck::expected, RowCheck::opens},
+      {expected, nullptr, now}, [&](VaultHeader& header) -> Result<void> {
     auto next = new_record_id();
     if (!next) return Error{next.error()};
-    auto sealed = seal_log_document(document, *next, ops::salt_of(*header), vault.session->key);
+    auto sealed = seal_log_document(document.value, *next, ops::salt_of(header), vault.session->key);
     if (!sealed) return Error{sealed.error()};
     revision = std::move(*next);
-    return write_vault_row(vault.connection, revision, vault.session->epoch, *sealed);
+    if (auto row = write_vault_row(vault.connection, revision, vault.session->epoch, *sealed); !row) return row;
+    known = remember_row(revision, std::move(*sealed), document.value, now);
+    return {};
   });
   if (!written) return Error{written.error()};
-  return StoredDocument{std::move(revision), std::move(document)};
+  vault.session->known_row = std::move(known);
+  return StoredDocument{std::move(revision), std::move(document.value)};
 }
 
 Result<StoredDocument> load_current_document(LoggingVault& vault, std::string_view expected,
                                              std::uint64_t now) {
   if (!vault.session) return fail(LoggingError::Locked);
-  auto header = read_vault_header(vault.connection);
-  if (!header) return Error{header.error()};
-  if (auto current = check_session_epoch(vault, *header); !current) return Error{current.error()};
-  if (auto fresh = check_expected(*header, expected); !fresh) return Error{fresh.error()};
-  auto opened = open_vault_payload(*header, vault.session->key, now);
-  if (!opened) return Error{opened.error()};
-  prune_log_document(*opened, now);
-  return StoredDocument{std::move(header->revision), std::move(*opened)};
+  std::optional<StoredDocument> current;
+  auto read = with_checked_row(vault, RowAccess::read, {RowCheck::epoch, RowCheck::expected}, {expected},
+                               [&](VaultHeader& header) -> Result<void> {
+    auto opened = open_vault_payload(header, vault.session->key, now);
+    if (!opened) return Error{opened.error()};
+    prune_log_document(*opened, now);
+    current = StoredDocument{std::move(header.revision), std::move(*opened)};
+    return {};
+  });
+  if (!read) return Error{read.error()};
+  return std::move(*current);
 }
 
 Result<LoggingReply> handle_logging_request(LoggingVault& vault, Request request, std::uint64_t now_ms,

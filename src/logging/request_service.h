@@ -36,7 +36,7 @@ struct StoredDocument {
 
 // Writes `document` (schema 3, valid at `now`, pruned here) as the whole
 // log under the session's key and epoch, at a new revision.
-Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view expected, Json document,
+Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view expected, WipedJson document,
                                          std::uint64_t now);
 
 // The row's document under the session's key, pruned; nothing is written.

@@ -11,26 +11,17 @@
 namespace orvane::logging {
 namespace {
 
-constexpr std::string_view kPassphraseMembers[] = {"secret", "old"};
-
 Error<LoggingError> invalid_data() { return fail(LoggingError::InvalidData); }
 
-// Zeroes the passphrase texts the parsed tree holds, whatever became of the
-// request, so the tree frees no passphrase bytes.
-class PassphraseScrub {
+// Zeroes every text the parsed tree holds, whatever became of the request,
+// so the tree frees neither a passphrase nor a refused request's records
+// (a taken member has left null behind).
+class TreeScrub {
  public:
-  explicit PassphraseScrub(Json& root) : root_(root) {}
-  PassphraseScrub(const PassphraseScrub&) = delete;
-  PassphraseScrub& operator=(const PassphraseScrub&) = delete;
-  ~PassphraseScrub() {
-    if (!root_.is_object()) return;
-    for (const std::string_view name : kPassphraseMembers) {
-      const auto found = root_.find(std::string(name));
-      if (found == root_.end() || !found->is_string()) continue;
-      auto& text = found->get_ref<std::string&>();
-      sodium_memzero(text.data(), text.size());
-    }
-  }
+  explicit TreeScrub(Json& root) : root_(root) {}
+  TreeScrub(const TreeScrub&) = delete;
+  TreeScrub& operator=(const TreeScrub&) = delete;
+  ~TreeScrub() { wipe_json_strings(root_); }
 
  private:
   Json& root_;
@@ -140,7 +131,7 @@ Result<Request> decode_logging_request(std::string_view text) {
   auto parsed = parse_json_strict(text);
   if (!parsed) return invalid_data();
   Json& root = *parsed;
-  const PassphraseScrub scrub(root);
+  const TreeScrub scrub(root);
   if (!root.is_object()) return invalid_data();
   const auto op_member = root.find("op");
   if (op_member == root.end() || !op_member->is_string()) return invalid_data();

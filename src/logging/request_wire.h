@@ -34,7 +34,7 @@ struct Unlock {
 struct Save {
   std::string expected;
   std::string lease;
-  Json records;  // any value; the service checks it as a log document
+  WipedJson records;  // any value; the service checks it as a log document
 };
 struct Delete {
   std::string expected;

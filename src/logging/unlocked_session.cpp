@@ -5,6 +5,7 @@ namespace orvane::logging {
 void wipe_unlocked_session(UnlockedSession& session) {
   session.key.wipe();
   session.epoch.clear();
+  session.known_row.reset();
 }
 
 void forget_unlocked_session(std::optional<UnlockedSession>& held) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "logging/known_row.h"
 #include "logging/log_key.h"
 
 namespace orvane::logging {
@@ -12,6 +13,8 @@ namespace orvane::logging {
 struct UnlockedSession {
   std::string epoch;
   LogKey key;
+  // The row as this session last sealed or opened it.
+  std::optional<KnownRow> known_row;
 };
 
 // Ends the session the vault holds, if any, before it takes a new one.

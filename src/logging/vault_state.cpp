@@ -1,5 +1,6 @@
 #include "logging/vault_state.h"
 
+#include "logging/checked_row.h"
 #include "logging/record_id.h"
 #include "logging/vault_row.h"
 
@@ -34,9 +35,7 @@ Result<LoggingReply> lock_vault(LoggingVault& vault) {
   vault.preview.reset();
   vault.lease.reset();
   end_session(vault);
-  auto rotated = in_immediate_transaction(vault.connection, [&]() -> Result<void> {
-    auto header = read_vault_header(vault.connection);
-    if (!header) return Error{header.error()};
+  auto rotated = with_checked_row(vault, RowAccess::write, {}, {}, [&](VaultHeader&) -> Result<void> {
     auto epoch = new_record_id();
     if (!epoch) return Error{epoch.error()};
     return write_vault_epoch(vault.connection, *epoch);
@@ -47,16 +46,6 @@ Result<LoggingReply> lock_vault(LoggingVault& vault) {
 
 Result<void> check_lease(const LoggingVault& vault, std::string_view lease) {
   if (!vault.lease || *vault.lease != lease) return fail(LoggingError::Locked);
-  return {};
-}
-
-Result<void> check_expected(const VaultHeader& header, std::string_view expected) {
-  if (header.revision != expected) return fail(LoggingError::Conflict);
-  return {};
-}
-
-Result<void> check_session_epoch(const LoggingVault& vault, const VaultHeader& header) {
-  if (!vault.session || vault.session->epoch != header.epoch) return fail(LoggingError::Locked);
   return {};
 }
 

@@ -9,7 +9,6 @@
 #include "logging/logging_error.h"
 #include "logging/logging_reply.h"
 #include "logging/private_logging.h"
-#include "logging/vault_header.h"
 
 namespace orvane::logging {
 
@@ -33,11 +32,5 @@ void end_session(LoggingVault& vault);
 
 // "locked" unless the vault holds a lease equal to `lease` byte for byte.
 Result<void> check_lease(const LoggingVault& vault, std::string_view lease);
-
-// "conflict" unless the row is still at the revision the page last saw.
-Result<void> check_expected(const VaultHeader& header, std::string_view expected);
-
-// "locked" unless the vault holds a session of the row's epoch.
-Result<void> check_session_epoch(const LoggingVault& vault, const VaultHeader& header);
 
 }  // namespace orvane::logging

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "support/json_canonical.h"
 #include "support/json_quick_reader.h"
 #include "support/secret_memory.h"
 
@@ -231,6 +232,9 @@ Result<Json> parse_json_strict_fully(std::string_view text, std::size_t max_dept
 }
 
 std::string to_json_text(const Json& value) {
+  // The program's own writer is several times quicker on a large log; the
+  // library's stays for what only it writes.
+  if (auto text = to_ordered_json_text(value)) return std::move(*text);
   return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict);
 }
 

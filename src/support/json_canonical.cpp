@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "support/utf8.h"
 
 namespace orvane {
 namespace {
@@ -28,6 +31,18 @@ struct TextSink {
       out.insert(out.end(), s.begin(), s.end());
     }
   }
+};
+
+// The members in the order the value holds them, for to_json_text. It can
+// only write what the library's own writer would write byte for byte: any
+// other text (not UTF-8) or kind of value (binary) marks it unfaithful, and
+// the library's writer is asked instead.
+struct OrderedSink {
+  std::string& out;
+  bool faithful = true;
+  bool full() const { return !faithful; }
+  void put(char c) { out.push_back(c); }
+  void put(std::string_view s) { out.append(s.data(), s.size()); }
 };
 
 struct CountingSink {
@@ -74,6 +89,15 @@ constexpr std::array<std::uint8_t, 256> kEscapeExtraBytes = [] {
   return extra;
 }();
 
+void write_string(OrderedSink& sink, std::string_view s) {
+  if (!is_valid_utf8(s)) {
+    sink.faithful = false;
+    return;
+  }
+  TextSink<std::string> text{sink.out};
+  write_string(text, s);
+}
+
 void write_string(CountingSink& sink, std::string_view s) {
   std::size_t count = s.size() + 2;
   for (char c : s) count += kEscapeExtraBytes[static_cast<unsigned char>(c)];
@@ -85,6 +109,24 @@ void write_integer(Sink& sink, Integer value) {
   char buffer[24];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   sink.put(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+// Whether every name and string of the value is well-formed UTF-8, which
+// the library's strict writer requires.
+bool all_utf8(const Json& value) {
+  if (value.is_string()) return is_valid_utf8(value.get_ref<const std::string&>());
+  if (value.is_object()) {
+    for (const auto& member : value.get_ref<const Json::object_t&>()) {
+      if (!is_valid_utf8(member.first) || !all_utf8(member.second)) return false;
+    }
+    return true;
+  }
+  if (value.is_array()) {
+    for (const Json& element : value) {
+      if (!all_utf8(element)) return false;
+    }
+  }
+  return true;
 }
 
 template <bool kSorted, class Sink>
@@ -159,9 +201,15 @@ void write_value(Sink& sink, const Json& value) {
       // The library's shortest round-trip spelling of a double.
       sink.put(value.dump());
       return;
-    case Json::value_t::null:
     case Json::value_t::binary:
     case Json::value_t::discarded:
+      if constexpr (std::is_same_v<Sink, OrderedSink>) {
+        sink.faithful = false;
+        return;
+      }
+      sink.put("null");
+      return;
+    case Json::value_t::null:
       sink.put("null");
       return;
   }
@@ -187,6 +235,24 @@ SecretChars to_canonical_json_secret(const Json& value, std::size_t size) {
   out.reserve(size);
   TextSink<SecretChars> sink{out};
   write_value<true>(sink, value);
+  return out;
+}
+
+std::optional<SecretChars> to_json_text_secret(const Json& value) {
+  if (!all_utf8(value)) return std::nullopt;
+  SecretChars out;
+  out.reserve(compact_json_size(value, SIZE_MAX - 1) + 1);
+  TextSink<SecretChars> sink{out};
+  write_value<false>(sink, value);
+  out.push_back('\0');
+  return out;
+}
+
+std::optional<std::string> to_ordered_json_text(const Json& value) {
+  std::string out;
+  OrderedSink sink{out};
+  write_value<false>(sink, value);
+  if (!sink.faithful) return std::nullopt;
   return out;
 }
 

@@ -5,6 +5,7 @@
 // members in ascending byte order of their names (arrays keep their order).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "support/json.h"
@@ -23,6 +24,18 @@ bool write_canonical_json_text(const Json& value, std::size_t limit, std::string
 // that is wiped when freed; `size` (from compact_json_size) is reserved up
 // front so the text is written once.
 SecretChars to_canonical_json_secret(const Json& value, std::size_t size);
+
+// The text to_json_text writes (members in the order the value holds them),
+// in memory that is wiped when freed, sized up front so it is written once,
+// and followed by a NUL byte for a caller that needs a C string (the text
+// itself holds none: control characters are escaped). None when a name or
+// string is not well-formed UTF-8, which to_json_text refuses too.
+std::optional<SecretChars> to_json_text_secret(const Json& value);
+
+// The compact text with the members in the order the value holds them,
+// byte for byte what the JSON library's own writer makes of it; none for a
+// value that writer has its own ways with (text that is not UTF-8, binary).
+std::optional<std::string> to_ordered_json_text(const Json& value);
 
 // Bytes of the compact text, which member order does not change. Counting
 // stops early: any size above `limit` is answered as limit + 1.

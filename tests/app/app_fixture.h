@@ -21,6 +21,8 @@
 
 namespace orvane::app::testing {
 
+inline constexpr char kPassphrase[] = "correct horse battery staple";
+
 class AppFixture : public ::testing::Test {
  protected:
   AppFixture() : config_(config::build_app_config(config::AssetTable{})) {

@@ -1,10 +1,12 @@
-// After a lock, a core dump of the program holds neither the passphrase nor
-// the key. A child process runs the program's command road without a
-// display (the gate, the dispatcher, the private log's worker, the real
-// records.sqlite); the parent dumps it with gdb's gcore and searches the
-// dump for the passphrase's bytes and for the key it derives itself from
-// the row's salt. The child holds the passphrase only while it sends it,
-// in wiping memory, so any copy found is the program's.
+// After a lock, a core dump of the program holds neither the passphrase, nor
+// the text of a record, nor the key. A child process runs the program's
+// command road without a display (the gate, the dispatcher, the private
+// log's worker, the real records.sqlite); the parent dumps it with gdb's
+// gcore and searches the dump for the passphrase's bytes, a note's text and
+// the key it derives itself from the row's salt. The child holds the
+// passphrase and the note only while it sends them, in wiping memory, and
+// wipes every answer that carries the note, so any copy found is the
+// program's.
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +39,7 @@
 #include "logging/vault_header.h"
 #include "shell/headless/headless_shell.h"
 #include "support/json.h"
+#include "support/json_value.h"
 #include "support/secret_memory.h"
 #include "support/sqlite.h"
 
@@ -43,12 +47,14 @@ namespace orvane::app {
 namespace {
 
 constexpr std::size_t kCanaryBytes = 40;
+constexpr std::size_t kMarkerBytes = 40;  // a note's text
 
 // What the child tells the parent, one byte each.
-constexpr char kUnlocked = 'U';  // enrolled and saved: the log is open
-constexpr char kLocked = 'L';    // locked, unlocked, saved, locked again, one refused
+constexpr char kUnlocked = 'U';  // enrolled and a note saved: the log is open
+constexpr char kLocked = 'L';    // locked, unlocked, the note saved again, locked, one refused
 constexpr char kFailed = 'E';    // followed by why, then the pipe closes
-// What the parent sends: a go-on byte, or the canary when the child needs it.
+// What the parent sends: a go-on byte, or the canary or the note's text when
+// the child needs it.
 constexpr char kGoOn = 'G';
 
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -98,7 +104,7 @@ class ChildProgram {
       append(r, canary);
       append(r, R"(","consent":true})");
     });
-    if (!enrolled || !save(*enrolled)) return failed("enrol and save: " + last_error_);
+    if (!enrolled || !save_note(*enrolled)) return failed("enrol and save: " + last_error_);
     if (!tell(kUnlocked) || !wait_for_go_on()) return 1;
 
     auto locked = plain_request({{"op", "lock"}});
@@ -110,7 +116,7 @@ class ChildProgram {
       append(r, canary);
       append(r, R"("})");
     });
-    if (!unlocked || !save(*unlocked)) return failed("unlock and save: " + last_error_);
+    if (!unlocked || !save_note(*unlocked)) return failed("unlock and save: " + last_error_);
     if (!plain_request({{"op", "lock"}})) return failed("second lock: " + last_error_);
     // A refused request leaves no copy either: the reader stops at the
     // repeated member with the first one already read.
@@ -162,6 +168,10 @@ class ChildProgram {
     SecretChars request;
     request.reserve(256);
     build(request, *current, as_text(canary));
+    return send_secret(request);
+  }
+
+  std::optional<Json> send_secret(const SecretChars& request) {
     SecretChars args;
     args.reserve(2 * request.size() + 32);
     append(args, R"({"request":")");
@@ -174,12 +184,36 @@ class ChildProgram {
     return answer_of(shell_->call_as(caller, "logging_request", as_text(args)));
   }
 
-  bool save(const Json& open) {
-    auto saved = plain_request({{"op", "save"},
-                                {"expected", open["revision"]},
-                                {"lease", open["lease"]},
-                                {"records", open["records"]}});
-    return saved.has_value();
+  // Saves a log of one note whose text the parent sends, into the log that
+  // `open` (an unlocked reply) opened. Both answers are wiped: they carry
+  // the log, as the page's copies would.
+  bool save_note(Json& open) {
+    SecretChars marker(kMarkerBytes);
+    if (!read_all(from_parent_, marker.data(), marker.size())) {
+      last_error_ = "no note text from the parent";
+      return false;
+    }
+    const auto recorded = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch()).count() - 60'000;
+    SecretChars request;
+    request.reserve(512);
+    append(request, R"({"op":"save","expected":")");
+    append(request, open["revision"].get_ref<const std::string&>());
+    append(request, R"(","lease":")");
+    append(request, open["lease"].get_ref<const std::string&>());
+    append(request, R"(","records":{"schemaVersion":3,"dailyLogs":[],"dailySessions":[],)"
+                    R"("fastingSessions":[],"entries":[{"schemaVersion":2,)"
+                    R"("id":"5b0e8a3c-1f2d-4c6e-9a7b-3d2e1f0a9b8c","mode":"daily-window",)"
+                    R"("session":null,"recordedAtMs":)");
+    append(request, std::to_string(recorded));
+    append(request, R"(,"timeZone":"UTC","kind":"note","text":")");
+    append(request, as_text(marker));
+    append(request, R"("}]}})");
+    wipe_json_strings(open);
+    auto saved = send_secret(request);
+    if (!saved) return false;
+    wipe_json_strings(*saved);
+    return true;
   }
 
   bool tell(char what) { return write_all(to_parent_, &what, 1); }
@@ -256,7 +290,7 @@ class CoreFile {
   std::size_t size_ = 0;
 };
 
-// Every readable region of a running process, read through /proc/PID/mem
+// Every region of a running process, read through /proc/PID/mem
 // as a core dump would see it, with where each byte came from.
 class ProcessMemory {
  public:
@@ -270,13 +304,25 @@ class ProcessMemory {
       char perms[5] = {};
       int name_at = 0;
       if (std::sscanf(line.c_str(), "%lx-%lx %4s %*s %*s %*s %n", &from, &to, perms, &name_at) < 3) continue;
-      if (perms[0] != 'r') continue;
-      const std::string name = line.substr(static_cast<std::size_t>(name_at));
+      // Regions the process may not read are dumped too (a reserved part
+      // of a thread's heap, say): /proc/PID/mem reads them as gcore does.
+      const std::string name = line.substr(static_cast<std::size_t>(name_at)) + (perms[0] == 'r' ? "" : " " + std::string(perms));
       if (name == "[vvar]" || name == "[vsyscall]") continue;  // not the process's own memory
+      // A read may stop short of the region's end, or fail at a page that
+      // cannot be read: the rest is read on, page by page past a failure.
       std::string bytes(to - from, '\0');
-      const ssize_t got = ::pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(from));
-      if (got <= 0) continue;
-      bytes.resize(static_cast<std::size_t>(got));
+      std::size_t have = 0;
+      bool any = false;
+      while (have < bytes.size()) {
+        const ssize_t got = ::pread(mem, bytes.data() + have, bytes.size() - have, static_cast<off_t>(from + have));
+        if (got > 0) {
+          have += static_cast<std::size_t>(got);
+          any = true;
+        } else {
+          have += std::min<std::size_t>(4096, bytes.size() - have);
+        }
+      }
+      if (!any) continue;
       regions_.push_back(Region{from, name, std::move(bytes)});
     }
     ::close(mem);
@@ -317,7 +363,7 @@ class ProcessMemory {
   std::vector<Region> regions_;
 };
 
-std::string passphrase_copies(const ProcessMemory& memory, std::string_view passphrase) {
+std::string copies_of(const ProcessMemory& memory, std::string_view passphrase) {
   constexpr std::size_t kWindow = 16, kStride = 4;
   std::ostringstream out;
   for (std::size_t from = 0; from + kWindow <= passphrase.size(); from += kStride) {
@@ -328,10 +374,10 @@ std::string passphrase_copies(const ProcessMemory& memory, std::string_view pass
   return out.str();
 }
 
-// Every copy of the passphrase, whole or in part: a buffer that grew left
+// Every copy of a secret, whole or in part: a buffer that grew left
 // its first bytes behind, and a freed block's first 16 bytes are the
 // allocator's. Windows of 16 bytes every 4 find any run of 19 or more.
-std::string passphrase_copies(const CoreFile& core, std::string_view passphrase) {
+std::string copies_of(const CoreFile& core, std::string_view passphrase) {
   constexpr std::size_t kWindow = 16, kStride = 4;
   std::ostringstream out;
   for (std::size_t from = 0; from + kWindow <= passphrase.size(); from += kStride) {
@@ -432,6 +478,7 @@ class CoreDumpTest : public ::testing::Test {
   }
 
   void send_canary() { ASSERT_TRUE(write_all(to_child_, canary_.data(), canary_.size())); }
+  void send_marker() { ASSERT_TRUE(write_all(to_child_, marker_.data(), marker_.size())); }
   void go_on() { ASSERT_TRUE(write_all(to_child_, &kGoOn, 1)); }
 
   // Dumps the child; the dump's path, or the reason it could not be taken.
@@ -452,29 +499,31 @@ class CoreDumpTest : public ::testing::Test {
   std::filesystem::path root_;
   pid_t child_ = -1;
   int to_child_ = -1, from_child_ = -1;
-  std::string canary_;
+  std::string canary_, marker_;
 };
 
-std::string random_canary() {
+std::string random_text(std::size_t bytes) {
   static constexpr std::string_view kAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string canary;
-  for (std::size_t i = 0; i < kCanaryBytes; ++i) {
-    canary += kAlphabet[randombytes_uniform(static_cast<std::uint32_t>(kAlphabet.size()))];
+  std::string text;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    text += kAlphabet[randombytes_uniform(static_cast<std::uint32_t>(kAlphabet.size()))];
   }
-  return canary;
+  return text;
 }
 
-TEST_F(CoreDumpTest, AfterALockNeitherThePassphraseNorTheKeyIsInACoreDump) {
+TEST_F(CoreDumpTest, AfterALockNeitherThePassphraseNorARecordNorTheKeyIsInACoreDump) {
   ASSERT_TRUE(gcore_installed()) << "gdb's gcore is not installed; scripts/setup.sh installs it for the tests";
   if (attaching_disabled()) GTEST_SKIP() << "kernel.yama.ptrace_scope is 3: no process can be dumped here";
   ASSERT_TRUE(crypto_ready());
   start_child();
   ASSERT_GT(child_, 0);
   // Made after the fork: the child must not inherit a copy.
-  canary_ = random_canary();
+  canary_ = random_text(kCanaryBytes);
+  marker_ = random_text(kMarkerBytes);
   std::string why;
   send_canary();
+  send_marker();
   ASSERT_EQ(next_step(why), kUnlocked) << why;
   std::string unlocked_path, log;
   switch (dump("unlocked", unlocked_path, log)) {
@@ -487,6 +536,7 @@ TEST_F(CoreDumpTest, AfterALockNeitherThePassphraseNorTheKeyIsInACoreDump) {
   }
   go_on();
   send_canary();  // the unlock
+  send_marker();  // the save after it
   send_canary();  // the refused unlock
   ASSERT_EQ(next_step(why), kLocked) << why;
   std::string locked_path;
@@ -495,7 +545,8 @@ TEST_F(CoreDumpTest, AfterALockNeitherThePassphraseNorTheKeyIsInACoreDump) {
     // The same search over the live process, which names the region of a copy.
     const ProcessMemory memory(child_);
     ASSERT_TRUE(memory.ok());
-    EXPECT_EQ(passphrase_copies(memory, canary_), "") << "the passphrase after the lock, in the live process";
+    EXPECT_EQ(copies_of(memory, canary_), "") << "the passphrase after the lock, in the live process";
+    EXPECT_EQ(copies_of(memory, marker_), "") << "the note's text after the lock, in the live process";
   }
   stop_child();
 
@@ -516,8 +567,8 @@ TEST_F(CoreDumpTest, AfterALockNeitherThePassphraseNorTheKeyIsInACoreDump) {
   ASSERT_TRUE(locked.ok());
   // The search is sound: while the log is open its key is in memory.
   EXPECT_FALSE(unlocked.find_all(key_bytes).empty()) << "the open log's key was not found in the dump";
-  EXPECT_EQ(passphrase_copies(unlocked, canary_), "") << "the passphrase while the log is open";
-  EXPECT_EQ(passphrase_copies(locked, canary_), "") << "the passphrase after the lock";
+  EXPECT_EQ(copies_of(unlocked, canary_), "") << "the passphrase while the log is open";
+  EXPECT_EQ(copies_of(locked, canary_), "") << "the passphrase after the lock";
   EXPECT_TRUE(locked.find_all(key_bytes).empty()) << "the key after the lock";
 }
 

@@ -22,7 +22,6 @@ namespace {
 
 using namespace orvane::app::testing;
 
-constexpr char kPassphrase[] = "correct horse battery staple";
 constexpr char kArchiveSecret[] = "the archive's own passphrase";
 
 std::string read_file(const std::string& path) {

@@ -18,7 +18,6 @@ namespace {
 
 using namespace orvane::app::testing;
 
-constexpr char kPassphrase[] = "correct horse battery staple";
 
 class LoggingRequestTest : public AppFixture {
  protected:

@@ -15,7 +15,6 @@ namespace {
 
 using namespace orvane::clock::testing;
 
-constexpr std::uint64_t kNow = 1'700'000'000'000;
 
 Json valid_backup() {
   Json settings = valid_document()["preferences"];

@@ -12,6 +12,9 @@
 
 namespace orvane::clock::testing {
 
+// The tests' "now".
+inline constexpr std::uint64_t kNow = 1'700'000'000'000;
+
 inline Json parse(const std::string& text) {
   auto parsed = parse_json_strict(text);
   return parsed.ok() ? *parsed : Json("unparsable test text");

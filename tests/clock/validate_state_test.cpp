@@ -14,7 +14,6 @@ namespace {
 
 using namespace orvane::clock::testing;
 
-constexpr std::uint64_t kNow = 1'700'000'000'000;
 
 struct Mutation {
   const char* name;

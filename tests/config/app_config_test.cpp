@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "built_config.h"
 #include "config/permission_tables.h"
 
 namespace orvane::config {
 namespace {
 
-const AppConfig& config() {
-  static const AppConfig built = build_app_config(embedded_assets());
-  return built;
-}
+using testing::config;
 
 TEST(AppConfig, IdentityAndPackage) {
   EXPECT_EQ(config().identity.product_name, "Orvane");

@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "built_config.h"
 #include "config/app_config.h"
 
 namespace orvane::config {
 namespace {
 
-const AppConfig& config() {
-  static const AppConfig built = build_app_config(embedded_assets());
-  return built;
-}
+using testing::config;
 
 const Json& document() {
   static const Json parsed = [] {

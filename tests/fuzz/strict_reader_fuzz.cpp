@@ -1,6 +1,7 @@
 // The strict reader and the canonical writer: whatever is accepted holds no
 // NUL byte and writes out as text that reads back to the same value, and
-// counting the compact form agrees with writing it.
+// counting the compact form agrees with writing it; the text in wiping
+// memory is the library's own compact text.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto again = orvane::parse_json_strict(canonical);
   FUZZ_CHECK(again.ok());
   FUZZ_CHECK(orvane::to_canonical_json_text(*again) == canonical);
+  // The wiped reply text is the library's compact text, NUL-ended.
+  const auto wiped = orvane::to_json_text_secret(*value);
+  FUZZ_CHECK(wiped.has_value() && !wiped->empty() && wiped->back() == '\0');
+  FUZZ_CHECK(std::string_view(wiped->data(), wiped->size() - 1) == orvane::to_json_text(*value));
 
   // Record reading never throws, whatever the shape.
   orvane::RecordReader record(*value, {"a", "b", "c"}, orvane::RecordReader::Form::ObjectOrArray);

@@ -24,22 +24,22 @@ using testing::read_file;
 using testing::ScratchFolder;
 using testing::write_file;
 
-enum class Step { None, Open, Write, WriteAfterHalf, Fsync, Rename, OpenFolder, FsyncFolder };
+enum class FailingCall { None, Open, Write, WriteAfterHalf, Fsync, Rename, OpenFolder, FsyncFolder };
 
 // The step the fake calls refuse; everything else goes to the system.
-Step g_failing = Step::None;
+FailingCall g_failing = FailingCall::None;
 bool g_interrupt_first_write = false;
 std::size_t g_write_calls = 0;
 
 int fake_open(const char* path, int flags, mode_t mode) {
-  if (g_failing == Step::Open) return errno = EACCES, -1;
+  if (g_failing == FailingCall::Open) return errno = EACCES, -1;
   return system_file_calls().open(path, flags, mode);
 }
 ssize_t fake_write(int fd, const void* data, std::size_t size) {
   ++g_write_calls;
   if (g_interrupt_first_write && g_write_calls == 1) return errno = EINTR, -1;
-  if (g_failing == Step::Write) return errno = EIO, -1;
-  if (g_failing == Step::WriteAfterHalf) {
+  if (g_failing == FailingCall::Write) return errno = EIO, -1;
+  if (g_failing == FailingCall::WriteAfterHalf) {
     // Half goes to the disk, in a short write; the next call fails.
     if (g_write_calls > 1) return errno = ENOSPC, -1;
     return system_file_calls().write(fd, data, size / 2);
@@ -48,19 +48,19 @@ ssize_t fake_write(int fd, const void* data, std::size_t size) {
   return system_file_calls().write(fd, data, size > 7 ? 7 : size);
 }
 int fake_fsync(int fd) {
-  if (g_failing == Step::Fsync) return errno = EIO, -1;
+  if (g_failing == FailingCall::Fsync) return errno = EIO, -1;
   return system_file_calls().fsync(fd);
 }
 int fake_rename(const char* from, const char* to) {
-  if (g_failing == Step::Rename) return errno = EXDEV, -1;
+  if (g_failing == FailingCall::Rename) return errno = EXDEV, -1;
   return system_file_calls().rename(from, to);
 }
 int fake_open_folder(const char* path) {
-  if (g_failing == Step::OpenFolder) return errno = EACCES, -1;
+  if (g_failing == FailingCall::OpenFolder) return errno = EACCES, -1;
   return system_file_calls().open_folder(path);
 }
 int fake_fsync_folder(int fd) {
-  if (g_failing == Step::FsyncFolder) return errno = EIO, -1;
+  if (g_failing == FailingCall::FsyncFolder) return errno = EIO, -1;
   return system_file_calls().fsync_folder(fd);
 }
 const FileCalls kFakeCalls{fake_open, fake_write, fake_fsync, fake_rename, fake_open_folder, fake_fsync_folder};
@@ -68,7 +68,7 @@ const FileCalls kFakeCalls{fake_open, fake_write, fake_fsync, fake_rename, fake_
 class AtomicFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_failing = Step::None;
+    g_failing = FailingCall::None;
     g_interrupt_first_write = false;
     g_write_calls = 0;
   }
@@ -115,17 +115,17 @@ TEST_F(AtomicFileTest, AccessDecidesTheMode) {
 TEST_F(AtomicFileTest, AFailingStepLeavesTheOldFileAndNoTemporaryFile) {
   struct Case {
     const char* name;
-    Step step;
+    FailingCall step;
     bool target_is_new;  // only a failed folder flush comes after the rename
   };
   const Case cases[] = {
-      {"open", Step::Open, false},
-      {"write", Step::Write, false},
-      {"write after half", Step::WriteAfterHalf, false},
-      {"fsync", Step::Fsync, false},
-      {"rename", Step::Rename, false},
-      {"folder open", Step::OpenFolder, true},
-      {"folder fsync", Step::FsyncFolder, true},
+      {"open", FailingCall::Open, false},
+      {"write", FailingCall::Write, false},
+      {"write after half", FailingCall::WriteAfterHalf, false},
+      {"fsync", FailingCall::Fsync, false},
+      {"rename", FailingCall::Rename, false},
+      {"folder open", FailingCall::OpenFolder, true},
+      {"folder fsync", FailingCall::FsyncFolder, true},
   };
   const std::string target = folder.file("orvane-logs.ovlog");
   const std::string old_bytes(4096, 'o');

@@ -33,7 +33,7 @@ const std::vector<TickCase> kTickCases = {
     {"no_vault_after_a_20s_sleep", false, true, {seconds(520), 1'700'000'020'000}, false},
 };
 
-class Tick : public testing::TestWithParam<TickCase> {};
+class Tick : public ::testing::TestWithParam<TickCase> {};
 
 TEST_P(Tick, LocksThenBumpsThenEmits) {
   const TickCase& c = GetParam();
@@ -72,8 +72,8 @@ TEST_P(Tick, LocksThenBumpsThenEmits) {
   logging.mutex.unlock();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Tick, testing::ValuesIn(kTickCases),
-                         [](const testing::TestParamInfo<TickCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, Tick, ::testing::ValuesIn(kTickCases),
+                         [](const ::testing::TestParamInfo<TickCase>& info) {
                            return info.param.name;
                          });
 

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "answers.h"
 #include "fixture_file.h"
 #include "log_documents.h"
 #include "logging/log_archive.h"
@@ -16,8 +17,6 @@ namespace {
 
 using namespace testing;
 
-constexpr std::uint64_t kNow = 1'717'149'600'000;
-const std::string kPassphrase = "correct horse battery staple";
 
 const Json& archive_answer(std::string_view name) {
   for (const Json& answer : known_answers()["archives"]) {
@@ -34,7 +33,7 @@ std::vector<std::uint8_t> vector_a() {
 }
 
 // Archives share one salt, so one key opens them all.
-const LogKey& fixture_key() {
+const LogKey& archive_key() {
   static const LogKey key = [] {
     const auto a = vector_a();
     auto derived = derive_log_key(kPassphrase, std::span(a).subspan<11, 16>());
@@ -46,16 +45,12 @@ const LogKey& fixture_key() {
 
 std::string canonical(const Json& value) { return to_canonical_json_text(value); }
 
-std::string answer_of(const Result<Json>& opened) {
-  return opened ? "ok" : std::string(logging_error_text(opened.error()));
-}
-
 TEST(LogArchiveTest, OpensArchivesMadeOutside) {
   for (const Json& answer : known_answers()["archives"]) {
     const std::string name = answer["name"].get<std::string>();
     auto bytes = read_log_archive(answer["text"].get<std::string>());
     ASSERT_TRUE(bytes.ok()) << name << ": " << logging_error_text(bytes.error());
-    auto opened = open_log_archive_with_key(*bytes, fixture_key(), kNow);
+    auto opened = open_log_archive_with_key(*bytes, archive_key(), kNow);
     EXPECT_EQ(answer_of(opened), answer["answer"].get<std::string>()) << name;
     if (opened) {
       EXPECT_EQ(canonical(*opened), canonical(empty_document(3))) << name;  // schema 2 comes out migrated
@@ -66,7 +61,7 @@ TEST(LogArchiveTest, OpensArchivesMadeOutside) {
 TEST(LogArchiveTest, PassphraseOpensAndAWrongOneDoesNot) {
   const auto a = vector_a();
   EXPECT_EQ(answer_of(open_log_archive(a, kPassphrase, kNow)), "ok");
-  EXPECT_EQ(answer_of(open_log_archive(a, kPassphrase + " ", kNow)), "authentication");
+  EXPECT_EQ(answer_of(open_log_archive(a, std::string(kPassphrase) + " ", kNow)), "authentication");
   EXPECT_EQ(answer_of(open_log_archive(a, "short", kNow)), "invalid-data");
 }
 
@@ -76,13 +71,13 @@ TEST(LogArchiveTest, EveryFlippedByte) {
     auto changed = a;
     changed[at] ^= 0xFF;
     const std::string expected = at < 8 ? "invalid-data" : at < 11 ? "protected-version" : "authentication";
-    EXPECT_EQ(answer_of(open_log_archive_with_key(changed, fixture_key(), kNow)), expected) << "byte " << at;
+    EXPECT_EQ(answer_of(open_log_archive_with_key(changed, archive_key(), kNow)), expected) << "byte " << at;
     auto read = read_log_archive(encode_base64(changed));
     EXPECT_EQ(read ? "ok" : std::string(logging_error_text(read.error())), at < 11 ? expected : "ok") << "byte " << at;
   }
   auto schema_two = a;
   schema_two[9] = 0x02;  // still a known header: only the tag notices
-  EXPECT_EQ(answer_of(open_log_archive_with_key(schema_two, fixture_key(), kNow)), "authentication");
+  EXPECT_EQ(answer_of(open_log_archive_with_key(schema_two, archive_key(), kNow)), "authentication");
 }
 
 TEST(LogArchiveTest, EveryTruncation) {
@@ -90,7 +85,7 @@ TEST(LogArchiveTest, EveryTruncation) {
   const std::string text = encode_base64(a);
   for (std::size_t length = 0; length < a.size(); ++length) {
     const std::span<const std::uint8_t> cut(a.data(), length);
-    EXPECT_EQ(answer_of(open_log_archive_with_key(cut, fixture_key(), kNow)),
+    EXPECT_EQ(answer_of(open_log_archive_with_key(cut, archive_key(), kNow)),
               length < kMinArchiveBytes ? "invalid-data" : "authentication")
         << length;
   }
@@ -101,7 +96,7 @@ TEST(LogArchiveTest, EveryTruncation) {
       continue;
     }
     EXPECT_EQ(length % 4, 0u);
-    EXPECT_EQ(answer_of(open_log_archive_with_key(*read, fixture_key(), kNow)), "authentication") << length;
+    EXPECT_EQ(answer_of(open_log_archive_with_key(*read, archive_key(), kNow)), "authentication") << length;
   }
 }
 

@@ -13,7 +13,6 @@ namespace {
 
 using namespace testing;
 
-constexpr std::uint64_t kNow = 1'717'149'600'000;  // 2024-05-31T10:00:00Z
 
 struct Case {
   const char* name;

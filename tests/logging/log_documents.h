@@ -9,6 +9,10 @@
 
 namespace orvane::logging::testing {
 
+// The tests' "now": 2024-05-31T10:00:00Z.
+inline constexpr std::uint64_t kNow = 1'717'149'600'000;
+inline constexpr char kPassphrase[] = "correct horse battery staple";
+
 inline Json parse(std::string_view text) { return *parse_json_strict(text); }
 
 inline std::string id_of(int n, char version = '4') {

@@ -11,7 +11,6 @@ namespace {
 
 using namespace testing;
 
-constexpr std::uint64_t kNow = 1'717'149'600'000;      // 2024-05-31T10:00:00Z
 constexpr std::uint64_t kCutOff = 1'709'373'600'000;   // kNow - 90 days
 
 std::vector<std::string> ids(const Json& list) {

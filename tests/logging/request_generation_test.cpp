@@ -46,7 +46,7 @@ const std::vector<StepCase> kStepCases = {
     {"overtaken_by_several", false, false, 3, GenerationStep::overtaken},
 };
 
-class Step : public testing::TestWithParam<StepCase> {};
+class Step : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(Step, BeforeRunning) {
   const StepCase& c = GetParam();
@@ -60,8 +60,8 @@ TEST_P(Step, BeforeRunning) {
   EXPECT_EQ(request.overtaken(logging), c.expected == GenerationStep::overtaken);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Step, testing::ValuesIn(kStepCases),
-                         [](const testing::TestParamInfo<StepCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, Step, ::testing::ValuesIn(kStepCases),
+                         [](const ::testing::TestParamInfo<StepCase>& info) {
                            return info.param.name;
                          });
 

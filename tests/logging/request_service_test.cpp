@@ -7,12 +7,14 @@
 
 #include <filesystem>
 
+#include "answers.h"
 #include "log_documents.h"
 #include "logging/log_document.h"
 #include "logging/log_archive.h"
 #include "logging/log_payload.h"
 #include "logging/request_service.h"
 #include "logging/vault_row.h"
+#include "logging/vault_payload.h"
 #include "logging/vault_setup.h"
 #include "logging/vault_state.h"
 #include "support/json_canonical.h"
@@ -25,14 +27,8 @@ using namespace testing;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kNow = 1'717'149'600'000;
 constexpr std::uint64_t kDay = 86'400'000;
-constexpr char kPassphrase[] = "correct horse battery staple";
 constexpr char kOtherPassphrase[] = "a different passphrase entirely";
-
-std::string answer(const Result<LoggingReply>& reply) {
-  return reply ? reply->state : std::string(logging_error_text(reply.error()));
-}
 
 // A log with one session inside the 90 days and one, with its entry, outside.
 Json log_with_expired_records() {
@@ -204,6 +200,55 @@ TEST_F(RequestServiceTest, SaveNeedsLeaseSessionEpochRevisionAndSchemaThree) {
   LoggingReply unlocked = unlock();
   ok(Lock{});
   EXPECT_EQ(answer(run(Save{unlocked.revision, *unlocked.lease, empty_document(3)})), "locked");
+}
+
+// Rows of the session's own epoch that it did not write as they stand: a
+// save must open each in full and answer what the open answers, however
+// much of the row is still the one the session wrote last.
+TEST_F(RequestServiceTest, ASaveOpensARowItDidNotWriteAsItStands) {
+  LoggingReply saved = unlocked_with(log_with_one_note(1));
+  const VaultHeader written = header();
+  const auto salt = std::span<const std::uint8_t, kLogSaltBytes>(written.payload->salt.data(), kLogSaltBytes);
+  auto sealed_here = [&](const Json& document, const LogKey& key) {
+    auto sealed = seal_log_document(document, written.revision, salt, key);
+    EXPECT_TRUE(sealed.ok());
+    return std::move(*sealed);
+  };
+  Json four = empty_document(3);
+  four["schemaVersion"] = 4;
+  auto other_key = derive_log_key(kOtherPassphrase, salt);
+  ASSERT_TRUE(other_key.ok());
+  SealedPayload flipped = *written.payload;
+  flipped.ciphertext[flipped.ciphertext.size() / 2] ^= 0x01;
+  SealedPayload other_nonce = *written.payload;
+  other_nonce.nonce[0] ^= 0x01;
+
+  const struct {
+    const char* name;
+    SealedPayload payload;
+    const char* answer;
+  } cases[] = {
+      {"a document that is not a log", sealed_here(Json::object(), vault_->session->key), "invalid-data"},
+      {"a log of a newer schema", sealed_here(four, vault_->session->key), "protected-version"},
+      {"a log under another key", sealed_here(log_with_one_note(1), *other_key), "authentication"},
+      {"one byte of the ciphertext changed", flipped, "authentication"},
+      {"another nonce", other_nonce, "authentication"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(write_vault_row(vault_->connection, written.revision, written.epoch, c.payload).ok()) << c.name;
+    EXPECT_EQ(answer(run(Save{written.revision, *saved.lease, log_with_one_note(2)})), c.answer) << c.name;
+    EXPECT_EQ(header().revision, written.revision) << c.name;  // nothing written
+  }
+  // Its payload moved to another revision no longer opens there.
+  const std::string moved = "22222222-2222-4222-8222-222222222222";
+  ASSERT_TRUE(write_vault_row(vault_->connection, moved, written.epoch, *written.payload).ok());
+  EXPECT_EQ(answer(run(Save{moved, *saved.lease, log_with_one_note(2)})), "authentication");
+
+  // The row as the session wrote it saves again.
+  ASSERT_TRUE(write_vault_row(vault_->connection, written.revision, written.epoch, *written.payload).ok());
+  LoggingReply again = save(saved, log_with_one_note(3));
+  EXPECT_EQ(again.revision, revision());
+  EXPECT_TRUE(opens_with(kPassphrase));
 }
 
 TEST_F(RequestServiceTest, LockRotatesTheEpochAndKeepsTheExport) {
@@ -397,8 +442,8 @@ TEST_F(RequestServiceTest, ArchivesOfOtherSchemas) {
   Json two = empty_document(2);
   two["fastingSessions"].push_back(session(false, id_of(1), kNow - kDay, kNow - 1000));
   EXPECT_EQ(preview(*write_log_archive(two, kOtherPassphrase)), "unlocked");  // migrated
-  EXPECT_EQ(to_canonical_json_text(vault_->preview->document["dailyLogs"]), "[]");
-  EXPECT_EQ(vault_->preview->document["schemaVersion"], 3);
+  EXPECT_EQ(to_canonical_json_text(vault_->preview->document.value["dailyLogs"]), "[]");
+  EXPECT_EQ(vault_->preview->document.value["schemaVersion"], 3);
   EXPECT_EQ(preview(archive_stating(0x03, two, kOtherPassphrase)), "invalid-data");
   Json four = empty_document(3);
   four["schemaVersion"] = 4;

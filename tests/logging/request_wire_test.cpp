@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "log_documents.h"
 #include "logging/log_archive.h"
 #include "logging/log_key.h"
 #include "logging/request_wire.h"
@@ -18,7 +19,7 @@ namespace {
 
 const std::string kRevision = "0123abcd-0123-4567-89ab-0123456789ab";
 const std::string kLease = "5b1f0e4c-2d7a-4c3e-9f10-8a6b4d2c1e0f";
-const std::string kPassphrase = "correct horse battery staple";
+using testing::kPassphrase;
 
 // A literal with the NUL bytes it holds.
 template <std::size_t N>

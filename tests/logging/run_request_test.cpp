@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "answers.h"
 #include "log_documents.h"
 #include "logging/logging_threads.h"
 #include "logging/run_request.h"
@@ -24,11 +25,6 @@ using namespace orvane::logging::testing;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr char kPassphrase[] = "correct horse battery staple";
-
-std::string answer(const Result<LoggingReply>& reply) {
-  return reply ? reply->state : std::string(logging_error_text(reply.error()));
-}
 
 class RunRequestTest : public ::testing::Test {
  protected:

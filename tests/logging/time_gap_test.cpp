@@ -19,19 +19,19 @@ using std::chrono::seconds;
 
 constexpr ClockReading kBefore{seconds(1000), 1'700'000'000'000};
 
-struct GapCase {
+struct ClockStepCase {
   std::string name;
   nanoseconds boot_step;
   std::int64_t wall_step_ms;
   bool locks;
 };
 
-ClockReading after(const GapCase& c) {
+ClockReading after(const ClockStepCase& c) {
   return {kBefore.boot + c.boot_step,
           static_cast<std::uint64_t>(static_cast<std::int64_t>(kBefore.wall_ms) + c.wall_step_ms)};
 }
 
-const std::vector<GapCase> kGapCases = {
+const std::vector<ClockStepCase> kClockSteps = {
     {"one_ordinary_tick", seconds(1), 1000, false},
     {"no_time_passed", nanoseconds(0), 0, false},
     {"boot_gap_exactly_the_limit", seconds(15), 1000, false},
@@ -48,15 +48,15 @@ const std::vector<GapCase> kGapCases = {
     {"wall_ahead_a_day", seconds(1), 86'400'000, true},
 };
 
-class TimeGap : public testing::TestWithParam<GapCase> {};
+class TimeGap : public ::testing::TestWithParam<ClockStepCase> {};
 
 TEST_P(TimeGap, LocksOnlyPastTheLimits) {
-  const GapCase& c = GetParam();
+  const ClockStepCase& c = GetParam();
   EXPECT_EQ(time_gap_exceeded(kBefore, after(c)), c.locks);
 }
 
 TEST_P(TimeGap, OpenLeaseLocksAndBothValuesAreStored) {
-  const GapCase& c = GetParam();
+  const ClockStepCase& c = GetParam();
   for (const bool lease_open : {true, false}) {
     LoggingVault vault;
     vault.last_seen = kBefore.boot;
@@ -68,8 +68,8 @@ TEST_P(TimeGap, OpenLeaseLocksAndBothValuesAreStored) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, TimeGap, testing::ValuesIn(kGapCases),
-                         [](const testing::TestParamInfo<GapCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Steps, TimeGap, ::testing::ValuesIn(kClockSteps),
+                         [](const ::testing::TestParamInfo<ClockStepCase>& info) { return info.param.name; });
 
 TEST(TimeGapEdges, WallClockAtZeroAndAtTheTopOfItsRange) {
   // A wall clock before 1970 reads 0; stepping up from it far is a step.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "answers.h"
 #include "fixture_file.h"
 #include "log_documents.h"
 #include "logging/log_payload.h"
@@ -23,7 +24,6 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kNow = 1'717'149'600'000;
 
 std::span<const std::uint8_t, kLogSaltBytes> salt_of(const std::vector<std::uint8_t>& bytes) {
   return std::span<const std::uint8_t, kLogSaltBytes>(bytes.data(), kLogSaltBytes);
@@ -44,10 +44,6 @@ const LogKey& fixture_key() {
 SealedPayload fixture_payload() {
   return {from_hex(fixture()["ciphertext"].get<std::string>()), from_hex(fixture()["salt"].get<std::string>()),
           from_hex(fixture()["nonce"].get<std::string>())};
-}
-
-std::string answer_of(const Result<Json>& opened) {
-  return opened ? "ok" : std::string(logging_error_text(opened.error()));
 }
 
 struct VaultPayloadTest : ::testing::Test {
@@ -286,7 +282,7 @@ TEST_F(VaultPayloadTest, LockAndOffStatements) {
 }
 
 TEST(UnlockedSessionTest, EndingASessionWipesItsKey) {
-  std::optional<UnlockedSession> held = UnlockedSession{"epoch", LogKey()};
+  std::optional<UnlockedSession> held = UnlockedSession{"epoch", LogKey(), std::nullopt};
   std::fill(held->key.data(), held->key.data() + kLogKeyBytes, 0x5A);
   UnlockedSession& session = *held;
   wipe_unlocked_session(session);

@@ -163,6 +163,29 @@ TEST(CanonicalJsonTest, WritingWithALimitGivesTheTextOrRefuses) {
   EXPECT_FALSE(write_canonical_json_text(value, 0, out));
 }
 
+// A reply's text in wiping memory is the library's own compact text, in
+// the value's member order, and refuses what the library's strict writer
+// refuses.
+TEST(CanonicalJsonTest, TheWipedTextIsTheLibrarysTextInHeldOrder) {
+  for (const char* text : {R"({"state":"unlocked","revision":"r","records":{"b":1,"a":[]},"lease":null})",
+                           R"(["q\"b\\s\/\u0001\u001f\b\f\n\r\t\u007f\u2028ä"])",
+                           R"([0,-0,-5,18446744073709551615,0.5,1e-7,-0.0,1.0,true,false,null])", "{}", "[]",
+                           R"("")", "17"}) {
+    const Json value = parse(text);
+    auto wiped = to_json_text_secret(value);
+    ASSERT_TRUE(wiped.has_value()) << text;
+    ASSERT_FALSE(wiped->empty());
+    EXPECT_EQ(wiped->back(), '\0') << text;
+    EXPECT_EQ(std::string_view(wiped->data(), wiped->size() - 1), to_json_text(value)) << text;
+    EXPECT_EQ(wiped->capacity(), wiped->size()) << "written once, at its final size: " << text;
+  }
+  for (const Json& bad : {Json(std::string("\xff")), Json{{std::string("\xc3"), 1}},
+                          Json::array({1, Json::object({{"a", std::string("ok\xe2\x82")}})})}) {
+    EXPECT_FALSE(to_json_text_secret(bad).has_value()) << to_canonical_json_text(bad);
+    EXPECT_ANY_THROW((void)to_json_text(bad));
+  }
+}
+
 // A record's few members are ordered without the heap; an object with more
 // members than that takes the other road, and both give the same order.
 TEST(CanonicalJsonTest, ObjectsOfEverySizeAreSorted) {

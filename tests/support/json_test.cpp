@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "support/json.h"
@@ -55,6 +56,30 @@ TEST(StrictJsonTest, AcceptsNestingAtTheCapAndKeepsMemberOrder) {
   auto parsed = parse_json_strict(R"({"b":1,"a":{"d":[1,2.5,"x"],"c":null}})");
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   EXPECT_EQ(to_json_text(*parsed), R"({"b":1,"a":{"d":[1,2.5,"x"],"c":null}})");
+}
+
+// The program writes compact text itself; it must be the library's own
+// text byte for byte, and a value only the library can write goes to it.
+TEST(JsonTextTest, WritesWhatTheLibraryWrites) {
+  Json escapes = Json::object();
+  escapes["\"quoted\" \\ /"] = std::string("\b\f\n\r\t\x01\x1f\x7f\0end", 12);
+  escapes["letters"] = "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
+  const Json values[] = {
+      Json(nullptr), Json(true), Json(false), Json(0), Json(-9223372036854775807 - 1),
+      Json(18446744073709551615u), Json(0.1), Json(-2.5e-300), Json(1e300), Json(72.0),
+      Json(std::numeric_limits<double>::quiet_NaN()), Json(std::numeric_limits<double>::infinity()),
+      Json::object(), Json::array(), escapes,
+      Json::array({Json::object({{"z", 1}, {"a", Json::array({1, "two", nullptr})}}), Json::array()}),
+  };
+  for (const Json& value : values) {
+    EXPECT_EQ(to_json_text(value), value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict));
+  }
+  // Text that is not UTF-8 is the library's to refuse, as it always was.
+  EXPECT_ANY_THROW((void)to_json_text(Json::array({"ok", std::string("\xff")})));
+  EXPECT_ANY_THROW((void)to_json_text(Json::object({{std::string("\xc3"), 1}})));
+  // Binary values are the library's too.
+  const Json binary = Json::binary({1, 2, 3});
+  EXPECT_EQ(to_json_text(Json::array({binary})), Json::array({binary}).dump());
 }
 
 TEST(StrictJsonTest, KeepsNumberKinds) {

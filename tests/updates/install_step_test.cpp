@@ -55,7 +55,6 @@ exec /bin/sleep "$@"
 )sh";
 
 const std::string kPackage = "the package's bytes, as the updater verified them\n";
-const std::string kPackageName = "Orvane-2.0.1-linux-amd64.deb";
 
 bool eventually(const std::function<bool()>& done) {
   // Generous: shells start slowly on a loaded machine.

@@ -13,7 +13,6 @@
 namespace orvane::desktop_updates::testing {
 namespace {
 
-const std::string kPackageName = "Orvane-2.0.1-linux-amd64.deb";
 
 class UpdateCommand : public app::testing::AppFixture {
  protected:

@@ -25,6 +25,9 @@ extern char** environ;
 
 namespace orvane::desktop_updates::testing {
 
+// The name of the release's package in the fixtures.
+inline const std::string kPackageName = "Orvane-2.0.1-linux-amd64.deb";
+
 inline std::string fixture(const std::string& name) { return std::string(ORVANE_UPDATE_FIXTURES) + "/" + name; }
 
 inline std::string read_file(const std::string& path) {

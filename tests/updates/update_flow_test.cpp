@@ -19,7 +19,6 @@ namespace orvane::desktop_updates::testing {
 namespace {
 
 using shell::Answer;
-const std::string kPackageName = "Orvane-2.0.1-linux-amd64.deb";
 const std::string kPackagePath = "/downloads/" + kPackageName;
 
 const config::AppConfig& app_config() {

@@ -7,7 +7,7 @@ import { afterEach, describe, test } from 'node:test';
 import { mountApp } from '../../web/src/app/mount-app.js';
 import { formatTime } from '../../web/src/clock/time-format.js';
 import * as appViews from '../../web/src/app/views.js';
-import { element } from '../../web/src/dom.js';
+import { element } from '../../web/src/dom/index.js';
 import { installDom } from './support/dom-env.js';
 import { FakeStore, ManualClock, fakeAdapter } from './support/page-fakes.js';
 import { preferences as storedPreferences } from './fixtures/documents.js';

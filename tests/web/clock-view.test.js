@@ -1,7 +1,7 @@
 // The clock view and its dial, built under happy-dom with a fixed clock and zone.
 import assert from 'node:assert/strict';
 import { afterEach, describe, test } from 'node:test';
-import { defaultPreferences } from '../../web/src/device-time.js';
+import { defaultPreferences } from '../../web/src/schemas/index.js';
 import { renderClockView } from '../../web/src/clock/clock-view.js';
 import { buildDial, dialPoint } from '../../web/src/clock/dial.js';
 import { endsNextDay } from '../../web/src/schedule/engine.js';

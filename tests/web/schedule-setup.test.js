@@ -3,7 +3,7 @@
 // research panel it keeps in step, and applying.
 import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, test } from 'node:test';
-import { formatMinutes } from '../../web/src/dom.js';
+import { formatMinutes } from '../../web/src/dom/index.js';
 import { openScheduleSetup } from '../../web/src/setup/schedule-setup.js';
 import { fixtureResearch } from './fixtures/research-fixture.js';
 import { installDom } from './support/dom-env.js';

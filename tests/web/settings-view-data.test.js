@@ -3,7 +3,7 @@
 // resetting the clock.
 import assert from 'node:assert/strict';
 import { afterEach, describe, test } from 'node:test';
-import { defaultPreferences } from '../../web/src/device-time.js';
+import { defaultPreferences } from '../../web/src/schemas/index.js';
 import {
   document as storedDocument, documentWithHistory, historyBackup, preferences, schedule, settingsBackup,
 } from './fixtures/documents.js';

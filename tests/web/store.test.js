@@ -1,6 +1,6 @@
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { defaultPreferences } from '../../web/src/device-time.js';
+import { defaultPreferences } from '../../web/src/schemas/index.js';
 import { callStateCommand, createStateRepository } from '../../web/src/settings/state-commands.js';
 import { SettingsStore } from '../../web/src/settings/store.js';
 import { FakeStateBackend } from './fixtures/fake-state-backend.js';

@@ -260,17 +260,20 @@ describe('the unlocked screen', () => {
       return records;
     };
 
-    test('lists the 90 days and writes none of the earlier records while they are closed', async () => {
-      const records = largestLog(NOW - 60_000, ZONE);
-      await unlockedTracker(records);
-      assert.equal(page.body().querySelectorAll('.daily-entry').length, 90);
-      const earlier = page.details('Earlier records');
-      assert.equal(earlier.querySelectorAll('.entry, p').length, 1, 'only the explanation');
-      earlier.open = true;
-      await settle();
-      assert.equal(earlier.querySelectorAll('.entry').length, records.entries.length);
-      assert.equal(earlier.querySelectorAll(':scope > p.small.muted').length, 1 + records.dailySessions.length + records.fastingSessions.length);
-    });
+    // Over 1,000 days, and within the 90 days the vault keeps (so it stores every record).
+    for (const sessionDays of [1000, 86]) {
+      test(`over ${sessionDays} days: lists the 90 days and writes none of the earlier records while they are closed`, async () => {
+        const records = largestLog(NOW - 60_000, ZONE, { sessionDays });
+        await unlockedTracker(records);
+        assert.equal(page.body().querySelectorAll('.daily-entry').length, 90);
+        const earlier = page.details('Earlier records');
+        assert.equal(earlier.querySelectorAll('.entry, p').length, 1, 'only the explanation');
+        earlier.open = true;
+        await settle();
+        assert.equal(earlier.querySelectorAll('.entry').length, records.entries.length);
+        assert.equal(earlier.querySelectorAll(':scope > p.small.muted').length, 1 + records.dailySessions.length + records.fastingSessions.length);
+      });
+    }
 
     test('a new day for a free date is refused for the record limit, not for its dates', async () => {
       await unlockedTracker(fullLog());

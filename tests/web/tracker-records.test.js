@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { localDate, readReply, storableRecords } from '../../web/src/logging/log-records.js';
 import { isAcceptablePassphrase } from '../../web/src/logging/passphrase.js';
+import { largestLog } from './fixtures/largest-log.js';
 
 const NOW = Date.UTC(2024, 5, 15, 12, 0, 0);
 const HOUR = 3_600_000;
@@ -87,6 +88,35 @@ describe('storableRecords', () => {
     ['an entry recorded after now', document({ entries: [note(ID(1), NOW + 1)] }), false],
     ['tomorrow in the log\'s zone', document({ dailyLogs: [day(ID(1), '2024-06-16')] }), false],
     ['tomorrow in UTC but today in the log\'s zone', document({ dailyLogs: [day(ID(1), '2024-06-16', { timeZone: 'Pacific/Kiritimati' })] }), true],
+    // Each record's shape, key by key.
+    ['an ended session without its end', document({ fastingSessions: [{ ...fasting(ID(1), NOW - HOUR), status: 'ended' }] }), false],
+    ['a recording session with an end', document({ fastingSessions: [{ ...fasting(ID(1), NOW - 2 * HOUR, NOW - HOUR), status: 'recording' }] }), false],
+    ['a session of another status', document({ fastingSessions: [{ ...fasting(ID(1), NOW - HOUR), status: 'paused' }] }), false],
+    ['a fasting session with a schedule', document({ fastingSessions: [{ ...fasting(ID(1), NOW - HOUR), scheduleSnapshot: SCHEDULE }] }), false],
+    ['a daily session without its schedule', document({ dailySessions: [fasting(ID(1), NOW - HOUR)] }), false],
+    ['a daily session whose schedule opens and closes at once', document({
+      dailySessions: [{ ...daily(ID(1), NOW - HOUR), scheduleSnapshot: { ...SCHEDULE, eatingEnd: '12:00' } }],
+    }), false],
+    ['a start given as text', document({ fastingSessions: [{ ...fasting(ID(1), NOW - HOUR), startedAtMs: String(NOW - HOUR) }] }), false],
+    ['a start with a fraction', document({ fastingSessions: [fasting(ID(1), NOW - HOUR - 0.5)] }), false],
+    ['a session in a zone that does not exist', document({ fastingSessions: [{ ...fasting(ID(1), NOW - HOUR), timeZone: 'Mars/Olympus' }] }), false],
+    ['a note with an extra key', document({ entries: [{ ...note(ID(1), NOW), value: 80 }] }), false],
+    ['a weight with a text', document({ entries: [{ ...weighed(ID(1), 80, 'kg'), text: 'x' }] }), false],
+    ['an entry of another kind', document({ entries: [{ ...note(ID(1), NOW), kind: 'photo' }] }), false],
+    ['an entry of another mode', document({ entries: [note(ID(1), NOW, 'x', null, 'eating')] }), false],
+    ['an empty note', document({ entries: [note(ID(1), NOW, '')] }), false],
+    ['a weight in stones', document({ entries: [weighed(ID(1), 12, 'st')] }), false],
+    ['a link with an extra key', document({
+      fastingSessions: [fasting(ID(2), NOW - HOUR)],
+      entries: [note(ID(1), NOW, 'x', { kind: 'fasting-session', id: ID(2), at: 0 })],
+    }), false],
+    ['a daily log whose plan is "yes"', document({ dailyLogs: [day(ID(1), '2024-06-15', { followedPlan: 'yes' })] }), false],
+    ['a daily log whose weight has an extra key', document({
+      dailyLogs: [day(ID(1), '2024-06-15', { weight: { value: 80, unit: 'kg', note: '' } })],
+    }), false],
+    ['a list that is an object', { ...document(), dailyLogs: {} }, false],
+    ['a record that is a list', document({ dailyLogs: [[]] }), false],
+    ['a document that is a list', [], false],
   ];
   for (const [why, records, storable] of cases) {
     test(`${why}: ${storable ? 'storable' : 'refused'}`, () => {
@@ -103,6 +133,14 @@ describe('storableRecords', () => {
     assert.notEqual(storableRecords(document({ fastingSessions: sessions.slice(0, 500), dailySessions: sessions.slice(500, 1000).map((s) => ({ ...s, scheduleSnapshot: SCHEDULE })) }), NOW), null);
     assert.equal(storableRecords(document({ fastingSessions: sessions.slice(0, 501), dailySessions: sessions.slice(501).map((s) => ({ ...s, scheduleSnapshot: SCHEDULE })) }), NOW), null);
   });
+});
+
+test('the largest log, its sessions and notes within the days the vault keeps, reads back whole as a new value', () => {
+  const records = largestLog(NOW - 60_000, 'UTC', { sessionDays: 86 });
+  const reply = readReply(UNLOCKED(records));
+  assert.deepEqual(reply?.records, records);
+  assert.notEqual(reply.records.entries[0], records.entries[0]);
+  assert.notEqual(reply.records.dailySessions[0].scheduleSnapshot, records.dailySessions[0].scheduleSnapshot);
 });
 
 describe('readReply', () => {

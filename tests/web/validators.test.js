@@ -1,9 +1,10 @@
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  Identifier, MAX_BACKUP_LENGTH, Preferences, TimeZoneName, defaultPreferences, deviceTimeZone,
+  Identifier, MAX_BACKUP_LENGTH, Preferences, TimeZoneName, defaultPreferences,
   parseSettingsBackup, validateStoredDocument,
-} from '../../web/src/device-time.js';
+} from '../../web/src/schemas/index.js';
+import { deviceTimeZone } from '../../web/src/device-time.js';
 import { pruneSessions } from '../../web/src/settings/prune-sessions.js';
 import {
   IDS, NOW, document, documentWithHistory, edited, endedSession, historyBackup, manyEndedSessions,
@@ -287,14 +288,14 @@ describe('deviceTimeZone', () => {
 
 describe('the libraries under the schemas', () => {
   it('builds every schema jitless, so zod never probes `new Function` under the page policy', async () => {
-    const { z } = await import('../../web/src/device-time.js');
+    const { z } = await import('../../web/src/schemas/index.js');
     assert.equal(z.config().jitless, true);
   });
 
   it('runs the polyfill even where the engine has a Temporal of its own', async () => {
     const { execFileSync } = await import('node:child_process');
     const script = `globalThis.Temporal = { native: true };
-      const { Temporal } = await import(${JSON.stringify(new URL('../../web/src/device-time.js', import.meta.url).href)});
+      const { Temporal } = await import(${JSON.stringify(new URL('../../web/src/schemas/index.js', import.meta.url).href)});
       process.stdout.write(String(Temporal.native === true || Temporal === globalThis.Temporal));`;
     assert.equal(execFileSync(process.execPath, ['--input-type=module', '-e', script]).toString(), 'false');
   });

@@ -6,7 +6,8 @@
 //   node tests/window/harness.mjs <program> <test-module.mjs>
 //
 // The test module exports `async function run(desktop)` and may export
-// `windowManager = true`. `desktop` gives:
+// `windowManager = true` and `screen = 'WIDTHxHEIGHT'` (default 1280x1024).
+// `desktop` gives:
 //   desktop.step(name, fn)      runs one check; a failure is reported and
 //                               the next step still runs
 //   desktop.session({args})     a new WebDriver session: the driver starts
@@ -16,7 +17,8 @@
 //                               kill(signal)}, where `exited` resolves
 //                               {code, signal, ms, output}
 //   desktop.launch(args, opts)  start(...).exited
-//   desktop.screenshot(file)    a PNG of the whole screen (WebDriver's own
+//   desktop.screenshot(file, size)  a PNG of the whole screen, or of its
+//                               top-left {width, height} (WebDriver's own
 //                               screenshot never answers while the view
 //                               draws without GPU compositing)
 //   desktop.x(command, args)    runs an X client (wmctrl, ...) in the display
@@ -70,11 +72,15 @@ function makeRoot() {
   return { root, env };
 }
 
-function runOutside(program, testModule) {
+const DEFAULT_SCREEN = '1280x1024';
+
+async function runOutside(program, testModule) {
   for (const tool of ['Xvfb', 'xauth', 'dbus-run-session', 'WebKitWebDriver']) {
     if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) fail(`${tool} is not installed`);
   }
   if (!fs.existsSync(program)) fail(`no program at ${program}`);
+  const screen = (await import(pathToFileURL(testModule).href)).screen ?? DEFAULT_SCREEN;
+  if (!/^\d{3,4}x\d{3,4}$/.test(screen)) fail(`the test module's screen "${screen}" is not WIDTHxHEIGHT`);
   const { root, env } = makeRoot();
   const childEnv = {
     ...process.env,
@@ -101,7 +107,7 @@ function runOutside(program, testModule) {
   const startDisplay = (attempt) => {
     child = spawn(
       RUN_ON_DISPLAY,
-      ['-l', xvfbLogPath(root), '-s', '1280x1024x24', '--', 'dbus-run-session', '--',
+      ['-l', xvfbLogPath(root), '-s', `${screen}x24`, '--', 'dbus-run-session', '--',
         process.execPath, fileURLToPath(import.meta.url), INNER_FLAG, program, testModule, root],
       { env: childEnv, stdio: 'inherit', detached: true },
     );
@@ -399,10 +405,10 @@ async function runInside(program, testModule, root) {
     launch(args = [], { env: extra = {}, timeoutMs = 10000 } = {}) {
       return desktop.start(args, { env: extra, timeoutMs }).exited;
     },
-    screenshot(file) {
+    screenshot(file, size = null) {
       const tool = process.env.ORVANE_ROOT_SCREENSHOT;
       if (!tool) throw new Error('ORVANE_ROOT_SCREENSHOT is not set');
-      const taken = desktop.x(tool, [file]);
+      const taken = desktop.x(tool, size ? [file, String(size.width), String(size.height)] : [file]);
       if (taken.status !== 0) throw new Error(`screenshot failed: ${taken.stderr}`);
     },
     x(command, args = []) {
@@ -477,5 +483,5 @@ if (mode === INNER_FLAG) {
   await runInside(program, testModule, root);
 } else {
   if (!mode || rest.length !== 1) fail('usage: harness.mjs <program> <test-module.mjs>');
-  runOutside(path.resolve(mode), path.resolve(rest[0]));
+  await runOutside(path.resolve(mode), path.resolve(rest[0]));
 }

@@ -10,10 +10,19 @@
 //        tests/window/page_screenshots.mjs
 //
 // The harness passes its own environment through to the module, so both
-// variables reach it. Pictures are PNGs of the whole 1280x1024 screen, named
+// variables reach it. The screen is large enough for the full-screen sizes
+// of the wall view; each picture is the window's part of it (the window sits
+// at the top-left), named
 // <scene>-<light|dark>-<width>x<height>[-<screenful>].png, one per screenful
 // of a page or dialog that scrolls; they are never committed. A
 // step fails when the layout check finds a problem, and prints it.
+//
+// dbusmock's logind stands in for the system bus, as in the window tests,
+// so the private log is on: the reset is allowed while the log is off, and
+// the tracker scenes, which come last, enrol and store the largest log the
+// page allows through the bridge, then unlock it through the dialog. The
+// update dialog is shown downloading from a loopback server in a session of
+// its own.
 //
 // The "Review backup" dialog is reached the way a person reaches it: the
 // settings view's "Restore backup" opens the real GTK file chooser, and
@@ -23,9 +32,14 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
+import { FULL_SCREEN_SIZES } from '../web/browser/layout-scenes.js';
 import { preferences, schedule, settingsBackup } from '../web/fixtures/documents.js';
+import { largestLog } from '../web/fixtures/largest-log.js';
 import { layoutProblems } from '../web/support/layout-problems.js';
-import { chooseFile, eventually, shownWindows, sleep } from './window_checks.mjs';
+import { startUpdateServer } from './update_server.mjs';
+import { chooseFile, eventually, shownWindows, sleep, startLogind } from './window_checks.mjs';
+
+export const screen = '1920x1100';
 
 const APP_PAGE = 'clock://localhost/index.html';
 const SIZES = [
@@ -53,14 +67,19 @@ const clicks = (...labels) => labels.map((label) => `
 const openAllDetails = (within) => `
   for (const details of document.querySelectorAll('${within} details')) details.open = true;`;
 
+const WALL_VIEW = "document.body.classList.add('wall-view');";
+
 // [scene, the stored schedule (null: the first-run example), the script that
-// brings it up, the dialog or overlay it shows (null: the page)]
+// brings it up, the dialog or overlay it shows (null: the page), the window
+// sizes (default SIZES)]
 const SCENES = [
   ['clock', 'running', '', null],
   ['clock-example', null, '', null],
   ['clock-paused', 'paused', '', null],
   // The wall view's layout without the window's full screen, which would leave the size.
-  ['wall-view', 'running', "document.body.classList.add('wall-view');", null],
+  ['wall-view', 'running', WALL_VIEW, null],
+  ['wall-view-full-screen', 'running', WALL_VIEW, null, FULL_SCREEN_SIZES],
+  ['wall-view-dimmed', 'running', `${WALL_VIEW}${clicks('Dim clock')}`, null],
   ['reminder-notice', 'running', `
     window.dispatchEvent(new CustomEvent('clock-reminder', {
       detail: { id: 'preview', occurrenceId: 'preview', kind: 'eating-ending', atMs: Date.now() } }));`, '.reminder-notice'],
@@ -100,9 +119,9 @@ async function showScene(page, script, scope) {
   if (scope) await eventually(`${scope} showing`, () => page.execute(`return Boolean(document.querySelector(${JSON.stringify(scope)}));`));
 }
 
-async function shoot(desktop, page, dir, name, scope) {
+async function shoot(desktop, page, dir, name, scope, sizes = SIZES) {
   const problems = [];
-  for (const { width, height } of SIZES) {
+  for (const { width, height } of sizes) {
     await page.request('POST', '/window/rect', { x: 0, y: 0, width, height });
     await sleep(SETTLE_MS);
     // Each picture starts at the top of the page or dialog, whatever a resize did to the scroll.
@@ -114,7 +133,7 @@ async function shoot(desktop, page, dir, name, scope) {
     for (let part = 1; part <= MAX_PARTS; part += 1) {
       const suffix = part === 1 ? '' : `-${part}`;
       const file = path.join(dir, `${name}-${width}x${height}${suffix}.png`);
-      desktop.screenshot(file);
+      desktop.screenshot(file, { width, height });
       console.log(`# wrote ${file}`);
       const moved = await page.execute(`
         const scroller = document.querySelector('${DIALOG}') ?? document.scrollingElement;
@@ -159,10 +178,102 @@ async function reviewBackupScene(desktop, page, dir, theme, zone) {
   return problems;
 }
 
+// The tracker's passphrase in these scenes.
+const PASSPHRASE = 'a long enough passphrase for the tracker';
+// Key derivation and the largest log are slow on a loaded machine.
+const TRACKER_MS = 120000;
+const hasButton = (label) => `return [...document.querySelectorAll('${DIALOG} button')].some((node) => node.textContent === ${JSON.stringify(label)});`;
+
+// One logging_request through the bridge, which must succeed.
+async function logging(page, request) {
+  const answer = await page.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    window.__orvane_shell.invoke('logging_request', { request: arguments[0] }).then(
+      (reply) => done({ ok: true, revision: reply.revision, lease: reply.lease }),
+      (error) => done({ ok: false, error: String(error) }));`, [JSON.stringify(request)]);
+  assert.equal(answer.ok, true, `${request.op}: ${answer.error}`);
+  return answer;
+}
+
+// Enrols and stores the largest log the page allows, then locks it.
+async function storeLargestLog(page, zone) {
+  const status = await logging(page, { op: 'status' });
+  const enrolled = await logging(page, { op: 'enroll', expected: status.revision, secret: PASSPHRASE, consent: true });
+  await logging(page, {
+    op: 'save', expected: enrolled.revision, lease: enrolled.lease, records: largestLog(Date.now() - 60_000, zone, { sessionDays: 86 }),
+  });
+  await logging(page, { op: 'lock' });
+}
+
+// The tracker unlocked through its dialog at the largest log, then its day form.
+async function trackerScenes(desktop, page, dir, theme, zone) {
+  await commitSettings(page, settings(theme, 'running', zone));
+  await showScene(page, clicks('Fasting tracker'), DIALOG);
+  await eventually('the unlock screen', () => page.execute(hasButton('Unlock logs')), TRACKER_MS);
+  await page.execute(`
+    const field = document.querySelector('${DIALOG} input[type=password]');
+    field.value = ${JSON.stringify(PASSPHRASE)};
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    ${clicks('Unlock logs')}`);
+  await eventually('the day list', () => page.execute(`return document.querySelectorAll('${DIALOG} .daily-entry').length === 90;`),
+    TRACKER_MS);
+  const problems = await shoot(desktop, page, dir, `tracker-largest-log-${theme}`, DIALOG);
+  await page.execute(clicks('Add day'));
+  await eventually('the day form', () => page.execute(hasButton('Save day')));
+  problems.push(...await shoot(desktop, page, dir, `tracker-day-form-${theme}`, DIALOG));
+  return problems;
+}
+
+// A session of the program, once the last one has freed its instance lock.
+async function nextSession(desktop, args) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return await desktop.session({ args });
+    } catch (error) {
+      if (attempt === 50) throw error;
+      await sleep(200);
+    }
+  }
+}
+
+// The update dialog with its download under way, in both themes: the
+// package comes a few bytes at a time, so the bar stays part-way for the
+// pictures.
+async function updateScenes(desktop, dir, zone) {
+  const server = await startUpdateServer(desktop, { chunk: 4, delay: 0.5 });
+  try {
+    const page = await nextSession(desktop, server.args);
+    await page.navigate(APP_PAGE);
+    await commitSettings(page, settings('light', 'running', zone));
+    await showScene(page, clicks('Settings'), null);
+    await page.execute(clicks('Check for updates'));
+    await eventually('the release found', () => page.execute(hasButton('Download update')), 30000);
+    await page.execute(clicks('Download update'));
+    await eventually('the download under way', () => page.execute(`
+      const bar = document.querySelector('${DIALOG} progress');
+      return Boolean(bar && bar.value > 0 && bar.value < bar.max);`), 30000);
+    for (const theme of ['light', 'dark']) {
+      await desktop.step(`update-downloading, ${theme}`, async () => {
+        // The theme as the page applies it: a reload would end the download's view.
+        await page.execute(`document.documentElement.setAttribute('data-theme', '${theme}');`);
+        const problems = await shoot(desktop, page, dir, `update-downloading-${theme}`, DIALOG);
+        const bar = await page.execute(`const bar = document.querySelector('${DIALOG} progress'); return bar.value < bar.max;`);
+        assert.equal(bar, true, 'the download ended before the pictures were taken');
+        for (const problem of problems) console.log(`# ${problem}`);
+        assert.deepEqual(problems, []);
+      });
+    }
+    await page.close();
+  } finally {
+    server.stop();
+  }
+}
+
 export async function run(desktop) {
   const dir = process.env.ORVANE_SCREENSHOT_DIR;
   if (!dir) throw new Error('ORVANE_SCREENSHOT_DIR is not set');
   fs.mkdirSync(dir, { recursive: true });
+  await startLogind(desktop, { auto: true });
   const page = await desktop.session();
   await page.navigate(APP_PAGE);
   // The zone the page runs in, stored as the last known one: a zone change
@@ -171,13 +282,13 @@ export async function run(desktop) {
     "return document.querySelector('.zone-label')?.textContent.split(' \u00b7 ')[0].replaceAll(' ', '_');"));
 
   for (const theme of ['light', 'dark']) {
-    for (const [name, shown, script, scope] of SCENES) {
+    for (const [name, shown, script, scope, sizes] of SCENES) {
       await desktop.step(`${name}, ${theme}`, async () => {
         await commitSettings(page, settings(theme, shown, zone));
         await showScene(page, script, scope);
         const applied = await page.execute(`return document.documentElement.getAttribute('data-theme');`);
         assert.equal(applied, theme);
-        const problems = await shoot(desktop, page, dir, `${name}-${theme}`, scope);
+        const problems = await shoot(desktop, page, dir, `${name}-${theme}`, scope, sizes);
         for (const problem of problems) console.log(`# ${problem}`);
         assert.deepEqual(problems, []);
       });
@@ -188,4 +299,14 @@ export async function run(desktop) {
       assert.deepEqual(problems, []);
     });
   }
+  await desktop.step('the largest log stored', () => storeLargestLog(page, zone));
+  for (const theme of ['light', 'dark']) {
+    await desktop.step(`tracker-largest-log and tracker-day-form, ${theme}`, async () => {
+      const problems = await trackerScenes(desktop, page, dir, theme, zone);
+      for (const problem of problems) console.log(`# ${problem}`);
+      assert.deepEqual(problems, []);
+    });
+  }
+  await page.close();
+  await updateScenes(desktop, dir, zone);
 }

@@ -6,17 +6,12 @@
 // harness.mjs.
 
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 
+import { PACKAGE, NOTES, startUpdateServer } from './update_server.mjs';
 import { APP_PAGE, eventually, sleep, startLogind } from './window_checks.mjs';
 
 export const windowManager = true;
-
-const here = (path) => fileURLToPath(new URL(path, import.meta.url));
-const PACKAGE = 'Orvane-2.0.1-linux-amd64.deb';
-const NOTES = 'A clearer dial.\nThe reminder sound can be changed.';
 
 const click = (label) => `
   const target = [...document.querySelectorAll('button')].find((node) => node.textContent === ${JSON.stringify(label)});
@@ -27,64 +22,16 @@ const progress = `
   const bar = document.querySelector('dialog.update-dialog progress');
   return bar ? { value: bar.value, max: bar.max, position: bar.position } : null;`;
 
-function runTool(command, args) {
-  const result = spawnSync(command, args, { encoding: 'utf8' });
-  assert.equal(result.status, 0, `${command} ${args.join(' ')}: ${result.stderr}`);
-  return result.stdout;
-}
-
-// The loopback server of the update tests; answers once it listens.
-function startServer(fixtures, routes) {
-  const server = spawn('python3', [here('../updates/https_server.py'), `${fixtures}/server.pem`,
-    `${fixtures}/server.key`, routes, `${fixtures}/requests.log`], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const port = new Promise((resolve, reject) => {
-    server.stdout.once('data', (chunk) => resolve(Number.parseInt(String(chunk), 10)));
-    server.once('exit', (code) => reject(new Error(`the test server ended with ${code}`)));
-  });
-  return { server, port };
-}
-
 export async function run(desktop) {
   // Pictures of the dialog in the real window; kept where ORVANE_SCREENSHOT_DIR says.
   const shots = process.env.ORVANE_SCREENSHOT_DIR ?? desktop.root;
   mkdirSync(shots, { recursive: true });
   await startLogind(desktop, { auto: true });
-  const fixtures = `${desktop.root}/update-fixtures`;
-  const installRoot = `${desktop.root}/install-root`;
-  const stepTemp = `${desktop.root}/update-temp`;
-  runTool(here('../updates/make_fixtures.sh'), [fixtures]);
-  mkdirSync(installRoot);
-  mkdirSync(stepTemp);
-  runTool('minisign', ['-S', '-s', `${fixtures}/release.key`, '-m', `${fixtures}/${PACKAGE}`, '-x',
-    `${fixtures}/${PACKAGE}.minisig`, '-t', `version:2.0.1 file:${PACKAGE}`]);
-
-  const routes = `${fixtures}/routes.json`;
-  writeFileSync(routes, '{}');
-  const { server, port: listening } = startServer(fixtures, routes);
-  const port = await listening;
-  const address = (path) => `https://localhost:${port}${path}`;
-  const manifest = {
-    version: '2.0.1',
-    notes: NOTES,
-    url: address(`/downloads/${PACKAGE}`),
-    signature: readFileSync(`${fixtures}/${PACKAGE}.minisig`).toString('base64'),
-  };
-  writeFileSync(routes, JSON.stringify({
-    '/updates/stable.json': { body: JSON.stringify(manifest) },
-    // Slow enough for the progress bar to be seen moving.
-    [`/downloads/${PACKAGE}`]: { body_file: `${fixtures}/${PACKAGE}`, chunk: 64, delay: 0.25 },
-  }));
-  // The program reaches the loopback server directly whatever this machine's proxy.
-  Object.assign(desktop.env, { https_proxy: '', HTTPS_PROXY: '', all_proxy: '', ALL_PROXY: '', no_proxy: '*' });
+  // Slow enough for the progress bar to be seen moving.
+  const { args, fixtures, installRoot, stop } = await startUpdateServer(desktop, { chunk: 64, delay: 0.25 });
 
   try {
-    const page = await desktop.session({
-      args: [`--update-test-endpoint=${address('/updates/stable.json')}`,
-        `--update-test-pubkey=${readFileSync(`${fixtures}/release.pub`).toString('base64')}`,
-        `--update-test-ca=${fixtures}/ca.pem`,
-        '--update-test-installer=/usr/bin/python3', `--update-test-installer=${here('../updates/test_installer.py')}`,
-        `--update-test-installer=${installRoot}`, `--update-test-temp=${stepTemp}`],
-    });
+    const page = await desktop.session({ args });
     await page.navigate(APP_PAGE);
     await eventually('the clock showing', () => page.execute("return Boolean(document.querySelector('.dial-wrap .dial'));"));
 
@@ -127,6 +74,6 @@ export async function run(desktop) {
       await sleep(200);
     });
   } finally {
-    server.kill();
+    stop();
   }
 }

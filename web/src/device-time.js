@@ -1,10 +1,5 @@
-// The page's `device-time` module: the settings document's schemas and
-// validators, the default preferences, the device's time zone, and the
-// date-time and schema libraries the page's engines share.
-export * from './schemas/library.js';
-export * from './schemas/values.js';
-export * from './schemas/records.js';
-export * from './schemas/validators.js';
+// The device's time zone as the page uses it. Built with the schemas
+// (`schemas/index.js`) into the page's `device-time` module.
 
 /** Offset names some engines report for UTC. */
 const UTC_OFFSETS = new Set(['+00:00', '-00:00']);

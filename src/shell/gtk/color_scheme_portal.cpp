@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/gtk/callback_hold.h"
+
 namespace orvane::shell::gtk {
 namespace {
 
@@ -45,22 +47,10 @@ namespace {
 
 using Follower = ColorSchemePortal::Follower;
 
-// The pointer handed to GLib for one call: the call's own reference.
-std::shared_ptr<Follower>* hold(const std::shared_ptr<Follower>& follower) {
-  return new std::shared_ptr<Follower>(follower);
-}
-
-std::shared_ptr<Follower> take(gpointer held) {
-  auto* pointer = static_cast<std::shared_ptr<Follower>*>(held);
-  std::shared_ptr<Follower> follower = std::move(*pointer);
-  delete pointer;
-  return follower;
-}
-
 void read_color_scheme(const std::shared_ptr<Follower>& follower, const char* method);
 
-void on_read(GObject* source, GAsyncResult* result, gpointer held) {
-  std::shared_ptr<Follower> follower = take(held);
+void on_color_scheme_read(GObject* source, GAsyncResult* result, gpointer held) {
+  std::shared_ptr<Follower> follower = take<Follower>(held);
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
   if (reply == nullptr) {
@@ -81,11 +71,11 @@ void on_read(GObject* source, GAsyncResult* result, gpointer held) {
   if (!follower->heard_change) follower->report(scheme);
 }
 
-// ReadOne first; a portal that does not know it gets Read (see on_read).
+// ReadOne first; a portal that does not know it gets Read (see on_color_scheme_read).
 void read_color_scheme(const std::shared_ptr<Follower>& follower, const char* method) {
   g_dbus_connection_call(follower->bus, kPortal, kPortalPath, kSettings, method,
                          g_variant_new("(ss)", kAppearance, kColorScheme), G_VARIANT_TYPE("(v)"),
-                         G_DBUS_CALL_FLAGS_NONE, -1, follower->cancellable, on_read,
+                         G_DBUS_CALL_FLAGS_NONE, -1, follower->cancellable, on_color_scheme_read,
                          hold(follower));
 }
 
@@ -104,10 +94,8 @@ void on_setting_changed(GDBusConnection*, const char*, const char*, const char*,
   g_variant_unref(value);
 }
 
-void release(gpointer held) { delete static_cast<std::shared_ptr<Follower>*>(held); }
-
 void on_bus(GObject*, GAsyncResult* result, gpointer held) {
-  std::shared_ptr<Follower> follower = take(held);
+  std::shared_ptr<Follower> follower = take<Follower>(held);
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_finish(result, &error);
   if (bus == nullptr) {
@@ -122,7 +110,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer held) {
   // Listening first: a change made while the first read is under way is heard.
   follower->subscription = g_dbus_connection_signal_subscribe(
       bus, kPortal, kSettings, "SettingChanged", kPortalPath, kAppearance,
-      G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, hold(follower), release);
+      G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, hold(follower), release<Follower>);
   read_color_scheme(follower, "ReadOne");
 }
 

@@ -1,6 +1,5 @@
 #include "shell/gtk/page_bridge.h"
 
-#include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "shell/gtk/posted_message.h"
 #include "shell/page_message.h"
 #include "support/json.h"
+#include "support/json_canonical.h"
 #include "support/secret_memory.h"
 
 namespace orvane::shell::gtk {
@@ -21,25 +21,24 @@ struct PendingReply {
   JSCContext* js;
 };
 
-void answer(PendingReply* pending, const Answer& result) {
-  std::optional<std::string> text;
-  if (result.ok) {
-    try {
-      text = to_json_text(result.value);
-    } catch (const std::exception&) {
-      text.reset();  // not representable as JSON text (bad UTF-8)
-    }
-  }
+// The value may be the private log's records: its text is written into
+// wiping memory, and the tree's strings are zeroed once the text has been
+// handed over, so neither stays behind in freed memory.
+void answer(PendingReply* pending, Answer& result) {
+  // None for a value that is not representable as JSON text (bad UTF-8).
+  std::optional<SecretChars> text;
+  if (result.ok) text = to_json_text_secret(result.value);
   if (text) {
-    // JSON text writes every control character as an escape, so it holds
-    // no NUL byte and is whole as a C string.
-    JSCValue* value = jsc_value_new_string(pending->js, text->c_str());
+    // NUL-ended, and the JSON text holds no other NUL (control characters
+    // are escaped), so it is whole as a C string.
+    JSCValue* value = jsc_value_new_string(pending->js, text->data());
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
   } else {
     const std::string error = page_error_text(result.ok ? "failed" : result.error);
     webkit_script_message_reply_return_error_message(pending->reply, error.c_str());
   }
+  wipe_json_strings(result.value);
   webkit_script_message_reply_unref(pending->reply);
   g_object_unref(pending->js);
   delete pending;
@@ -85,7 +84,7 @@ Responder PageBridge::responder_for(WebKitScriptMessageReply* reply, JSCContext*
     if (queue->on_main_thread()) return answer(pending, result);
     // If the loop has already ended the reply is left unanswered: the page
     // is going away with the process.
-    queue->post([pending, result = std::move(result)] { answer(pending, result); });
+    queue->post([pending, result = std::move(result)]() mutable { answer(pending, result); });
   });
 }
 

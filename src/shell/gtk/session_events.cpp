@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "shell/gtk/callback_hold.h"
+
 namespace orvane::shell::gtk {
 
 // Shared by the watch and every callback it has outstanding; main context
@@ -51,14 +53,6 @@ constexpr int kCallTimeoutMs = 3000;
 
 // A callback's hold on the watch.
 using Hold = std::shared_ptr<Core>;
-Hold* hold(const Hold& core) { return new Hold(core); }
-Hold take(gpointer data) {
-  auto* held = static_cast<Hold*>(data);
-  Hold core = std::move(*held);
-  delete held;
-  return core;
-}
-void release(gpointer data) { delete static_cast<Hold*>(data); }
 
 void handle(Core& core, std::string_view member, GVariant* parameters) {
   const SessionEvents::Changed& changed = core.changed;
@@ -104,7 +98,7 @@ void on_signal(GDBusConnection*, const char*, const char*, const char*, const ch
 void subscribe(const Hold& core, const char* interface, const char* member, const char* path) {
   core->subscriptions.push_back(g_dbus_connection_signal_subscribe(
       core->bus, kLogind, interface, member, path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal,
-      hold(core), release));
+      hold(core), release<Core>));
 }
 
 // A finished call's reply, which the caller unrefs; the error's text otherwise.
@@ -118,7 +112,7 @@ Result<GVariant*> call_reply(GObject* bus, GAsyncResult* result) {
 }
 
 void on_matches_in_place(GObject* bus, GAsyncResult* result, gpointer data) {
-  Hold core = take(data);
+  Hold core = take<Core>(data);
   auto reply = call_reply(bus, result);
   if (reply) g_variant_unref(*reply);
   if (core->ended) return;
@@ -159,7 +153,7 @@ Result<std::string> path_reply(GObject* bus, GAsyncResult* result) {
 }
 
 void on_session_by_id(GObject* bus, GAsyncResult* result, gpointer data) {
-  Hold core = take(data);
+  Hold core = take<Core>(data);
   auto path = path_reply(bus, result);
   if (core->ended) return;
   if (!path) return core->settle(fail("login session: " + path.error()));
@@ -178,7 +172,7 @@ void ask_by_environment(const Hold& core, const std::string& why) {
 // graphical session. Signals go out on the session's real path only, so the
 // path is asked for by that id.
 void on_auto_session_id(GObject* bus, GAsyncResult* result, gpointer data) {
-  Hold core = take(data);
+  Hold core = take<Core>(data);
   auto finished = call_reply(bus, result);
   if (core->ended) {
     if (finished) g_variant_unref(*finished);
@@ -201,7 +195,7 @@ void on_auto_session_id(GObject* bus, GAsyncResult* result, gpointer data) {
 // XDG_SESSION_ID; logind's "auto" session then names the user's graphical
 // session.
 void on_session_by_pid(GObject* bus, GAsyncResult* result, gpointer data) {
-  Hold core = take(data);
+  Hold core = take<Core>(data);
   auto path = path_reply(bus, result);
   if (core->ended) return;
   if (path) {
@@ -215,7 +209,7 @@ void on_session_by_pid(GObject* bus, GAsyncResult* result, gpointer data) {
 }
 
 void on_connected(GObject*, GAsyncResult* result, gpointer data) {
-  Hold core = take(data);
+  Hold core = take<Core>(data);
   GError* error = nullptr;
   GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
   if (core->ended) {
@@ -253,7 +247,7 @@ std::unique_ptr<SessionEvents> SessionEvents::watch(Changed changed, Settled set
   // Finding the address reads the environment only.
   gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
   if (address == nullptr) {
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, settle_unreachable, hold(core), release);
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, settle_unreachable, hold(core), release<Core>);
   } else {
     g_dbus_connection_new_for_address(
         address,

@@ -37,7 +37,7 @@ class PrimaryInstance {
   void listen(std::function<void()> on_show);
 
  private:
-  friend class InstanceClaim;
+  friend struct InstanceClaim;
   PrimaryInstance(InstancePaths paths, int lock_fd);
 
   InstancePaths paths_;

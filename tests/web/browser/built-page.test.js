@@ -79,7 +79,7 @@ describe('dialogs in a real engine', () => {
     const opened = await openPage(shared.browser, { '/src/': sources, '/': `${shared.built.dir}/` });
     await opened.page.goto(`${ORIGIN}/`);
     await opened.page.evaluate(async () => {
-      window.dom = await import('/src/dom.js');
+      window.dom = await import('/src/dom/index.js');
       const opener = window.dom.button('Open', () => {});
       opener.id = 'opener';
       document.getElementById('app').append(opener);

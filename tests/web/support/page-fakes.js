@@ -1,7 +1,7 @@
 // Stand-ins for what the shell and the views are handed: a settings store
 // that keeps its changes in memory, a platform adapter that records its
 // calls, a chime player, and a clock that tests move by hand.
-import { defaultPreferences } from '../../../web/src/device-time.js';
+import { defaultPreferences } from '../../../web/src/schemas/index.js';
 
 /** A settings store with the members the shell and views use; `updates` counts writes. */
 export class FakeStore extends EventTarget {

@@ -1,6 +1,6 @@
 // The page's interface: the frame, one view at a time, the per-second and
 // per-minute timers and every page-wide listener.
-import { TimeZoneName } from '../device-time.js';
+import { TimeZoneName } from '../schemas/index.js';
 import { renderClockView } from '../clock/clock-view.js';
 import { readableZone } from '../clock/time-format.js';
 import { applyTheme } from '../theme.js';

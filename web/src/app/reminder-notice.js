@@ -1,6 +1,6 @@
 // The in-page notice of a due reminder. It hides a minute after the
 // reminder's time, on "Dismiss reminder" and on any settings change.
-import { button, element, paragraph } from '../dom.js';
+import { button, element, paragraph } from '../dom/index.js';
 import { reminderText } from '../schedule/engine.js';
 
 const SHOWN_MS = 60_000;

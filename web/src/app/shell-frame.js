@@ -1,6 +1,6 @@
 // The shell's fixed frame: skip link, header with the navigation, status
 // line, main area, footer and the in-page reminder notice.
-import { button, element, paragraph } from '../dom.js';
+import { button, element, paragraph } from '../dom/index.js';
 import { brandMark } from '../clock/dial.js';
 
 function privacyButton(label, className, openPrivacy) {

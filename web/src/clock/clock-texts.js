@@ -1,6 +1,6 @@
 // What the clock view says for each state of the clock, the sound and saving.
-import { formatMinutes } from '../dom.js';
-import { Temporal } from '../device-time.js';
+import { formatMinutes } from '../dom/index.js';
+import { Temporal } from '../schemas/index.js';
 import { inQuietHours } from '../schedule/engine.js';
 import { formatClockTime, formatTime } from './time-format.js';
 

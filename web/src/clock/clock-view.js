@@ -3,7 +3,7 @@
 // and navigation; in between only its refresh, once a second, touches it: it
 // works the clock out once a minute and writes to the document only what
 // changed, so an idle clock costs little.
-import { button, element, formatMinutes, paragraph, withId } from '../dom.js';
+import { button, element, formatMinutes, paragraph, withId } from '../dom/index.js';
 import { endsNextDay, windowDurations } from '../schedule/engine.js';
 import { buildDial } from './dial.js';
 import { CLOCK_CHANGE_NOTE, SAVING_TEXTS, soundTexts } from './clock-texts.js';

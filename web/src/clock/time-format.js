@@ -1,6 +1,6 @@
 // Clock texts in the web view's default locale, on the page's shared
 // formats: the clock formats a few texts every second.
-import { dateTimeFormat, formatInZone } from '../dom.js';
+import { dateTimeFormat, formatInZone } from '../dom/index.js';
 
 const HOUR_CYCLES = { '12-hour': 'h12', '24-hour': 'h23' };
 

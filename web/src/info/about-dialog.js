@@ -1,6 +1,6 @@
 // The "About your clock" dialog: what the clock is for, fasting safety, and
 // help on using it, each help topic closed until asked for.
-import { element, paragraph } from '../dom.js';
+import { element, paragraph } from '../dom/index.js';
 import { headed, openInfoDialog } from './info-dialog.js';
 
 const TOPICS = [

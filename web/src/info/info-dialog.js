@@ -1,6 +1,6 @@
 // The frame both information dialogs share: a fresh modal dialog on every
 // opening, closed by "Back to clock" as by its close button or Escape.
-import { button, createDialog, element, paragraph } from '../dom.js';
+import { button, createDialog, element, paragraph } from '../dom/index.js';
 
 /** A section heading and its paragraph. */
 export const headed = (heading, text) => [element('h3', '', heading), paragraph(text)];

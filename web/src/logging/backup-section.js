@@ -1,7 +1,7 @@
 // "Backup and recovery": choosing, previewing and restoring an encrypted
 // backup, saving one, importing a legacy history, changing the passphrase,
 // and, while locked, deleting the log for a user who lost the passphrase.
-import { button, element, field, input, paragraph } from '../dom.js';
+import { button, element, field, input, paragraph } from '../dom/index.js';
 import { formError, onSubmit, passphraseForm, submitButton } from './passphrase-form.js';
 import { FORGET_CONFIRMATION } from './tracker-texts.js';
 

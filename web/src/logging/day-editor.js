@@ -1,8 +1,8 @@
 // The form of one day's log. What is typed lives in the dialog's PendingDay,
 // so a redraw of the dialog keeps it.
 import { deviceTimeZone } from '../device-time.js';
-import { element, field, input, select } from '../dom.js';
-import { DailyLog, localDate } from './log-records.js';
+import { element, field, input, select } from '../dom/index.js';
+import { isDailyLog, localDate } from './log-records.js';
 import { formError, onSubmit, submitButton } from './passphrase-form.js';
 
 const RETENTION_DAYS = 90;
@@ -96,7 +96,7 @@ export function dayEditor(day, { now, busy, save, cancel }) {
     // A number field answers an empty value for text it cannot read.
     const unreadable = weight.validity?.badInput === true || (day.weight !== '' && !Number.isFinite(Number(day.weight)));
     const log = dailyLog(day);
-    if (unreadable || !DailyLog.safeParse(log).success) {
+    if (unreadable || !isDailyLog(log)) {
       error.textContent = NOT_A_DAY;
       return;
     }

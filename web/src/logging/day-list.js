@@ -1,6 +1,6 @@
 // The unlocked tracker's records as the dialog lists them: the daily logs,
 // newest first, and the read-only records of earlier app versions.
-import { button, dateTimeFormat, element, formatInZone, paragraph } from '../dom.js';
+import { button, dateTimeFormat, element, formatInZone, paragraph } from '../dom/index.js';
 
 // One shared format per set of options: with the largest log the dialog
 // writes some 11,000 dates, and building a format costs far more than using one.

@@ -1,7 +1,7 @@
 // The tracker's handle for the rest of the page: the app shell and the
 // settings view open the dialog through it, the start-up asks it whether an
 // update may be installed, the settings view whether the clock may be reset.
-import { invokeCommand, listenEvent } from '../dom.js';
+import { invokeCommand, listenEvent } from '../dom/index.js';
 import { readReply } from './log-records.js';
 import { openTrackerDialog } from './tracker-dialog.js';
 import { TrackerModel } from './tracker-model.js';

@@ -3,9 +3,9 @@
 // end decides what is stored; these checks only guard what the page shows and
 // sends, so any doubt makes the tracker hide the records.
 import {
-  EpochMs, Schedule, Temporal, TimeZoneName, array, boolean, enumeration, literal, nullValue, number,
-  strictObject, text, union, uuidText,
-} from '../device-time.js';
+  EpochMs, Schedule, Temporal, boolean, enumeration, isEpochMs, isTimeZoneName, literal, nullValue, number,
+  strictObject, text, union, uuidPattern,
+} from '../schemas/index.js';
 
 /** Longest archive text a reply or a file may carry (the largest archive in base64). */
 export const MAX_ARCHIVE_TEXT = 44_739_244;
@@ -15,51 +15,83 @@ const MAX_RECORDS = 10_000;
 // The back end takes the all-f identifier in either letter case, and a log
 // restored from another machine's archive may hold it in upper case; the
 // settings side's rule (lower case only) would then fail every unlock reply.
+// Both are plain pattern tests: a schema run per identifier would cost more
+// than the rest of a record's checks at the largest log.
 const ALL_F = /^ffffffff-ffff-ffff-ffff-ffffffffffff$/i;
-const pageUuid = uuidText();
 /** The tracker's identifier rule: the page's UUID rule, plus the all-f identifier in either case. */
-export const RecordIdentifier = text().refine((value) => ALL_F.test(value) || pageUuid.safeParse(value).success);
+const isRecordIdentifier = (value) => typeof value === 'string' && (ALL_F.test(value) || uuidPattern.test(value));
+/** The same rule as a schema, for the reply's lease and preview token. */
+export const RecordIdentifier = text().refine(isRecordIdentifier);
 
-const sessionKeys = {
-  schemaVersion: literal(1),
-  id: RecordIdentifier,
-  startedAtMs: EpochMs,
-  timeZone: TimeZoneName,
-};
-const ended = { status: literal('ended'), endedAtMs: EpochMs };
-const endsAfterStart = (session) => session.endedAtMs > session.startedAtMs;
+// The records are read by plain tests rather than schemas: at the largest log
+// (11,000 records) the schema library's checks cost seconds in the web view.
+// Each reader answers a new record with the keys in a fixed order, or null.
+const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
+/** An object with exactly these own keys. */
+const hasKeys = (value, keys) => isObject(value) && Object.keys(value).length === keys.length
+  && keys.every((key) => Object.hasOwn(value, key));
+const isPositive = (value) => typeof value === 'number' && Number.isFinite(value) && value > 0;
 
-const DailySession = union([
-  strictObject({ ...sessionKeys, scheduleSnapshot: Schedule, status: literal('recording') }),
-  strictObject({ ...sessionKeys, scheduleSnapshot: Schedule, ...ended }).refine(endsAfterStart),
-]);
-const FastingSession = union([
-  strictObject({ ...sessionKeys, status: literal('recording') }),
-  strictObject({ ...sessionKeys, ...ended }).refine(endsAfterStart),
-]);
+// The keys of a session, by whether it carries a schedule and whether it has ended.
+const sessionKeys = (schedule, ended) => [
+  'schemaVersion', 'id', 'startedAtMs', 'timeZone', ...(schedule ? ['scheduleSnapshot'] : []), 'status', ...(ended ? ['endedAtMs'] : []),
+];
+const SESSION_KEYS = [[sessionKeys(false, false), sessionKeys(false, true)], [sessionKeys(true, false), sessionKeys(true, true)]];
+const STATUSES = ['recording', 'ended'];
+
+function readSession(value, withSchedule) {
+  if (!isObject(value) || !STATUSES.includes(value.status)) return null;
+  const ended = value.status === 'ended';
+  if (!hasKeys(value, SESSION_KEYS[Number(withSchedule)][Number(ended)]) || value.schemaVersion !== 1 || !isRecordIdentifier(value.id)
+    || !isEpochMs(value.startedAtMs) || !isTimeZoneName(value.timeZone)) return null;
+  const session = { schemaVersion: 1, id: value.id, startedAtMs: value.startedAtMs, timeZone: value.timeZone };
+  if (withSchedule) {
+    const schedule = Schedule.safeParse(value.scheduleSnapshot);
+    if (!schedule.success) return null;
+    session.scheduleSnapshot = schedule.data;
+  }
+  session.status = value.status;
+  if (ended) {
+    if (!isEpochMs(value.endedAtMs) || value.endedAtMs <= value.startedAtMs) return null;
+    session.endedAtMs = value.endedAtMs;
+  }
+  return session;
+}
+const readDailySession = (value) => readSession(value, true);
+const readFastingSession = (value) => readSession(value, false);
 
 const MODES = ['daily-window', 'fasting-session'];
 const UNITS = ['kg', 'lb'];
 const WEIGHT_LIMITS = { kg: 1000, lb: 2205 };
-const weightFits = ({ value, unit }) => value <= WEIGHT_LIMITS[unit];
+const isWeight = (value, unit) => isPositive(value) && UNITS.includes(unit) && value <= WEIGHT_LIMITS[unit];
 // The page's own trim (white space and line terminators of String.prototype.trim)
 // is the set the back end trims notes with.
-const isTrimmedNote = (note) => note === note.trim();
+const isNote = (note) => typeof note === 'string' && note.length >= 1 && note.length <= 2000 && note === note.trim();
 
-const entryKeys = {
-  schemaVersion: literal(2),
-  id: RecordIdentifier,
-  mode: enumeration(MODES),
-  session: strictObject({ kind: enumeration(MODES), id: RecordIdentifier }).nullable(),
-  recordedAtMs: EpochMs,
-  timeZone: TimeZoneName,
-};
-const linkMatchesMode = (entry) => entry.session === null || entry.session.kind === entry.mode;
-const LogEntry = union([
-  strictObject({ ...entryKeys, kind: literal('weight'), value: number().positive(), unit: enumeration(UNITS) })
-    .refine(weightFits),
-  strictObject({ ...entryKeys, kind: literal('note'), text: text().min(1).max(2000).refine(isTrimmedNote) }),
-]).refine(linkMatchesMode);
+const ENTRY_KEYS = ['schemaVersion', 'id', 'mode', 'session', 'recordedAtMs', 'timeZone', 'kind'];
+const KIND_KEYS = { weight: [...ENTRY_KEYS, 'value', 'unit'], note: [...ENTRY_KEYS, 'text'] };
+
+function readLink(value, mode) {
+  if (value === null) return null;
+  if (!hasKeys(value, ['kind', 'id']) || value.kind !== mode || !isRecordIdentifier(value.id)) return undefined;
+  return { kind: value.kind, id: value.id };
+}
+
+function readEntry(value) {
+  if (!isObject(value) || !Object.hasOwn(KIND_KEYS, value.kind)) return null;
+  const weight = value.kind === 'weight';
+  if (!hasKeys(value, KIND_KEYS[value.kind]) || value.schemaVersion !== 2
+    || !isRecordIdentifier(value.id) || !MODES.includes(value.mode) || !isEpochMs(value.recordedAtMs)
+    || !isTimeZoneName(value.timeZone)) return null;
+  if (weight ? !isWeight(value.value, value.unit) : !isNote(value.text)) return null;
+  // A link names a session of the entry's own mode.
+  const session = readLink(value.session, value.mode);
+  if (session === undefined) return null;
+  const { id, mode, recordedAtMs, timeZone } = value;
+  return weight
+    ? { schemaVersion: 2, id, mode, session, recordedAtMs, timeZone, kind: 'weight', value: value.value, unit: value.unit }
+    : { schemaVersion: 2, id, mode, session, recordedAtMs, timeZone, kind: 'note', text: value.text };
+}
 
 const DATE_PATTERN = /^(19[7-9][0-9]|20[0-9][0-9])-[0-9]{2}-[0-9]{2}$/;
 /** A YYYY-MM-DD text from 1970 to 2099 that reads back unchanged as a calendar date. */
@@ -72,21 +104,51 @@ export function isLogDate(value) {
   }
 }
 
-export const DailyLog = strictObject({
-  id: RecordIdentifier,
-  date: text().refine(isLogDate),
-  timeZone: TimeZoneName,
-  weight: strictObject({ value: number().positive(), unit: enumeration(UNITS) }).refine(weightFits).nullable(),
-  followedPlan: boolean().nullable(),
-}).refine((log) => log.weight !== null || log.followedPlan !== null);
+const DAILY_LOG_KEYS = ['id', 'date', 'timeZone', 'weight', 'followedPlan'];
 
-const Document = strictObject({
-  schemaVersion: literal(3),
-  dailySessions: array(DailySession).max(MAX_SESSIONS),
-  fastingSessions: array(FastingSession).max(MAX_SESSIONS),
-  entries: array(LogEntry).max(MAX_RECORDS),
-  dailyLogs: array(DailyLog).max(MAX_RECORDS),
-});
+function readDailyLog(value) {
+  if (!hasKeys(value, DAILY_LOG_KEYS) || !isRecordIdentifier(value.id) || !isLogDate(value.date)
+    || !isTimeZoneName(value.timeZone)) return null;
+  const { weight, followedPlan } = value;
+  if (weight !== null && !(hasKeys(weight, ['value', 'unit']) && isWeight(weight.value, weight.unit))) return null;
+  if (followedPlan !== null && typeof followedPlan !== 'boolean') return null;
+  // A day records something.
+  if (weight === null && followedPlan === null) return null;
+  return {
+    id: value.id,
+    date: value.date,
+    timeZone: value.timeZone,
+    weight: weight === null ? null : { value: weight.value, unit: weight.unit },
+    followedPlan,
+  };
+}
+
+/** Whether a daily log meets the rules every stored day does. */
+export const isDailyLog = (value) => readDailyLog(value) !== null;
+
+/** The list read record by record (a new list), or null when it is too long or any record fails. */
+function readList(value, max, read) {
+  if (!Array.isArray(value) || value.length > max) return null;
+  const list = [];
+  for (const item of value) {
+    const record = read(item);
+    if (record === null) return null;
+    list.push(record);
+  }
+  return list;
+}
+
+const DOCUMENT_KEYS = ['schemaVersion', 'dailySessions', 'fastingSessions', 'entries', 'dailyLogs'];
+
+/** The document's shape and each record's rules (a new value), or null. */
+function readDocumentShape(value) {
+  if (!hasKeys(value, DOCUMENT_KEYS) || value.schemaVersion !== 3) return null;
+  const dailySessions = readList(value.dailySessions, MAX_SESSIONS, readDailySession);
+  const fastingSessions = dailySessions && readList(value.fastingSessions, MAX_SESSIONS, readFastingSession);
+  const entries = fastingSessions && readList(value.entries, MAX_RECORDS, readEntry);
+  const dailyLogs = entries && readList(value.dailyLogs, MAX_RECORDS, readDailyLog);
+  return dailyLogs && { schemaVersion: 3, dailySessions, fastingSessions, entries, dailyLogs };
+}
 
 const distinct = (values) => new Set(values).size === values.length;
 
@@ -134,8 +196,8 @@ function consistent(document) {
 
 /** The document as the rules read it (a new value), or null. */
 export function readLogDocument(records) {
-  const parsed = Document.safeParse(records);
-  return parsed.success && consistent(parsed.data) ? parsed.data : null;
+  const document = readDocumentShape(records);
+  return document !== null && consistent(document) ? document : null;
 }
 
 /**
@@ -150,10 +212,16 @@ export function localDate(ms, zone, daysBack = 0) {
 }
 
 function liesAfter(document, now) {
+  // The logs name a few zones; the date-time library is asked once for each.
+  const todays = new Map();
+  const today = (zone) => {
+    if (!todays.has(zone)) todays.set(zone, localDate(now, zone));
+    return todays.get(zone);
+  };
   const sessions = [...document.dailySessions, ...document.fastingSessions];
   return sessions.some((session) => session.startedAtMs > now || (session.status === 'ended' && session.endedAtMs > now))
     || document.entries.some((entry) => entry.recordedAtMs > now)
-    || document.dailyLogs.some((log) => log.date > localDate(now, log.timeZone));
+    || document.dailyLogs.some((log) => log.date > today(log.timeZone));
 }
 
 /**

@@ -1,7 +1,7 @@
 // The passphrase forms of the tracker dialog. Each checks its input itself and
 // empties its password fields before the model is called, so a failed request
 // leaves none filled in.
-import { button, element, field, input } from '../dom.js';
+import { button, element, field, input } from '../dom/index.js';
 import { MAX_PASSPHRASE_BYTES, isAcceptablePassphrase, utf8Length } from './passphrase.js';
 
 export const PASSPHRASES_DIFFER = 'The passphrases do not match.';

@@ -1,7 +1,7 @@
 // The "Fasting tracker" dialog. It holds no log data of its own: every
 // "change" of the model redraws the whole body from the model's snapshot. It
 // keeps only the unsaved day form (PendingDay) and a pending delete.
-import { button, createDialog, element, field, paragraph } from '../dom.js';
+import { button, createDialog, element, field, paragraph } from '../dom/index.js';
 import { backupSection } from './backup-section.js';
 import { dayEditor, editedDay, newDay } from './day-editor.js';
 import { dayList, earlierRecords } from './day-list.js';

@@ -39,11 +39,11 @@ export class TrackerModel extends EventTarget {
     this.encryptedExport = null;
   }
 
-  // The copy that `snapshot` hands out, made once per value: the dialog
-  // draws from it on every change, and a copy of the largest log costs about
-  // as much as the drawing. It is frozen, so no reader can change it.
+  // The value is the model's own: every accepted reply has been read into new
+  // objects. It is frozen once as it is set, so the dialog can draw from it on
+  // every change with no copy (a copy of the largest log costs about as much as
+  // the drawing) and no reader can change it.
   #value = null;
-  #snapshot = null;
 
   /** The last accepted reply without its `backup`; null until one is accepted. Replaced, never changed in place. */
   get value() {
@@ -51,19 +51,16 @@ export class TrackerModel extends EventTarget {
   }
 
   set value(value) {
-    this.#value = value;
-    this.#snapshot = null;
+    this.#value = value === null ? null : deepFreeze(value);
   }
 
   get state() {
     return this.value?.state ?? 'unavailable';
   }
 
-  /** A deep copy of `value` (frozen, shared until the value changes), or null. */
+  /** The value, frozen, for readers outside the model; null until a reply is accepted. */
   snapshot() {
-    if (this.#value === null) return null;
-    this.#snapshot ??= deepFreeze(structuredClone(this.#value));
-    return this.#snapshot;
+    return this.#value;
   }
 
   get filesAvailable() {

@@ -1,7 +1,7 @@
 // The four private-log commands, as the tracker model calls them. The file
 // commands' answers are checked here, so the model only ever sees a text or
 // null from a read and a boolean from a save.
-import { invokeCommand } from '../dom.js';
+import { invokeCommand } from '../dom/index.js';
 import { MAX_ARCHIVE_TEXT } from './log-records.js';
 
 const BAD_ANSWER = 'invalid-response';

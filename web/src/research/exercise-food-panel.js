@@ -1,6 +1,6 @@
 // The collapsed panel on fasting alongside exercise and food: the same for
 // every window, so it is drawn once.
-import { element, paragraph } from '../dom.js';
+import { element, paragraph } from '../dom/index.js';
 import { appendCitedFinding } from './publication-link.js';
 import { distinctSources } from './queries.js';
 import { sourcesDetails } from './sources-details.js';

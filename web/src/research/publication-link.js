@@ -3,7 +3,7 @@
 // user's browser. When that fails, the DOI is shown beside the link so the
 // user can look it up by hand.
 import { doiResolver } from '../build-settings.js';
-import { element } from '../dom.js';
+import { element } from '../dom/index.js';
 import { expandHbA1c } from './queries.js';
 
 const MIDDLE_BUTTON = 1;

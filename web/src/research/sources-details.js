@@ -1,6 +1,6 @@
 // The numbered list of a panel's publications, collapsed by default, with
 // what each study looked at, what it found and where that is written.
-import { element, paragraph } from '../dom.js';
+import { element, paragraph } from '../dom/index.js';
 import { publicationLink } from './publication-link.js';
 import { expandHbA1c } from './queries.js';
 

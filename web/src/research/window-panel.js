@@ -1,6 +1,6 @@
 // The research panel of the schedule setup: what selected studies found for
 // the window on screen, narrowed to the user's topics when some are chosen.
-import { element, paragraph } from '../dom.js';
+import { element, paragraph } from '../dom/index.js';
 import { appendCitedFinding, publicationLink } from './publication-link.js';
 import { catalogQueries } from './queries.js';
 import { sourcesDetails } from './sources-details.js';

@@ -1,6 +1,6 @@
 // Local clock times ("HH:MM") as minutes of the day, and the eating window's
 // nominal length.
-import { ClockTime, Schedule, Temporal } from '../device-time.js';
+import { ClockTime, Schedule, Temporal } from '../schemas/index.js';
 
 export const MINUTES_PER_DAY = 1440;
 

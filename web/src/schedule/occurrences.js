@@ -1,6 +1,6 @@
 // One local date's eating window as two real instants in a time zone, with
 // the adjustments a clock change forces on it.
-import { Schedule, Temporal, TimeZoneName } from '../device-time.js';
+import { Schedule, Temporal, TimeZoneName } from '../schemas/index.js';
 import { minutesOfDay, windowDurations } from './clock-times.js';
 
 const DATE_TEXT = /^[0-9]{4}-[0-9]{2}-[0-9]{2}$/;

@@ -1,5 +1,5 @@
 // The fasting plans the schedule setup offers, and the schedule each gives.
-import { Schedule } from '../device-time.js';
+import { Schedule } from '../schemas/index.js';
 import { MINUTES_PER_DAY, minutesOfDay, toClockTime } from './clock-times.js';
 
 /** Each id reads fasting hours, a colon, eating hours. */

@@ -1,6 +1,6 @@
 // Where the clock stands now: the phase, its window with the countdown, and
 // the transitions on either side.
-import { EpochMs, Schedule, Temporal, TimeZoneName } from '../device-time.js';
+import { EpochMs, Schedule, Temporal, TimeZoneName } from '../schemas/index.js';
 import { windowDurations } from './clock-times.js';
 import { occurrenceOn, transitionOf } from './occurrences.js';
 

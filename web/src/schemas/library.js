@@ -26,3 +26,5 @@ export const boolean = z.boolean;
 export const nullValue = z.null;
 export const array = z.array;
 export const uuidText = z.uuid;
+/** The pattern of `uuidText`, for a check that runs no schema of its own. */
+export const uuidPattern = z.regexes.uuid();

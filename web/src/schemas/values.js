@@ -41,6 +41,12 @@ const MAX_REMEMBERED_ZONES = 1000;
  */
 export const TimeZoneName = z.string().refine(isZoneName);
 
+/** `TimeZoneName`'s rule as a plain test, for readers that run no schema per value. */
+export const isTimeZoneName = (value) => typeof value === 'string' && isZoneName(value);
+
+/** `EpochMs`'s rule as a plain test. */
+export const isEpochMs = (value) => Number.isSafeInteger(value) && value >= 0 && value <= LAST_EPOCH_MS;
+
 /**
  * The page's identifier rule: hyphenated 8-4-4-4-12 hexadecimal digits in
  * either case with version 1 to 8 and variant 8, 9, a or b, or the nil

@@ -1,6 +1,6 @@
 // The dialog that shows what a checked backup holds before it replaces the
 // current settings.
-import { button, createDialog, element, paragraph } from '../dom.js';
+import { button, createDialog, element, paragraph } from '../dom/index.js';
 import { endsNextDay } from '../schedule/clock-times.js';
 
 const REPLACES = 'Replaces your schedule, display, and sound settings'

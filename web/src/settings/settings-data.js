@@ -1,6 +1,6 @@
 // The "Your data" section: whether the settings are saved, a retry after a
 // failed save, and the backup, tracker and reset tools behind a disclosure.
-import { button, element, paragraph } from '../dom.js';
+import { button, element, paragraph } from '../dom/index.js';
 import { restoreBackup, saveBackup } from './settings-backup.js';
 import { resetClock } from './settings-reset.js';
 import { disclosure, settingsSection, withId } from './settings-section.js';

@@ -1,6 +1,6 @@
 // The "Desktop" section: the three desktop options, the update dialog and
 // quitting the program.
-import { button, field, input, paragraph } from '../dom.js';
+import { button, field, input, paragraph } from '../dom/index.js';
 import { disclosure, settingsSection, withId } from './settings-section.js';
 
 const OPTIONS = [

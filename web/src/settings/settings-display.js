@@ -1,6 +1,6 @@
 // The "Display" section: appearance, time format and the way into the
 // full-screen clock.
-import { button, element, field, select } from '../dom.js';
+import { button, element, field, select } from '../dom/index.js';
 import { settingsSection, storePreference, withId } from './settings-section.js';
 
 const THEMES = [['system', 'Match device'], ['light', 'Light'], ['dark', 'Dark']];

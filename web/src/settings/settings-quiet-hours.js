@@ -1,7 +1,7 @@
 // The quiet-hours form: two clock times that must differ, stored together,
 // and a way to remove them.
-import { Quiet } from '../device-time.js';
-import { button, element, field, input, paragraph } from '../dom.js';
+import { Quiet } from '../schemas/index.js';
+import { button, element, field, input, paragraph } from '../dom/index.js';
 import { storePreference, withId } from './settings-section.js';
 
 const UNSET = { start: '22:00', end: '07:00' };

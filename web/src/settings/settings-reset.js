@@ -1,6 +1,6 @@
 // "Reset clock": deletes the stored settings after the tracker and the user
 // agree. A tracker that still holds records, or cannot tell, blocks the reset.
-import { confirmDialog } from '../dom.js';
+import { confirmDialog } from '../dom/index.js';
 
 const BLOCKED = 'Delete your logs in Fasting tracker before resetting. If the tracker is unavailable, reset stays blocked to protect your records.';
 

@@ -1,8 +1,8 @@
 // Building blocks the settings view's sections share, and the one way they
 // store a preference: a store update that replaces a single group's member.
-import { element, paragraph } from '../dom.js';
+import { element, paragraph } from '../dom/index.js';
 
-export { withId } from '../dom.js';
+export { withId } from '../dom/index.js';
 
 /**
  * A titled section of the view with its introduction.

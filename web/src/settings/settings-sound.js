@@ -1,6 +1,6 @@
 // The "Reminders" section: turning the chimes on and off, a preview of a
 // reminder, and the volume, tones and quiet hours behind a disclosure.
-import { button, element, field, input, paragraph, select } from '../dom.js';
+import { button, element, field, input, paragraph, select } from '../dom/index.js';
 import { quietHoursForm } from './settings-quiet-hours.js';
 import { disclosure, settingsSection, storePreference, withId } from './settings-section.js';
 

@@ -1,7 +1,7 @@
 // The settings view. The shell rebuilds it on every render, so it holds no
 // state: it shows the store's and the adapter's current values, and its
 // handlers read them again when they run.
-import { element, paragraph } from '../dom.js';
+import { element, paragraph } from '../dom/index.js';
 import { dataSection } from './settings-data.js';
 import { desktopSection } from './settings-desktop.js';
 import { displaySection } from './settings-display.js';

@@ -1,8 +1,8 @@
 // The back end's three state commands, as the settings store sees them: every
 // answer is checked with the page's own schemas, and every failure is one of
 // the few codes the store has words for.
-import { validateStoredDocument } from '../device-time.js';
-import { invokeCommand } from '../dom.js';
+import { validateStoredDocument } from '../schemas/index.js';
+import { invokeCommand } from '../dom/index.js';
 
 const KNOWN_REASONS = new Set(['unavailable', 'denied', 'failed', 'conflict', 'invalid-data']);
 

@@ -1,7 +1,7 @@
 // The page's single owner of the settings document: it holds the preferences
 // and the stored revision, saves every change under the back end's revision
 // protocol, and builds and restores settings backups.
-import { SettingsBackup, defaultPreferences, parseSettingsBackup } from '../device-time.js';
+import { SettingsBackup, defaultPreferences, parseSettingsBackup } from '../schemas/index.js';
 import { pruneSessions } from './prune-sessions.js';
 
 /** Revision after a load that failed for any reason but bad data; it is never stored. */

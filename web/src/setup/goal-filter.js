@@ -1,6 +1,6 @@
 // The optional filter of the presets by health goals: a collapsed list of
 // check boxes, one per goal of the catalog, in the catalog's order.
-import { element, field, input, paragraph } from '../dom.js';
+import { element, field, input, paragraph } from '../dom/index.js';
 
 const TEXTS = {
   summary: 'Filter by goals (optional)',

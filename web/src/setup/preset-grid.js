@@ -1,6 +1,6 @@
 // The grid of preset window lengths: toggle buttons, drawn in the order the
 // research filter gives, each with a line on how much research covers it.
-import { button, element } from '../dom.js';
+import { button, element } from '../dom/index.js';
 import { schedulePresets } from '../schedule/presets.js';
 
 /** @param {(presetId: string) => void} onChoose */

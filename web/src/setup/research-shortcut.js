@@ -1,6 +1,6 @@
 // The shortcut in the setup dialog's head that names the window the
 // research panel covers and jumps to it.
-import { button, element } from '../dom.js';
+import { button, element } from '../dom/index.js';
 
 /** "Research for your custom window", or "Research for 8-hour eating" for "16:8". */
 export function shortcutText(windowId) {

@@ -2,8 +2,8 @@
 // lengths with an optional goal filter, two time fields with a live preview,
 // and the research panels for the window chosen. Nothing is stored until the
 // user applies; the goal selection lives and dies with the dialog.
-import { button, createDialog, element, paragraph } from '../dom.js';
-import { ClockTime, Schedule } from '../device-time.js';
+import { button, createDialog, element, paragraph } from '../dom/index.js';
+import { ClockTime, Schedule } from '../schemas/index.js';
 import { windowDurations } from '../schedule/clock-times.js';
 import { scheduleFromPreset } from '../schedule/presets.js';
 import { exerciseAndFoodPanel } from '../research/exercise-food-panel.js';

@@ -1,6 +1,6 @@
 // The two time fields of the setup dialog, and the schedule they describe.
-import { element, field, formatMinutes, input } from '../dom.js';
-import { Schedule } from '../device-time.js';
+import { element, field, formatMinutes, input } from '../dom/index.js';
+import { Schedule } from '../schemas/index.js';
 import { endsNextDay, windowDurations } from '../schedule/clock-times.js';
 
 export const ERROR_ID = 'schedule-error';

@@ -2,7 +2,7 @@
 // desktop options, the reminder zone, the adapter, the tracker and update
 // modules, the stored settings, the interface, and last the heartbeat.
 import { deviceTimeZone } from '../device-time.js';
-import { invokeCommand, listenEvent } from '../dom.js';
+import { invokeCommand, listenEvent } from '../dom/index.js';
 import { loadModule as loadOnDemand } from '../module-loader.js';
 import { mountApp } from '../app/mount-app.js';
 import { ChimeAudio } from '../chimes/chime-audio.js';

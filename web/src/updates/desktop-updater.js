@@ -1,7 +1,7 @@
 // The update feature's handle for the rest of the page: made once at
 // start-up, it waits for the back end's first update status (a refusal stops
 // the start-up) and then follows every status event; `open` shows the dialog.
-import { invokeCommand, listenEvent } from '../dom.js';
+import { invokeCommand, listenEvent } from '../dom/index.js';
 import { createUpdaterModel } from './updater-model.js';
 import { openUpdateDialog } from './update-dialog.js';
 

@@ -2,7 +2,7 @@
 // notes and the buttons for the next step, redrawn from every status. While
 // an installation is asked for or prepared the dialog is locked: it cannot be
 // closed, Escape does nothing and every button is disabled.
-import { button, createDialog, element, paragraph } from '../dom.js';
+import { button, createDialog, element, paragraph } from '../dom/index.js';
 import { phaseText, refusalText } from './update-texts.js';
 
 const BUSY = new Set(['checking', 'downloading', 'installing']);
