@@ -82,7 +82,8 @@ int main() {
                                       cancelled);
     ours.push_back(seconds_since(start));
     if (outcome.error || outcome.phase != Phase::Ready) {
-      std::fprintf(stderr, "download failed: %s\n", outcome.error.value_or("?").c_str());
+      const std::string why = outcome.error ? std::string(update_error_text(*outcome.error)) : "?";
+      std::fprintf(stderr, "download failed: %s\n", why.c_str());
       return 1;
     }
 

@@ -7,6 +7,7 @@
 
 #include "app/chosen_file.h"
 #include "app/command_task.h"
+#include "app/reject_code.h"
 #include "app/window_in_front.h"
 #include "logging/archive_file.h"
 #include "logging/atomic_file.h"
@@ -17,6 +18,8 @@
 namespace orvane::app {
 namespace {
 
+using logging::LoggingError;
+
 shell::FileFilter archive_filter() {
   return {std::string(logging::kArchiveFilterName), std::string(logging::kArchiveFilterPattern)};
 }
@@ -24,11 +27,11 @@ shell::FileFilter archive_filter() {
 // Steps 2 and 3 of a save, on a worker: the vault lock is held only while
 // the pending export is taken, never while a dialog is open or a file is
 // written, so private-log requests go on meanwhile.
-Result<void> take_export(logging::PrivateLogging& logging, const std::string& contents) {
-  if (contents.size() > logging::kMaxArchiveTextBytes) return fail("invalid-data");
+Result<void, LoggingError> take_export(logging::PrivateLogging& logging, const std::string& contents) {
+  if (contents.size() > logging::kMaxArchiveTextBytes) return fail(LoggingError::InvalidData);
   std::lock_guard held(logging.mutex);
-  if (!logging.vault) return fail("unavailable");
-  if (!logging::take_pending_export(*logging.vault, contents, boot_instant())) return fail("denied");
+  if (!logging.vault) return fail(LoggingError::Unavailable);
+  if (!logging::take_pending_export(*logging.vault, contents, boot_instant())) return fail(LoggingError::Denied);
   return {};
 }
 
@@ -41,17 +44,17 @@ bool file_command_allowed(AppContext& context, const shell::Invocation& call) {
 void logging_save_backup(AppContext& context, shell::Invocation& call) {
   auto contents = shell::take_string_argument(call, "contents");
   if (!contents) return call.responder.reject(contents.error());
-  if (!file_command_allowed(context, call)) return call.responder.reject("denied");
+  if (!file_command_allowed(context, call)) return reject(call.responder, LoggingError::Denied);
 
   shell::Shell& shell = *context.shell;
   logging::PrivateLogging& logging = private_logging_of(context);
   auto text = std::make_shared<std::string>(std::move(*contents));
   shell.run_on_worker([&shell, &logging, text, task = take_command(call)] {
-    if (auto taken = take_export(logging, *text); !taken) return task->responder.reject(taken.error());
+    if (auto taken = take_export(logging, *text); !taken) return reject(task->responder, taken.error());
     auto archive = logging::read_log_archive(*text);
     text->clear();
     text->shrink_to_fit();
-    if (!archive) return task->responder.reject(archive.error());
+    if (!archive) return reject(task->responder, archive.error());
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(*archive));
     shell.post_to_main([&shell, task, bytes] {
       shell.file_dialogs().save(
@@ -60,7 +63,7 @@ void logging_save_backup(AppContext& context, shell::Invocation& call) {
             if (!path) return task->responder.resolve(false);
             shell.run_on_worker([task, bytes, path = std::move(*path)] {
               const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-              if (!logging::write_file_atomically(path, view)) return task->responder.reject("failed");
+              if (!logging::write_file_atomically(path, view)) return reject(task->responder, LoggingError::Failed);
               task->responder.resolve(true);
             });
           });
@@ -69,7 +72,7 @@ void logging_save_backup(AppContext& context, shell::Invocation& call) {
 }
 
 void logging_read_backup(AppContext& context, shell::Invocation& call) {
-  if (!file_command_allowed(context, call)) return call.responder.reject("denied");
+  if (!file_command_allowed(context, call)) return reject(call.responder, LoggingError::Denied);
   read_chosen_file(*context.shell, take_command(call), "Open encrypted backup", archive_filter(),
                    [](const std::string& path) { return logging::read_archive_file(path); });
 }

@@ -4,6 +4,7 @@
 
 #include "app/chosen_file.h"
 #include "app/command_task.h"
+#include "app/reject_code.h"
 #include "clock/backup.h"
 #include "logging/atomic_file.h"
 
@@ -21,7 +22,7 @@ void save_backup(AppContext& context, shell::Invocation& call) {
   shell.run_on_worker([&shell, task = take_command(call)] {
     auto contents = shell::string_argument(*task, "contents");
     if (!contents) return task->responder.reject(contents.error());
-    if (!clock::validate_backup(*contents)) return task->responder.reject("invalid-data");
+    if (!clock::validate_backup(*contents)) return reject(task->responder, clock::ClockError::InvalidData);
     auto text = std::make_shared<std::string>(std::move(*contents));
     shell.post_to_main([&shell, task, text] {
       shell.file_dialogs().save(
@@ -31,7 +32,7 @@ void save_backup(AppContext& context, shell::Invocation& call) {
             shell.run_on_worker([task, text, path = std::move(*path)] {
               // Not private like an archive: the file's mode follows the umask.
               auto written = logging::write_file_atomically(path, *text, logging::FileAccess::Shared);
-              if (!written) return task->responder.reject("failed");
+              if (!written) return reject(task->responder, clock::ClockError::Failed);
               task->responder.resolve(true);
             });
           });

@@ -5,19 +5,33 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "app/command_task.h"
+#include "app/reject_code.h"
 #include "shell/shell.h"
-#include "support/result.h"
 
 namespace orvane::app {
 
-// What the command answers for the chosen path: a text, or an error code.
-using ReadChosenFile = std::function<Result<std::string>(const std::string& path)>;
+// Answers the command for the chosen path, on a worker.
+using AnswerChosenFile = std::function<void(shell::Responder& responder, const std::string& path)>;
 
 // On the main thread: opens the dialog; a cancelled one answers null, a
-// chosen path is read by `read` on a worker and its answer sent.
+// chosen path is handed to `answer` on a worker.
+void open_chosen_file(shell::Shell& shell, CommandTask task, const std::string& title,
+                      const shell::FileFilter& filter, AnswerChosenFile answer);
+
+// As `open_chosen_file`, answering what `read` makes of the path: a text, or
+// a `Result` error of one of the boundaries' codes, sent as its text.
+template <class Read>
 void read_chosen_file(shell::Shell& shell, CommandTask task, const std::string& title,
-                      const shell::FileFilter& filter, ReadChosenFile read);
+                      const shell::FileFilter& filter, Read read) {
+  open_chosen_file(shell, std::move(task), title, filter,
+                   [read = std::move(read)](shell::Responder& responder, const std::string& path) {
+    auto text = read(path);
+    if (!text) return reject(responder, text.error());
+    responder.resolve(std::move(*text));
+  });
+}
 
 }  // namespace orvane::app

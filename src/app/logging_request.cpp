@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/reject_code.h"
 #include "logging/logging_reply.h"
 #include "logging/request_generation.h"
 #include "logging/run_request.h"
@@ -22,6 +23,8 @@ struct Task {
 
 // On a worker: the argument text, then the request text it carries. The
 // text may hold passphrases: zeroed as soon as it is decoded, or refused.
+// A refused request answers its code's text, like the shell's refusals a
+// text of their own.
 Result<logging::Request> read_request(shell::Invocation& call) {
   if (auto read = shell::read_arguments(call); !read) return Error{read.error()};
   auto text = shell::take_string_argument(call, "request");
@@ -29,7 +32,8 @@ Result<logging::Request> read_request(shell::Invocation& call) {
   auto request = logging::read_logging_request(call.window_label, *text);
   wipe_text(*text);
   wipe_stack_below();  // what the reader left in its frames
-  return request;
+  if (!request) return fail(std::string(logging::logging_error_text(request.error())));
+  return std::move(*request);
 }
 
 void run(const std::shared_ptr<Task>& task, logging::RequestGeneration generation) {
@@ -37,7 +41,7 @@ void run(const std::shared_ptr<Task>& task, logging::RequestGeneration generatio
   if (reply) {
     task->call.responder.resolve(logging::logging_reply_json(std::move(*reply)));
   } else {
-    task->call.responder.reject(reply.error());
+    reject(task->call.responder, reply.error());
   }
 }
 

@@ -1,6 +1,10 @@
 #include "app/options_commands.h"
 
+#include "app/reject_code.h"
+
 namespace orvane::app {
+
+using clock::ClockError;
 
 void desktop_options(AppContext& context, shell::Invocation& call) {
   clock::State& state = state_of(context);
@@ -10,7 +14,7 @@ void desktop_options(AppContext& context, shell::Invocation& call) {
     options = state.options.value;
   }
   auto enabled = context.shell->autostart().is_enabled();
-  if (!enabled) return call.responder.reject("failed");
+  if (!enabled) return reject(call.responder, ClockError::Failed);
   options.autostart = *enabled;
   call.responder.resolve(clock::options_to_json(options));
 }
@@ -26,10 +30,10 @@ void set_desktop_options(AppContext& context, shell::Invocation& call) {
 
   shell::Autostart& autostart = context.shell->autostart();
   auto enabled = autostart.is_enabled();
-  if (!enabled) return call.responder.reject("failed");
+  if (!enabled) return reject(call.responder, ClockError::Failed);
   if (requested->autostart != *enabled) {
     auto changed = requested->autostart ? autostart.enable() : autostart.disable();
-    if (!changed) return call.responder.reject("failed");
+    if (!changed) return reject(call.responder, ClockError::Failed);
   }
   if (!requested->notifications) {
     std::lock_guard lock(state.plan.mutex);
@@ -37,11 +41,9 @@ void set_desktop_options(AppContext& context, shell::Invocation& call) {
   }
   {
     std::lock_guard lock(state.store.mutex);
-    if (auto* error = std::get_if<std::string>(&state.store.value)) {
-      return call.responder.reject(*error);
-    }
+    if (auto* error = std::get_if<ClockError>(&state.store.value)) return reject(call.responder, *error);
     if (!clock::store_options(std::get<sqlite::Database>(state.store.value), *requested)) {
-      return call.responder.reject("failed");
+      return reject(call.responder, ClockError::Failed);
     }
   }
   {

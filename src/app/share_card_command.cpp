@@ -5,6 +5,7 @@
 
 #include "app/archive_commands.h"
 #include "app/command_task.h"
+#include "app/reject_code.h"
 #include "app/invalidation.h"
 #include "logging/atomic_file.h"
 #include "logging/share_card.h"
@@ -21,9 +22,9 @@ void logging_share_card(AppContext& context, shell::Invocation& call) {
   auto save = shell::bool_argument(call, "save");
   if (!save) return call.responder.reject(save.error());
 
-  if (!file_command_allowed(context, call)) return call.responder.reject("denied");
+  if (!file_command_allowed(context, call)) return reject(call.responder, logging::LoggingError::Denied);
   if (selection->duration_ms && *selection->duration_ms > logging::kMaxShareDurationMs) {
-    return call.responder.reject("invalid-data");
+    return reject(call.responder, logging::LoggingError::InvalidData);
   }
   auto card = std::make_shared<std::string>(logging::render_share_card(*selection));
   if (!*save) return call.responder.resolve(*card);
@@ -39,7 +40,7 @@ void logging_share_card(AppContext& context, shell::Invocation& call) {
                               if (!path) return task->responder.resolve(nullptr);
                               shell.run_on_worker([card, task, path = std::move(*path)] {
                                 if (!logging::write_file_atomically(path, *card, logging::FileAccess::Shared)) {
-                                  return task->responder.reject("failed");
+                                  return reject(task->responder, logging::LoggingError::Failed);
                                 }
                                 task->responder.resolve(*card);
                               });

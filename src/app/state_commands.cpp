@@ -1,24 +1,27 @@
 #include "app/state_commands.h"
 
+#include "app/reject_code.h"
 #include "logging/vault_header.h"
 
 namespace orvane::app {
 namespace {
 
-void resolve_snapshot(shell::Responder& responder, Result<clock::StateSnapshot> snapshot) {
+using clock::ClockError;
+
+void resolve_snapshot(shell::Responder& responder, Result<clock::StateSnapshot, ClockError> snapshot) {
   if (snapshot) {
     responder.resolve(std::move(*snapshot).to_json());
   } else {
-    responder.reject(snapshot.error());
+    reject(responder, snapshot.error());
   }
 }
 
 // Runs `body` with the store's connection and what it knows of its row,
-// under the store's lock, or answers the error text its opening left.
+// under the store's lock, or answers the error its opening left.
 template <class Body>
-Result<clock::StateSnapshot> with_store(clock::State& state, Body body) {
+Result<clock::StateSnapshot, ClockError> with_store(clock::State& state, Body body) {
   std::lock_guard lock(state.store.mutex);
-  if (auto* error = std::get_if<std::string>(&state.store.value)) return fail(*error);
+  if (auto* error = std::get_if<ClockError>(&state.store.value)) return fail(*error);
   return body(std::get<sqlite::Database>(state.store.value), state.known_row);
 }
 
@@ -50,13 +53,13 @@ void clear_state(AppContext& context, shell::Invocation& call) {
   logging::PrivateLogging& logging = private_logging_of(context);
   // Without the session and power hooks the private log's state cannot be
   // trusted, so nothing that depends on it is cleared.
-  if (!logging.lock_hooks_ready) return call.responder.reject("failed");
+  if (!logging.lock_hooks_ready) return reject(call.responder, ClockError::Failed);
 
   std::lock_guard vault_lock(logging.mutex);
-  if (!logging.vault) return call.responder.reject("failed");
+  if (!logging.vault) return reject(call.responder, ClockError::Failed);
   auto header = logging::read_vault_header(logging.vault->connection);
-  if (!header) return call.responder.reject("failed");
-  if (header->payload) return call.responder.reject("logging-active");
+  if (!header) return reject(call.responder, ClockError::Failed);
+  if (header->payload) return reject(call.responder, ClockError::LoggingActive);
 
   {
     std::lock_guard lock(state.plan.mutex);
@@ -64,8 +67,8 @@ void clear_state(AppContext& context, shell::Invocation& call) {
   }
   shell::Autostart& autostart = context.shell->autostart();
   auto enabled = autostart.is_enabled();
-  if (!enabled) return call.responder.reject("failed");
-  if (*enabled && !autostart.disable()) return call.responder.reject("failed");
+  if (!enabled) return reject(call.responder, ClockError::Failed);
+  if (*enabled && !autostart.disable()) return reject(call.responder, ClockError::Failed);
 
   auto snapshot = with_store(state, [&](sqlite::Database& db, clock::KnownRow& known) {
     return clock::write_snapshot(db, *expected, std::nullopt, known);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/invalidation.h"
+#include "app/reject_code.h"
 #include "config/app_config.h"
 #include "support/json_record.h"
 
@@ -61,6 +62,7 @@ bool is_running(desktop_updates::Phase phase) {
 
 using desktop_updates::Outcome;
 using desktop_updates::Phase;
+using desktop_updates::UpdateError;
 
 // The start of every operation, with the lock held: the page hears of it,
 // and the pending release moves to the operation.
@@ -188,7 +190,7 @@ void handle_update_request(const UpdateServices& services, desktop_updates::Stat
   if (!request) {
     return call.responder.reject(shell::wrong_argument_text(call.command, "request", request.error()));
   }
-  if (call.window_label != "main") return call.responder.reject("denied");
+  if (call.window_label != "main") return reject(call.responder, UpdateError::Denied);
   // Asked before the lock: see UpdateServices. The answer is used in its
   // place among the checks below.
   std::optional<bool> focused;
@@ -202,7 +204,7 @@ void handle_update_request(const UpdateServices& services, desktop_updates::Stat
       case Op::Status:
         return call.responder.resolve(desktop_updates::update_status_to_json(updates.status));
       case Op::Cancel:
-        if (phase == Phase::Installing) return call.responder.reject("busy");
+        if (phase == Phase::Installing) return reject(call.responder, UpdateError::Busy);
         desktop_updates::reset_to_idle(updates);
         emit_update_state(services.shell, updates);
         return call.responder.resolve(desktop_updates::update_status_to_json(updates.status));
@@ -211,11 +213,11 @@ void handle_update_request(const UpdateServices& services, desktop_updates::Stat
       case Op::Install:
         break;
     }
-    if (is_running(phase)) return call.responder.reject("busy");
+    if (is_running(phase)) return reject(call.responder, UpdateError::Busy);
     if (request->op != Op::Check && (!updates.pending || updates.pending->token != request->token)) {
-      return call.responder.reject("stale-update");
+      return reject(call.responder, UpdateError::StaleUpdate);
     }
-    if (request->op == Op::Install && focused != true) return call.responder.reject("denied");
+    if (request->op == Op::Install && focused != true) return reject(call.responder, UpdateError::Denied);
     started = start_operation(services.shell, updates, request->op);
   }
 
@@ -227,14 +229,14 @@ void handle_update_request(const UpdateServices& services, desktop_updates::Stat
     started.signal->finish();
   });
   if (started.signal->wait_fired_or_finished()) {
-    call.responder.reject("cancelled");
+    reject(call.responder, UpdateError::Cancelled);
     operation.join();
     return;
   }
   operation.join();
   const bool installed = !outcome.error && outcome.phase == Phase::Installed;
   auto status = apply_update_outcome(services.shell, updates, started.generation, std::move(outcome));
-  if (!status) return call.responder.reject("cancelled");
+  if (!status) return reject(call.responder, UpdateError::Cancelled);
   // The installer step is running and starts the program again; the page
   // gets no answer, the program cleans up and exits with 0.
   if (installed) return services.exit_after_install();

@@ -64,15 +64,17 @@ bool validate_backup(std::string_view text, std::uint64_t now_ms) {
 
 bool validate_backup(std::string_view text) { return validate_backup(text, now_ms()); }
 
-Result<std::string> read_backup_file(const std::string& path) {
+Result<std::string, ClockError> read_backup_file(const std::string& path) {
   auto text = read_bounded_file(path, kMaxBackupBytes + 1);
-  if (!text) return text;
+  if (!text) {
+    return fail(text.error() == FileReadError::Unopenable ? ClockError::Failed : ClockError::InvalidData);
+  }
   if (text->size() > kMaxBackupBytes || !is_valid_utf8(*text)) {
     // A refused file may still be a private history; it goes unread.
     wipe_text(*text);
-    return fail("invalid-data");
+    return fail(ClockError::InvalidData);
   }
-  return text;
+  return std::move(*text);
 }
 
 }  // namespace orvane::clock

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "clock/clock_error.h"
 #include "support/result.h"
 
 namespace orvane::clock {
@@ -22,9 +23,9 @@ inline constexpr std::string_view kBackupDefaultName = "orvane-backup.json";
 bool validate_backup(std::string_view text, std::uint64_t now_ms);
 bool validate_backup(std::string_view text);
 
-// The file's text, unchecked: "failed" when it cannot be opened (or is not a
-// regular file), "invalid-data" when reading fails, it is larger than the
+// The file's text, unchecked: Failed when it cannot be opened (or is not a
+// regular file), InvalidData when reading fails, it is larger than the
 // limit or it is not UTF-8.
-Result<std::string> read_backup_file(const std::string& path);
+Result<std::string, ClockError> read_backup_file(const std::string& path);
 
 }  // namespace orvane::clock

@@ -1,7 +1,7 @@
 #pragma once
 // The settings document's row in clock.sqlite and the revision protocol that
 // guards it: every change names the revision its writer last saw, and any
-// other revision is refused with "conflict".
+// other revision is refused with Conflict.
 
 #include <cstdint>
 #include <optional>
@@ -10,19 +10,19 @@
 #include <utility>
 #include <variant>
 
+#include "clock/clock_error.h"
 #include "support/json.h"
 #include "support/result.h"
 #include "support/sqlite.h"
 
 namespace orvane::clock {
 
-// The open clock.sqlite, or the error text its opening produced
-// ("unavailable", "failed" or "invalid-data"), which the state commands then
-// answer.
-using ClockStore = std::variant<sqlite::Database, std::string>;
+// The open clock.sqlite, or the error its opening produced (Unavailable,
+// Failed or InvalidData), which the state commands then answer.
+using ClockStore = std::variant<sqlite::Database, ClockError>;
 
-// Opens and, on first use, initialises clock.sqlite in `data_dir` (an error
-// there is the data folder's own failure).
+// Opens and, on first use, initialises clock.sqlite in `data_dir` (no data
+// folder is Unavailable).
 ClockStore open_clock_store(const Result<std::string>& data_dir);
 
 struct StateSnapshot {
@@ -81,21 +81,21 @@ class KnownRow {
   std::optional<Json> document_;
 };
 
-// The row as stored, unvalidated: "failed" for storage problems,
-// "invalid-data" for text that is not one JSON value.
-Result<StoredState> read_snapshot(sqlite::Database& db);
+// The row as stored, unvalidated: Failed for storage problems, InvalidData
+// for text that is not one JSON value.
+Result<StoredState, ClockError> read_snapshot(sqlite::Database& db);
 
-// read_state's answer: the row, and "invalid-data" for a stored document
-// that does not validate now.
-Result<StateSnapshot> read_valid_snapshot(sqlite::Database& db, KnownRow& known);
+// read_state's answer: the row, and InvalidData for a stored document that
+// does not validate now.
+Result<StateSnapshot, ClockError> read_valid_snapshot(sqlite::Database& db, KnownRow& known);
 
 // A commit (document given) or a clear (none), checked in a fixed order: the
 // document, the reset rule, read errors, the revision, the stored document.
 // A refusal leaves the row exactly as it was. `known` (the store's own, or
 // a fresh one) is consulted for the stored text and told the new one.
-Result<StateSnapshot> write_snapshot(sqlite::Database& db, const std::string& expected,
-                                     std::optional<Json> document, KnownRow& known);
-Result<StateSnapshot> write_snapshot(sqlite::Database& db, const std::string& expected,
+Result<StateSnapshot, ClockError> write_snapshot(sqlite::Database& db, const std::string& expected,
+                                                 std::optional<Json> document, KnownRow& known);
+Result<StateSnapshot, ClockError> write_snapshot(sqlite::Database& db, const std::string& expected,
                                      std::optional<Json> document);
 
 }  // namespace orvane::clock

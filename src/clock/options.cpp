@@ -46,13 +46,13 @@ Options load_options(sqlite::Database& db) {
   return options ? *options : Options{};
 }
 
-Result<void> store_options(sqlite::Database& db, const Options& options) {
+Result<void, ClockError> store_options(sqlite::Database& db, const Options& options) {
   auto upsert = db.prepare(
       "INSERT INTO desktop_options(id,data) VALUES(1,?1) ON CONFLICT(id) DO UPDATE SET "
       "data=excluded.data");
   if (!upsert || !upsert->bind_text(1, serialize_options(options)) ||
       upsert->step() != sqlite::Step::Done) {
-    return fail("failed");
+    return fail(ClockError::Failed);
   }
   return {};
 }

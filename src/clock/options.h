@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "clock/clock_error.h"
 #include "support/json.h"
 #include "support/result.h"
 #include "support/sqlite.h"
@@ -32,6 +33,6 @@ Result<Options> parse_options_text(std::string_view text);
 // The stored row; anything missing or unreadable gives all three false.
 Options load_options(sqlite::Database& db);
 // One upsert in autocommit mode.
-Result<void> store_options(sqlite::Database& db, const Options& options);
+Result<void, ClockError> store_options(sqlite::Database& db, const Options& options);
 
 }  // namespace orvane::clock

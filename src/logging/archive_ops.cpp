@@ -56,7 +56,7 @@ namespace ops {
 Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, Clocks now) {
   if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
   vault.preview.reset();
-  if (!vault.session) return fail("locked");
+  if (!vault.session) return fail(LoggingError::Locked);
   auto new_salt_bytes = new_salt();
   if (!new_salt_bytes) return Error{new_salt_bytes.error()};
   auto new_key = derive_log_key(as_text(request.secret), *new_salt_bytes);
@@ -134,8 +134,8 @@ Result<LoggingReply> restore(LoggingVault& vault, Restore& request, Clocks now) 
   if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
   std::optional<PendingPreview> preview = std::move(vault.preview);
   vault.preview.reset();
-  if (!preview) return fail("conflict");
-  if (request.token != preview->token || request.expected != preview->revision) return fail("conflict");
+  if (!preview) return fail(LoggingError::Conflict);
+  if (request.token != preview->token || request.expected != preview->revision) return fail(LoggingError::Conflict);
   auto stored = save_log_document(vault, request.expected, std::move(preview->document), now.now_ms);
   if (!stored) return Error{stored.error()};
   return unlocked_reply(vault, std::move(stored->revision), std::move(stored->document), true);

@@ -87,27 +87,27 @@ Result<std::string> temporary_file_name() {
 
 Result<void> write_file_atomically(const std::string& target, std::string_view bytes, FileAccess access,
                                    const FileCalls& calls) {
-  if (target.empty() || target.back() == '/') return fail("failed");
-  if (!replaceable(target)) return fail("failed");
+  if (target.empty() || target.back() == '/') return fail(LoggingError::Failed);
+  if (!replaceable(target)) return fail(LoggingError::Failed);
   auto name = temporary_file_name();
-  if (!name) return fail("failed");
+  if (!name) return fail(LoggingError::Failed);
   const std::string folder = folder_of(target);
   std::string temporary = (folder == "/" ? folder : folder + "/") + *name;
 
   const mode_t mode = access == FileAccess::Private ? 0600 : 0644;
   // A new file only: an existing file or link of that name makes this fail.
   const int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return fail("failed");
+  if (fd < 0) return fail(LoggingError::Failed);
   TemporaryFile file(std::move(temporary), fd);
 
-  if (!write_all(calls, file.fd(), bytes)) return fail("failed");
-  if (calls.fsync(file.fd()) != 0) return fail("failed");
+  if (!write_all(calls, file.fd(), bytes)) return fail(LoggingError::Failed);
+  if (calls.fsync(file.fd()) != 0) return fail(LoggingError::Failed);
   // Still open, as the rename is the moment the new contents count.
-  if (calls.rename(file.path().c_str(), target.c_str()) != 0) return fail("failed");
+  if (calls.rename(file.path().c_str(), target.c_str()) != 0) return fail(LoggingError::Failed);
   file.renamed();
   // The target is whole either way; a folder that cannot be flushed means
   // the rename may not survive a power loss, which the caller must hear.
-  if (!flush_folder(calls, folder)) return fail("failed");
+  if (!flush_folder(calls, folder)) return fail(LoggingError::Failed);
   return {};
 }
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/result.h"
+#include "logging/logging_error.h"
+
 
 namespace orvane::logging {
 

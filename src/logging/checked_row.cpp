@@ -15,7 +15,7 @@ bool of_epoch(const std::optional<UnlockedSession>& session, const VaultHeader& 
 
 Result<void> stored_log_opens(const std::optional<UnlockedSession>& session, const VaultHeader& header,
                               std::uint64_t now_ms) {
-  if (!session) return fail("locked");
+  if (!session) return fail(LoggingError::Locked);
   // The row as this session last wrote or opened it: its log is known to
   // open with this key, so it is not decrypted and read once more.
   if (session->known_row && known_to_read(*session->known_row, header, now_ms)) return {};
@@ -29,22 +29,22 @@ Result<void> check(RowCheck kind, const std::optional<UnlockedSession>& session,
                    const RowExpectation& against) {
   switch (kind) {
     case RowCheck::epoch:
-      if (!of_epoch(session, header)) return fail("locked");
+      if (!of_epoch(session, header)) return fail(LoggingError::Locked);
       return {};
     case RowCheck::expected:
-      if (header.revision != against.revision) return fail("conflict");
+      if (header.revision != against.revision) return fail(LoggingError::Conflict);
       return {};
     case RowCheck::payload:
-      if (!header.payload) return fail("locked");
+      if (!header.payload) return fail(LoggingError::Locked);
       return {};
     case RowCheck::no_payload:
-      if (header.payload) return fail("conflict");
+      if (header.payload) return fail(LoggingError::Conflict);
       return {};
     case RowCheck::opens:
       return stored_log_opens(session, header, against.now_ms);
     case RowCheck::key_when_payload:
       if (!header.payload) return {};
-      if (!of_epoch(session, header)) return fail("locked");
+      if (!of_epoch(session, header)) return fail(LoggingError::Locked);
       return stored_log_opens(session, header, against.now_ms);
   }
   std::abort();  // every kind is handled above

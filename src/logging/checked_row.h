@@ -14,7 +14,7 @@
 #include "logging/private_logging.h"
 #include "logging/unlocked_session.h"
 #include "logging/vault_header.h"
-#include "support/result.h"
+#include "logging/logging_error.h"
 
 namespace orvane::logging {
 

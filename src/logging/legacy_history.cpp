@@ -9,12 +9,12 @@ namespace orvane::logging {
 
 Result<Json> legacy_history_document(std::string_view text, std::uint64_t now_ms) {
   // The backup's own rules first: size, envelope, settings, ended sessions.
-  if (!clock::validate_backup(text, now_ms)) return fail("invalid-data");
+  if (!clock::validate_backup(text, now_ms)) return fail(LoggingError::InvalidData);
   auto backup = parse_json_strict(text);
-  if (!backup || !backup->is_object()) return fail("invalid-data");
+  if (!backup || !backup->is_object()) return fail(LoggingError::InvalidData);
   const auto kind = backup->find("kind");
   // A backup of kind "settings" has no history to convert.
-  if (kind == backup->end() || *kind != "settings-and-history") return fail("invalid-data");
+  if (kind == backup->end() || *kind != "settings-and-history") return fail(LoggingError::InvalidData);
 
   Json document = Json::object();
   document["schemaVersion"] = 3;
@@ -24,7 +24,7 @@ Result<Json> legacy_history_document(std::string_view text, std::uint64_t now_ms
   document["entries"] = Json::array();
   // Then the log's rules at the same moment: at most 1000 sessions, record
   // identifiers, order without overlap, nothing after now.
-  if (!validate_log_document(document, now_ms, 3)) return fail("invalid-data");
+  if (!validate_log_document(document, now_ms, 3)) return fail(LoggingError::InvalidData);
   return document;
 }
 

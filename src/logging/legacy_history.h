@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "logging/logging_error.h"
 #include "support/json.h"
-#include "support/result.h"
 
 namespace orvane::logging {
 

@@ -30,7 +30,7 @@ std::uint8_t schema_byte(const Json& document) {
 Result<std::string> write_log_archive(const Json& document, std::string_view passphrase,
                                       RandomSource random) {
   auto plaintext = serialise_log_document(document, kMaxArchivePlaintextBytes);
-  if (!plaintext) return fail("invalid-data");
+  if (!plaintext) return fail(LoggingError::InvalidData);
   std::vector<std::uint8_t> archive(kArchivePrefixBytes + plaintext->size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
   std::copy(kMagic.begin(), kMagic.end(), archive.begin());
   archive[8] = kFormat;
@@ -38,7 +38,7 @@ Result<std::string> write_log_archive(const Json& document, std::string_view pas
   archive[10] = kParameters;
   const auto salt = std::span(archive).subspan<kSaltAt, kLogSaltBytes>();
   const auto nonce = std::span(archive).subspan<kNonceAt, kNonceBytes>();
-  if (!random(salt) || !random(nonce)) return fail("unavailable");
+  if (!random(salt) || !random(nonce)) return fail(LoggingError::Unavailable);
   auto key = derive_log_key(passphrase, salt);
   if (!key) return Error{key.error()};
   auto sealed = seal_bytes(*plaintext, std::span(archive).first(kArchivePrefixBytes), nonce, *key,
@@ -48,18 +48,18 @@ Result<std::string> write_log_archive(const Json& document, std::string_view pas
 }
 
 Result<void> check_log_archive_bytes(std::span<const std::uint8_t> archive) {
-  if (archive.size() < kMinArchiveBytes || archive.size() > kMaxArchiveBytes) return fail("invalid-data");
-  if (!std::equal(kMagic.begin(), kMagic.end(), archive.begin())) return fail("invalid-data");
+  if (archive.size() < kMinArchiveBytes || archive.size() > kMaxArchiveBytes) return fail(LoggingError::InvalidData);
+  if (!std::equal(kMagic.begin(), kMagic.end(), archive.begin())) return fail(LoggingError::InvalidData);
   if (archive[8] != kFormat || (archive[9] != 0x02 && archive[9] != 0x03) || archive[10] != kParameters) {
-    return fail("protected-version");
+    return fail(LoggingError::ProtectedVersion);
   }
   return {};
 }
 
 Result<std::vector<std::uint8_t>> read_log_archive(std::string_view text) {
-  if (text.size() > kMaxArchiveTextBytes) return fail("invalid-data");
+  if (text.size() > kMaxArchiveTextBytes) return fail(LoggingError::InvalidData);
   auto archive = decode_base64(text);
-  if (!archive) return fail("invalid-data");
+  if (!archive) return fail(LoggingError::InvalidData);
   if (auto checked = check_log_archive_bytes(*archive); !checked) return Error{checked.error()};
   return std::move(*archive);
 }

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "logging/log_key.h"
+#include "logging/logging_error.h"
 #include "support/json.h"
 #include "support/random.h"
-#include "support/result.h"
 
 namespace orvane::logging {
 

@@ -33,14 +33,14 @@ bool passphrase_acceptable(std::string_view passphrase) {
 
 Result<LogKey> derive_log_key(std::string_view passphrase,
                               std::span<const std::uint8_t, kLogSaltBytes> salt) {
-  if (!passphrase_acceptable(passphrase)) return fail("invalid-data");
-  if (!crypto_ready()) return fail("failed");
+  if (!passphrase_acceptable(passphrase)) return fail(LoggingError::InvalidData);
+  if (!crypto_ready()) return fail(LoggingError::Failed);
   LogKey key;
   const int derived = crypto_pwhash(key.data(), key.size(), passphrase.data(), passphrase.size(),
                                     salt.data(), kArgonPasses, kArgonMemoryBytes,
                                     crypto_pwhash_ALG_ARGON2ID13);
   wipe_stack_below();
-  if (derived != 0) return fail("failed");
+  if (derived != 0) return fail(LoggingError::Failed);
   return key;
 }
 

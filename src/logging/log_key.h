@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "support/result.h"
+#include "logging/logging_error.h"
 #include "support/secret_memory.h"
 
 namespace orvane::logging {

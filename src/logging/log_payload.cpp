@@ -12,27 +12,27 @@ namespace orvane::logging {
 Result<void> seal_bytes(std::span<const char> plaintext, std::span<const std::uint8_t> associated,
                         std::span<const std::uint8_t, kNonceBytes> nonce, const LogKey& key,
                         std::span<std::uint8_t> out) {
-  if (!crypto_ready() || out.size() != plaintext.size() + kTagBytes) return fail("failed");
+  if (!crypto_ready() || out.size() != plaintext.size() + kTagBytes) return fail(LoggingError::Failed);
   unsigned long long written = 0;
   if (crypto_aead_xchacha20poly1305_ietf_encrypt(
           out.data(), &written, reinterpret_cast<const unsigned char*>(plaintext.data()), plaintext.size(),
           associated.data(), associated.size(), nullptr, nonce.data(), key.data()) != 0 ||
       written != out.size()) {
-    return fail("failed");
+    return fail(LoggingError::Failed);
   }
   return {};
 }
 
 Result<SecretBytes> open_bytes(std::span<const std::uint8_t> sealed, std::span<const std::uint8_t> associated,
                                std::span<const std::uint8_t, kNonceBytes> nonce, const LogKey& key) {
-  if (sealed.size() < kTagBytes) return fail("authentication");
-  if (!crypto_ready()) return fail("failed");
+  if (sealed.size() < kTagBytes) return fail(LoggingError::Authentication);
+  if (!crypto_ready()) return fail(LoggingError::Failed);
   SecretBytes plaintext(sealed.size() - kTagBytes);
   unsigned long long length = 0;
   if (crypto_aead_xchacha20poly1305_ietf_decrypt(plaintext.data(), &length, nullptr, sealed.data(),
                                                  sealed.size(), associated.data(), associated.size(),
                                                  nonce.data(), key.data()) != 0) {
-    return fail("authentication");
+    return fail(LoggingError::Authentication);
   }
   return plaintext;
 }
@@ -41,17 +41,17 @@ Result<Json> read_opened_document(const SecretBytes& plaintext, std::optional<st
                                   std::uint64_t now) {
   auto document = parse_json_strict(
       std::string_view(reinterpret_cast<const char*>(plaintext.data()), plaintext.size()));
-  if (!document) return fail("invalid-data");
+  if (!document) return fail(LoggingError::InvalidData);
   // Decrypted records: zeroed if they are refused here.
   WipedJson tree = std::move(*document);
   std::optional<std::uint64_t> version;
   if (tree.value.is_object() && tree.value.contains("schemaVersion")) {
     if (auto number = read_u64(tree.value["schemaVersion"])) version = *number;
   }
-  if (version && *version > 3) return fail("protected-version");
-  if (stated_version && version != stated_version) return fail("invalid-data");
+  if (version && *version > 3) return fail(LoggingError::ProtectedVersion);
+  if (stated_version && version != stated_version) return fail(LoggingError::InvalidData);
   auto migrated = migrate_log_document(std::move(tree), now);
-  if (!migrated) return fail("invalid-data");
+  if (!migrated) return fail(LoggingError::InvalidData);
   return std::move(*migrated);
 }
 

@@ -7,9 +7,9 @@
 #include <span>
 
 #include "logging/log_key.h"
+#include "logging/logging_error.h"
 #include "logging/vault_header.h"
 #include "support/json.h"
-#include "support/result.h"
 #include "support/secret_memory.h"
 
 namespace orvane::logging {

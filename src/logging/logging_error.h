@@ -1,9 +1,11 @@
 #pragma once
-// The codes every private-log command answers, and the one text of each
-// that the page receives and compares.
+// The codes every private-log command answers (the requests and the file
+// commands), and the one text of each that the page receives and compares.
 
 #include <cstdint>
 #include <string_view>
+
+#include "support/result.h"
 
 namespace orvane::logging {
 
@@ -21,19 +23,12 @@ enum class LoggingError : std::uint8_t {
   NoSessionService,
 };
 
-constexpr std::string_view logging_error_text(LoggingError error) {
-  switch (error) {
-    case LoggingError::Unavailable: return "unavailable";
-    case LoggingError::Failed: return "failed";
-    case LoggingError::InvalidData: return "invalid-data";
-    case LoggingError::ProtectedVersion: return "protected-version";
-    case LoggingError::Locked: return "locked";
-    case LoggingError::Conflict: return "conflict";
-    case LoggingError::Authentication: return "authentication";
-    case LoggingError::Denied: return "denied";
-    case LoggingError::NoSessionService: return "no-session-service";
-  }
-  return "failed";
-}
+std::string_view logging_error_text(LoggingError error);
+
+// Inside the private log a result's error is one of its codes; the few
+// free-form texts (an argument refusal, a start-up failure) name
+// orvane::Result.
+template <class T>
+using Result = orvane::Result<T, LoggingError>;
 
 }  // namespace orvane::logging

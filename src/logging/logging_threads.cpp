@@ -13,7 +13,7 @@ LoggingThreads::LoggingThreads(PrivateLogging& logging, std::function<void()> em
 
 LoggingThreads::~LoggingThreads() { stop(); }
 
-Result<void> LoggingThreads::start() {
+orvane::Result<void> LoggingThreads::start() {
   try {
     locker_ = std::thread([this] { run_locker(); });
     watchdog_ = std::thread([this] { run_watchdog(); });

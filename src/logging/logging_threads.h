@@ -13,8 +13,8 @@
 #include <optional>
 #include <thread>
 
+#include "logging/logging_error.h"
 #include "logging/private_logging.h"
-#include "support/result.h"
 #include "support/second_timer.h"
 
 namespace orvane::logging {
@@ -30,7 +30,7 @@ class LoggingThreads {
 
   // Starts both threads; an error when the system cannot start one, and
   // then neither runs.
-  Result<void> start();
+  orvane::Result<void> start();
   // Wakes and joins both threads; the locker first makes the lock still
   // asked for, so the program does not end with the vault open in the
   // file. Not from one of them.

@@ -33,13 +33,13 @@ bool draw(std::span<std::uint8_t> bytes) { return fill_random(bytes) || read_ura
 
 Result<std::string> new_record_id() {
   std::array<std::uint8_t, 16> bytes{};
-  if (!draw(bytes)) return fail("unavailable");
+  if (!draw(bytes)) return fail(LoggingError::Unavailable);
   return hyphenated_hex(bytes);
 }
 
 Result<std::string> new_random_token() {
   std::array<std::uint8_t, 16> bytes{};
-  if (!draw(bytes)) return fail("unavailable");
+  if (!draw(bytes)) return fail(LoggingError::Unavailable);
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);  // variant 1
   return hyphenated_hex(bytes);

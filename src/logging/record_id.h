@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "support/result.h"
+#include "logging/logging_error.h"
+
 
 namespace orvane::logging {
 

@@ -10,12 +10,12 @@
 
 #include "logging/known_row.h"
 #include "logging/log_key.h"
+#include "logging/logging_error.h"
 #include "logging/logging_reply.h"
 #include "logging/private_logging.h"
 #include "logging/request_wire.h"
 #include "support/json.h"
 #include "logging/vault_header.h"
-#include "support/result.h"
 
 namespace orvane::logging::ops {
 

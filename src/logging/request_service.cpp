@@ -70,7 +70,7 @@ Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header,
 
 Result<LogSalt> new_salt() {
   LogSalt salt{};
-  if (!fill_random(salt)) return fail("unavailable");
+  if (!fill_random(salt)) return fail(LoggingError::Unavailable);
   return salt;
 }
 
@@ -79,7 +79,7 @@ Result<LoggingReply> status(LoggingVault& vault) { return vault_status_reply(vau
 Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
   vault.preview.reset();
   vault.pending_export.reset();
-  if (!request.consent) return fail("denied");
+  if (!request.consent) return fail(LoggingError::Denied);
   vault.lease.reset();
   end_session(vault);
   auto salt = new_salt();
@@ -87,7 +87,7 @@ Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
   auto key = derive_log_key(as_text(request.secret), *salt);
   if (!key) return Error{key.error()};
   Json document = empty_log_document();
-  if (!validate_log_document(document, now.now_ms, 3)) return fail("invalid-data");
+  if (!validate_log_document(document, now.now_ms, 3)) return fail(LoggingError::InvalidData);
 
   std::string epoch;
   std::string revision;
@@ -175,7 +175,7 @@ Result<LoggingReply> forget(LoggingVault& vault, Forget& request) {
   vault.preview.reset();
   vault.lease.reset();
   vault.pending_export.reset();
-  if (request.confirmation != kForgetConfirmation) return fail("denied");
+  if (request.confirmation != kForgetConfirmation) return fail(LoggingError::Denied);
   end_session(vault);
   return empty_the_row(vault, {RowCheck::expected}, {request.expected});
 }
@@ -184,8 +184,8 @@ Result<LoggingReply> forget(LoggingVault& vault, Forget& request) {
 
 Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view expected, WipedJson document,
                                          std::uint64_t now) {
-  if (!vault.session) return fail("locked");
-  if (!validate_log_document(document.value, now, 3)) return fail("invalid-data");
+  if (!vault.session) return fail(LoggingError::Locked);
+  if (!validate_log_document(document.value, now, 3)) return fail(LoggingError::InvalidData);
   prune_log_document(document.value, now);
   std::string revision;
   std::optional<KnownRow> known;
@@ -209,7 +209,7 @@ Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view e
 
 Result<StoredDocument> load_current_document(LoggingVault& vault, std::string_view expected,
                                              std::uint64_t now) {
-  if (!vault.session) return fail("locked");
+  if (!vault.session) return fail(LoggingError::Locked);
   std::optional<StoredDocument> current;
   auto read = with_checked_row(vault, RowAccess::read, {RowCheck::epoch, RowCheck::expected}, {expected},
                                [&](VaultHeader& header) -> Result<void> {

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "logging/logging_error.h"
 #include "logging/logging_reply.h"
 #include "logging/private_logging.h"
 #include "logging/request_wire.h"
-#include "support/result.h"
 
 namespace orvane::logging {
 

@@ -11,7 +11,7 @@
 namespace orvane::logging {
 namespace {
 
-Error invalid_data() { return fail(std::string(logging_error_text(LoggingError::InvalidData))); }
+Error<LoggingError> invalid_data() { return fail(LoggingError::InvalidData); }
 
 // Zeroes every text the parsed tree holds, whatever became of the request,
 // so the tree frees neither a passphrase nor a refused request's records
@@ -122,7 +122,7 @@ Result<Request> read_members(std::size_t op, Json& root) {
 
 Result<void> admit_logging_request(std::string_view window_label, std::size_t text_bytes) {
   if (window_label != kLoggingWindow || text_bytes > kMaxRequestTextBytes) {
-    return fail(std::string(logging_error_text(LoggingError::Denied)));
+    return fail(LoggingError::Denied);
   }
   return {};
 }

@@ -10,9 +10,8 @@
 namespace orvane::logging {
 namespace {
 
-Error off(const PrivateLogging& logging) {
-  const LoggingError why = logging.no_session_service ? LoggingError::NoSessionService : LoggingError::Unavailable;
-  return Error{std::string(logging_error_text(why))};
+Error<LoggingError> off(const PrivateLogging& logging) {
+  return fail(logging.no_session_service ? LoggingError::NoSessionService : LoggingError::Unavailable);
 }
 
 }  // namespace
@@ -25,7 +24,7 @@ Result<LoggingReply> run_logging_request(PrivateLogging& logging, const RequestG
   LoggingVault& vault = *logging.vault;
   switch (generation.step(logging)) {
     case GenerationStep::overtaken:
-      return fail("locked");
+      return fail(LoggingError::Locked);
     case GenerationStep::lock_first:
       if (auto locked = lock_vault(vault); !locked) return Error{locked.error()};
       generation.mark_handled(logging);
@@ -40,11 +39,11 @@ Result<LoggingReply> run_logging_request(PrivateLogging& logging, const RequestG
   // not answered, and the vault ends locked.
   if (!logging.lock_hooks_ready) {
     (void)lock_vault(vault);
-    return fail("unavailable");
+    return fail(LoggingError::Unavailable);
   }
   if (generation.overtaken(logging)) {
     (void)lock_vault(vault);
-    return fail("locked");
+    return fail(LoggingError::Locked);
   }
   return reply;
 }

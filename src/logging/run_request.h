@@ -4,11 +4,11 @@
 // "locked" and leaves the vault locked, and the first request of a new
 // generation finds the vault locked before it runs.
 
+#include "logging/logging_error.h"
 #include "logging/logging_reply.h"
 #include "logging/private_logging.h"
 #include "logging/request_generation.h"
 #include "logging/request_wire.h"
-#include "support/result.h"
 
 namespace orvane::logging {
 

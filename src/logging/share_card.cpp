@@ -35,7 +35,7 @@ constexpr std::array<std::string_view, 4> kCardPieces{
 
 }  // namespace
 
-Result<Selection> read_selection(const Json& value) {
+orvane::Result<Selection> read_selection(const Json& value) {
   RecordReader record(value, {"durationMs"});
   Selection selection;
   selection.duration_ms = record.optional_u64("durationMs");

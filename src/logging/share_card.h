@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "logging/logging_error.h"
 #include "support/json.h"
-#include "support/result.h"
 
 namespace orvane::logging {
 
@@ -24,7 +24,7 @@ struct Selection {
 
 // Strict: an object whose only member is `durationMs`, absent, null or a
 // non-negative integer. The error is the argument reader's reason text.
-Result<Selection> read_selection(const Json& value);
+orvane::Result<Selection> read_selection(const Json& value);
 
 // "Recorded duration: 25h 1m." (seconds dropped, hours not capped).
 std::string duration_text(std::uint64_t duration_ms);

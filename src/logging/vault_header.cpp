@@ -14,7 +14,7 @@ bool is_u32(const sqlite::Statement& row, int column) {
 // NULL, or a non-negative integer length.
 Result<std::optional<std::int64_t>> length_column(const sqlite::Statement& row, int column) {
   if (row.column_type(column) == SQLITE_NULL) return std::optional<std::int64_t>();
-  if (row.column_type(column) != SQLITE_INTEGER || row.column_int64(column) < 0) return fail("failed");
+  if (row.column_type(column) != SQLITE_INTEGER || row.column_int64(column) < 0) return fail(LoggingError::Failed);
   return std::optional<std::int64_t>(row.column_int64(column));
 }
 
@@ -22,9 +22,9 @@ Result<std::optional<std::int64_t>> length_column(const sqlite::Statement& row, 
 
 Result<VaultPayload> read_vault_payload_blobs(sqlite::Database& db) {
   auto select = db.prepare("SELECT salt, nonce, ciphertext FROM record_vault WHERE id=1");
-  if (!select || select->step() != sqlite::Step::Row) return fail("failed");
+  if (!select || select->step() != sqlite::Step::Row) return fail(LoggingError::Failed);
   for (int column = 0; column < 3; ++column) {
-    if (select->column_type(column) != SQLITE_BLOB) return fail("failed");
+    if (select->column_type(column) != SQLITE_BLOB) return fail(LoggingError::Failed);
   }
   auto bytes = [&](int column) {
     const auto blob = select->column_blob(column);
@@ -35,42 +35,42 @@ Result<VaultPayload> read_vault_payload_blobs(sqlite::Database& db) {
 
 Result<VaultHeader> read_vault_header(sqlite::Database& db) {
   auto version = db.prepare("PRAGMA user_version");
-  if (!version || version->step() != sqlite::Step::Row || !is_u32(*version, 0)) return fail("failed");
-  if (version->column_int64(0) != 1) return fail("protected-version");
+  if (!version || version->step() != sqlite::Step::Row || !is_u32(*version, 0)) return fail(LoggingError::Failed);
+  if (version->column_int64(0) != 1) return fail(LoggingError::ProtectedVersion);
   version = sqlite::Statement();
 
   auto select = db.prepare(
       "SELECT format, revision, epoch, length(salt), length(nonce), length(ciphertext) FROM "
       "record_vault WHERE id=1");
-  if (!select || select->step() != sqlite::Step::Row) return fail("failed");
+  if (!select || select->step() != sqlite::Step::Row) return fail(LoggingError::Failed);
   if (!is_u32(*select, 0) || select->column_type(1) != SQLITE_TEXT ||
       select->column_type(2) != SQLITE_TEXT) {
-    return fail("failed");
+    return fail(LoggingError::Failed);
   }
   auto salt = length_column(*select, 3);
   auto nonce = length_column(*select, 4);
   auto ciphertext = length_column(*select, 5);
-  if (!salt || !nonce || !ciphertext) return fail("failed");
-  if (select->column_int64(0) != 1) return fail("protected-version");
+  if (!salt || !nonce || !ciphertext) return fail(LoggingError::Failed);
+  if (select->column_int64(0) != 1) return fail(LoggingError::ProtectedVersion);
 
   VaultHeader header{std::string(select->column_text(1)), std::string(select->column_text(2)),
                      std::nullopt};
-  if (header.revision.size() != 36 || header.epoch.size() != 36) return fail("invalid-data");
+  if (header.revision.size() != 36 || header.epoch.size() != 36) return fail(LoggingError::InvalidData);
   if (!*salt) {
-    if (*nonce || *ciphertext) return fail("invalid-data");
+    if (*nonce || *ciphertext) return fail(LoggingError::InvalidData);
     return header;
   }
   if (!*nonce || !*ciphertext || **salt != kSaltBytes || **nonce != kNonceBytes ||
       **ciphertext < static_cast<std::int64_t>(kMinCiphertextBytes) ||
       **ciphertext > static_cast<std::int64_t>(kMaxCiphertextBytes)) {
-    return fail("invalid-data");
+    return fail(LoggingError::InvalidData);
   }
   select = sqlite::Statement();
 
   auto payload = read_vault_payload_blobs(db);
   if (!payload) return Error{payload.error()};
   if (payload->salt.size() != kSaltBytes || payload->nonce.size() != kNonceBytes) {
-    return fail("invalid-data");
+    return fail(LoggingError::InvalidData);
   }
   header.payload = std::move(*payload);
   return header;

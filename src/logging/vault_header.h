@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/result.h"
+#include "logging/logging_error.h"
 #include "support/sqlite.h"
 
 namespace orvane::logging {

@@ -20,23 +20,25 @@ Result<SealedPayload> seal_log_document(const Json& document, std::string_view r
                                         std::span<const std::uint8_t, kLogSaltBytes> salt, const LogKey& key,
                                         RandomSource random) {
   auto plaintext = serialise_log_document(document, kMaxVaultPlaintextBytes);
-  if (!plaintext) return fail("invalid-data");
+  if (!plaintext) return fail(LoggingError::InvalidData);
   SealedPayload sealed{std::vector<std::uint8_t>(plaintext->size() + kTagBytes),
                        std::vector<std::uint8_t>(salt.begin(), salt.end()),
                        std::vector<std::uint8_t>(kNonceBytes)};
   const auto nonce = std::span<std::uint8_t, kNonceBytes>(sealed.nonce.data(), kNonceBytes);
-  if (!random(nonce)) return fail("unavailable");
+  if (!random(nonce)) return fail(LoggingError::Unavailable);
   auto done = seal_bytes(*plaintext, vault_associated_data(revision, salt), nonce, key, sealed.ciphertext);
   if (!done) return Error{done.error()};
   return sealed;
 }
 
 Result<Json> open_vault_payload(const VaultHeader& header, const LogKey& key, std::uint64_t now) {
-  if (!header.payload) return fail("locked");
+  if (!header.payload) return fail(LoggingError::Locked);
   const VaultPayload& payload = *header.payload;
   // read_vault_header lets no other sizes through; a header built elsewhere
   // is refused rather than trusted.
-  if (payload.salt.size() != kLogSaltBytes || payload.nonce.size() != kNonceBytes) return fail("invalid-data");
+  if (payload.salt.size() != kLogSaltBytes || payload.nonce.size() != kNonceBytes) {
+    return fail(LoggingError::InvalidData);
+  }
   const auto salt = std::span<const std::uint8_t, kLogSaltBytes>(payload.salt.data(), kLogSaltBytes);
   auto plaintext = open_bytes(payload.ciphertext, vault_associated_data(header.revision, salt),
                               std::span<const std::uint8_t, kNonceBytes>(payload.nonce.data(), kNonceBytes), key);

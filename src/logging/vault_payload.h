@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "logging/log_key.h"
+#include "logging/logging_error.h"
 #include "logging/vault_header.h"
 #include "support/json.h"
 #include "support/random.h"
-#include "support/result.h"
 
 namespace orvane::logging {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string_view>
 
+#include "logging/logging_error.h"
 #include "logging/vault_payload.h"
-#include "support/result.h"
 #include "support/sqlite.h"
 
 namespace orvane::logging {

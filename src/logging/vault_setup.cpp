@@ -40,7 +40,7 @@ bool create_vault_table(sqlite::Database& db) {
 }  // namespace
 
 std::optional<LoggingVault> open_vault(std::string_view identifier,
-                                       const Result<std::string>& data_dir) {
+                                       const orvane::Result<std::string>& data_dir) {
   if (identifier != kVaultIdentifier || !data_dir) return std::nullopt;
   const std::string folder = *data_dir + "/logging";
   if (!make_private_directories(folder)) return std::nullopt;

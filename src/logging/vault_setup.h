@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "logging/logging_error.h"
 #include "logging/private_logging.h"
-#include "support/result.h"
 
 namespace orvane::logging {
 
@@ -16,6 +16,6 @@ inline constexpr std::string_view kVaultIdentifier = "app.orvane.desktop";
 // failure leaves no vault, and a file of an unknown layout is not changed.
 // Only the program's own identifier ever opens it.
 std::optional<LoggingVault> open_vault(std::string_view identifier,
-                                       const Result<std::string>& data_dir);
+                                       const orvane::Result<std::string>& data_dir);
 
 }  // namespace orvane::logging

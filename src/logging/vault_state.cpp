@@ -45,7 +45,7 @@ Result<LoggingReply> lock_vault(LoggingVault& vault) {
 }
 
 Result<void> check_lease(const LoggingVault& vault, std::string_view lease) {
-  if (!vault.lease || *vault.lease != lease) return fail("locked");
+  if (!vault.lease || *vault.lease != lease) return fail(LoggingError::Locked);
   return {};
 }
 

@@ -6,9 +6,9 @@
 
 #include <string_view>
 
+#include "logging/logging_error.h"
 #include "logging/logging_reply.h"
 #include "logging/private_logging.h"
-#include "support/result.h"
 
 namespace orvane::logging {
 

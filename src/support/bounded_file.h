@@ -9,10 +9,14 @@
 
 namespace orvane {
 
+enum class FileReadError {
+  Unopenable,  // it cannot be opened or is not a regular file
+  Unreadable,  // reading it failed part-way
+};
+
 // At most `limit` bytes from the start of the file; a longer file gives
-// exactly `limit`, so a caller that allows n bytes asks for n + 1.
-// "failed": it cannot be opened or is not a regular file; "invalid-data":
-// reading failed.
-Result<std::string> read_bounded_file(const std::string& path, std::size_t limit);
+// exactly `limit`, so a caller that allows n bytes asks for n + 1. Each
+// caller answers the two errors with codes of its own.
+Result<std::string, FileReadError> read_bounded_file(const std::string& path, std::size_t limit);
 
 }  // namespace orvane

@@ -12,7 +12,7 @@ const Json& null_json() {
   return null_value;
 }
 
-Error wrong_kind(const Json& value, std::string_view expected) {
+Error<> wrong_kind(const Json& value, std::string_view expected) {
   return fail(wrong_kind_text(value, expected));
 }
 

@@ -15,7 +15,7 @@ struct Transfer {
   std::string body;
   std::optional<std::uint64_t> total;
   bool head_accepted = false;
-  const char* failure = nullptr;  // our own verdict; wins over libcurl's code
+  std::optional<UpdateError> failure;  // our own verdict; wins over libcurl's code
 };
 
 // Runs for every header line; at the blank line that ends the final head,
@@ -29,14 +29,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 100 && status < 200) return length;  // an interim head; the final one follows
   if (status != 200) {
-    transfer.failure = "network";
+    transfer.failure = UpdateError::Network;
     return 0;
   }
   curl_off_t announced = -1;
   curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
   if (announced >= 0) {
     if (static_cast<std::uint64_t>(announced) > transfer.limit) {
-      transfer.failure = "too-large";
+      transfer.failure = UpdateError::TooLarge;
       return 0;
     }
     transfer.total = static_cast<std::uint64_t>(announced);
@@ -52,11 +52,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   if (!transfer.head_accepted) {
-    transfer.failure = "network";
+    transfer.failure = UpdateError::Network;
     return 0;
   }
   if (length > transfer.limit - transfer.body.size()) {
-    transfer.failure = "too-large";
+    transfer.failure = UpdateError::TooLarge;
     transfer.body.clear();
     return 0;
   }
@@ -70,7 +70,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& transfer = *static_cast<Transfer*>(user);
   if (transfer.cancelled->load()) {
-    transfer.failure = "cancelled";
+    transfer.failure = UpdateError::Cancelled;
     return 1;
   }
   return 0;
@@ -84,10 +84,11 @@ struct HandleDeleter {
 
 void init_transfers() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
-Result<std::string> fetch_limited(const std::string& address, std::uint64_t limit, const FetchSettings& settings,
-                                  const FetchProgress& progress, const std::atomic<bool>& cancelled) {
+Result<std::string, UpdateError> fetch_limited(const std::string& address, std::uint64_t limit,
+                                               const FetchSettings& settings, const FetchProgress& progress,
+                                               const std::atomic<bool>& cancelled) {
   std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
-  if (!handle) return fail("network");
+  if (!handle) return fail(UpdateError::Network);
   Transfer transfer;
   transfer.handle = handle.get();
   transfer.limit = limit;
@@ -122,12 +123,12 @@ Result<std::string> fetch_limited(const std::string& address, std::uint64_t limi
   option(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
   option(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress));
   option(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer));
-  if (!set) return fail("network");
+  if (!set) return fail(UpdateError::Network);
 
   const CURLcode code = curl_easy_perform(h);
-  if (transfer.failure) return fail(transfer.failure);
-  if (cancelled.load()) return fail("cancelled");
-  if (code != CURLE_OK || !transfer.head_accepted) return fail("network");
+  if (transfer.failure) return fail(*transfer.failure);
+  if (cancelled.load()) return fail(UpdateError::Cancelled);
+  if (code != CURLE_OK || !transfer.head_accepted) return fail(UpdateError::Network);
   return std::move(transfer.body);
 }
 

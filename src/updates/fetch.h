@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/result.h"
+#include "updates/update_error.h"
 
 namespace orvane::desktop_updates {
 
@@ -27,12 +28,13 @@ struct FetchSettings {
 // Bytes received so far, and the announced length when the server gave one.
 using FetchProgress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
 
-// The body, or "network", "too-large", or "cancelled" once `cancelled` is set.
-Result<std::string> fetch_limited(const std::string& address, std::uint64_t limit, const FetchSettings& settings,
-                                  const FetchProgress& progress, const std::atomic<bool>& cancelled);
+// The body, or Network, TooLarge, or Cancelled once `cancelled` is set.
+Result<std::string, UpdateError> fetch_limited(const std::string& address, std::uint64_t limit,
+                                               const FetchSettings& settings, const FetchProgress& progress,
+                                               const std::atomic<bool>& cancelled);
 
 // Sets up the TLS library for every later transfer; once, first thing, on
-// the main thread. Its failure shows later as "network".
+// the main thread. Its failure shows later as Network.
 void init_transfers();
 
 }  // namespace orvane::desktop_updates

@@ -8,7 +8,7 @@
 namespace orvane::desktop_updates {
 namespace {
 
-std::optional<std::string> trust_release(const UpdaterConfig& config, const ReleaseRecord& release) {
+std::optional<UpdateError> trust_release(const UpdaterConfig& config, const ReleaseRecord& release) {
   return validate_release(config.endpoint, config.target, release.package, release.version);
 }
 
@@ -21,16 +21,16 @@ std::string package_file_name(const UpdaterConfig& config, const ReleaseRecord& 
 }
 
 // The checks download and install share once the package is in hand.
-std::optional<std::string> check_package(const UpdaterConfig& config, const ReleaseRecord& release,
+std::optional<UpdateError> check_package(const UpdaterConfig& config, const ReleaseRecord& release,
                                          const std::string& bytes) {
-  if (!verified(config, release, bytes)) return "untrusted-package";
-  if (!is_debian_package(bytes)) return "invalid-package";
+  if (!verified(config, release, bytes)) return UpdateError::UntrustedPackage;
+  if (!is_debian_package(bytes)) return UpdateError::InvalidPackage;
   return std::nullopt;
 }
 
 }  // namespace
 
-Outcome failed(std::string code) { return Outcome{std::move(code), Phase::Error, std::nullopt}; }
+Outcome failed(UpdateError code) { return Outcome{code, Phase::Error, std::nullopt}; }
 
 Outcome check_for_update(const UpdaterEnvironment& environment, const std::atomic<bool>& cancelled) {
   auto config = load_updater_config(environment.endpoint, environment.config_text);
@@ -38,11 +38,11 @@ Outcome check_for_update(const UpdaterEnvironment& environment, const std::atomi
   auto body = fetch_limited(request_address(config->endpoint), kMaxManifestBytes, environment.fetch, {}, cancelled);
   if (!body) return failed(body.error());
   auto release = read_release(*body, config->target, environment.running_version);
-  if (!release) return failed("invalid-manifest");
+  if (!release) return failed(UpdateError::InvalidManifest);
   if (!*release) return Outcome{std::nullopt, Phase::Current, std::nullopt};
   if (auto refused = trust_release(*config, **release)) return failed(*refused);
-  if ((*release)->signature.size() > kMaxSignatureBytes) return failed("invalid-manifest");
-  if ((*release)->notes && (*release)->notes->size() > kMaxNotesBytes) return failed("invalid-manifest");
+  if ((*release)->signature.size() > kMaxSignatureBytes) return failed(UpdateError::InvalidManifest);
+  if ((*release)->notes && (*release)->notes->size() > kMaxNotesBytes) return failed(UpdateError::InvalidManifest);
   return Outcome{std::nullopt, Phase::Available, PendingUpdate{new_update_token(), std::move(**release), std::nullopt}};
 }
 
@@ -50,7 +50,7 @@ Outcome download_update(const UpdaterEnvironment& environment, std::optional<Pen
                         const FetchProgress& progress, const std::atomic<bool>& cancelled) {
   auto config = load_updater_config(environment.endpoint, environment.config_text);
   if (!config) return failed(config.error());
-  if (!pending) return failed("stale-update");
+  if (!pending) return failed(UpdateError::StaleUpdate);
   if (auto refused = trust_release(*config, pending->release)) return failed(*refused);
   // The address that passed the check is the one requested.
   auto body = fetch_limited(request_address(pending->release.package), kMaxPackageBytes, environment.fetch,
@@ -65,15 +65,15 @@ Outcome install_update(const UpdaterEnvironment& environment, std::optional<Pend
                        const std::function<void()>& lock_private_log) {
   auto config = load_updater_config(environment.endpoint, environment.config_text);
   if (!config) return failed(config.error());
-  if (!pending) return failed("stale-update");
-  if (!pending->package) return failed("not-downloaded");
+  if (!pending) return failed(UpdateError::StaleUpdate);
+  if (!pending->package) return failed(UpdateError::NotDownloaded);
   if (auto refused = trust_release(*config, pending->release)) return failed(*refused);
   if (auto refused = check_package(*config, pending->release, *pending->package)) return failed(*refused);
   lock_private_log();
   // Verified once more right before the hand-over.
-  if (!verified(*config, pending->release, *pending->package)) return failed("install-failed");
+  if (!verified(*config, pending->release, *pending->package)) return failed(UpdateError::InstallFailed);
   if (!start_installer(environment.installer, package_file_name(*config, pending->release), *pending->package)) {
-    return failed("install-failed");
+    return failed(UpdateError::InstallFailed);
   }
   return Outcome{std::nullopt, Phase::Installed, std::nullopt};
 }

@@ -30,12 +30,12 @@ struct UpdaterEnvironment {
 };
 
 struct Outcome {
-  std::optional<std::string> error;  // set: the operation failed with this code
+  std::optional<UpdateError> error;  // set: the operation failed with this code
   Phase phase = Phase::Error;        // on success
   std::optional<PendingUpdate> pending;
 };
 
-Outcome failed(std::string code);
+Outcome failed(UpdateError code);
 
 Outcome check_for_update(const UpdaterEnvironment& environment, const std::atomic<bool>& cancelled);
 Outcome download_update(const UpdaterEnvironment& environment, std::optional<PendingUpdate> pending,

@@ -43,15 +43,15 @@ std::string expected_package_path(std::string_view version, std::string_view art
   return "/downloads/Orvane-" + std::string(version) + "-" + std::string(artifact);
 }
 
-std::optional<std::string> validate_release(const Url& endpoint, std::string_view target,
+std::optional<UpdateError> validate_release(const Url& endpoint, std::string_view target,
                                             const Url& package, std::string_view version) {
-  if (!same_origin(package, endpoint)) return "untrusted-package";
-  if (!is_plain_version(version)) return "invalid-manifest";
+  if (!same_origin(package, endpoint)) return UpdateError::UntrustedPackage;
+  if (!is_plain_version(version)) return UpdateError::InvalidManifest;
   const auto artifact = release_artifact(target);
-  if (!artifact) return "unsupported";
-  if (package.path != expected_package_path(version, *artifact)) return "untrusted-package";
+  if (!artifact) return UpdateError::Unsupported;
+  if (package.path != expected_package_path(version, *artifact)) return UpdateError::UntrustedPackage;
   if (!package.username.empty() || package.password || package.query || package.fragment) {
-    return "untrusted-package";
+    return UpdateError::UntrustedPackage;
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "updates/update_error.h"
 #include "updates/url.h"
 
 namespace orvane::desktop_updates {
@@ -15,9 +16,9 @@ namespace orvane::desktop_updates {
 // The file-name ending of each platform's package, or none.
 std::optional<std::string_view> release_artifact(std::string_view target);
 
-// Nothing when trusted, else the code: "untrusted-package",
-// "invalid-manifest" or "unsupported".
-std::optional<std::string> validate_release(const Url& endpoint, std::string_view target,
+// Nothing when trusted, else UntrustedPackage, InvalidManifest or
+// Unsupported.
+std::optional<UpdateError> validate_release(const Url& endpoint, std::string_view target,
                                             const Url& package, std::string_view version);
 
 // "/downloads/Orvane-<version>-<artifact>".

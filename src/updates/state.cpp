@@ -31,7 +31,7 @@ Json update_status_to_json(const UpdateStatus& status) {
   object["token"] = text_or_null(status.token);
   object["downloaded"] = status.downloaded;
   object["total"] = status.total ? Json(*status.total) : Json(nullptr);
-  object["error"] = text_or_null(status.error);
+  object["error"] = status.error ? Json(update_error_text(*status.error)) : Json(nullptr);
   return object;
 }
 

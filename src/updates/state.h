@@ -15,6 +15,7 @@
 
 #include "support/json.h"
 #include "updates/manifest.h"
+#include "updates/update_error.h"
 
 namespace orvane::desktop_updates {
 
@@ -30,7 +31,7 @@ struct UpdateStatus {
   std::optional<std::string> token;
   std::uint64_t downloaded = 0;
   std::optional<std::uint64_t> total;
-  std::optional<std::string> error;
+  std::optional<UpdateError> error;  // of the last failed operation
 };
 
 // A release a check found; the download fills `package`.

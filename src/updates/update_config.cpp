@@ -7,11 +7,11 @@
 
 namespace orvane::desktop_updates {
 
-Result<UpdaterConfig> load_updater_config(std::string_view endpoint, std::string_view config_text) {
+Result<UpdaterConfig, UpdateError> load_updater_config(std::string_view endpoint, std::string_view config_text) {
   auto key = config::updater_pubkey(config_text);
-  if (!key) return fail("configuration");
+  if (!key) return fail(UpdateError::Configuration);
   auto url = parse_url(endpoint);
-  if (!url || url->scheme != "https") return fail("configuration");
+  if (!url || url->scheme != "https") return fail(UpdateError::Configuration);
   return UpdaterConfig{std::move(*url), std::move(*key), std::string(kTarget)};
 }
 

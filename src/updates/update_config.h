@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "support/result.h"
+#include "updates/update_error.h"
 #include "updates/url.h"
 
 namespace orvane::desktop_updates {
@@ -19,9 +20,9 @@ struct UpdaterConfig {
 };
 
 // From the compiled endpoint and the plain-text configuration document.
-// Any fault, a non-https endpoint included, is "configuration": no request
+// Any fault, a non-https endpoint included, is Configuration: no request
 // leaves before the endpoint is known to be https.
-Result<UpdaterConfig> load_updater_config(std::string_view endpoint, std::string_view config_text);
+Result<UpdaterConfig, UpdateError> load_updater_config(std::string_view endpoint, std::string_view config_text);
 
 // A lower-case RFC 4122 version 4 UUID from the kernel's random source; a
 // failing source ends the process.

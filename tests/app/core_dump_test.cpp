@@ -554,12 +554,12 @@ TEST_F(CoreDumpTest, AfterALockNeitherThePassphraseNorARecordNorTheKeyIsInACoreD
   auto db = sqlite::Database::open((root_ / "app.orvane.desktop/logging/records.sqlite").string());
   ASSERT_TRUE(db.ok());
   auto header = logging::read_vault_header(*db);
-  ASSERT_TRUE(header.ok()) << header.error();
+  ASSERT_TRUE(header.ok()) << logging::logging_error_text(header.error());
   ASSERT_TRUE(header->payload.has_value());
   ASSERT_EQ(header->payload->salt.size(), logging::kLogSaltBytes);
   auto key = logging::derive_log_key(
       canary_, std::span<const std::uint8_t, logging::kLogSaltBytes>(header->payload->salt.data(), logging::kLogSaltBytes));
-  ASSERT_TRUE(key.ok()) << key.error();
+  ASSERT_TRUE(key.ok()) << logging::logging_error_text(key.error());
   const std::string_view key_bytes(reinterpret_cast<const char*>(key->data()), key->size());
 
   const CoreFile unlocked(unlocked_path), locked(locked_path);

@@ -136,19 +136,19 @@ TEST_F(BackupFileTest, ReadingRules) {
   ::mkfifo(path("fifo.json").c_str(), 0600);
 
   EXPECT_EQ(read_backup_file(path("limit.json"))->size(), kMaxBackupBytes);
-  EXPECT_EQ(read_backup_file(path("over.json")).error(), "invalid-data");
-  EXPECT_EQ(read_backup_file(path("big.json")).error(), "invalid-data");
-  EXPECT_EQ(read_backup_file(path("utf16.json")).error(), "invalid-data");
+  EXPECT_EQ(read_backup_file(path("over.json")).error(), ClockError::InvalidData);
+  EXPECT_EQ(read_backup_file(path("big.json")).error(), ClockError::InvalidData);
+  EXPECT_EQ(read_backup_file(path("utf16.json")).error(), ClockError::InvalidData);
   EXPECT_EQ(*read_backup_file(path("bom.json")), "\xEF\xBB\xBF{}");  // returned unchanged
   EXPECT_EQ(*read_backup_file(path("nul.json")), std::string("a\0b", 3));
   EXPECT_EQ(*read_backup_file(path("notjson.json")), "hello");
-  EXPECT_EQ(read_backup_file(path("fifo.json")).error(), "failed");
-  EXPECT_EQ(read_backup_file(path("absent.json")).error(), "failed");
-  EXPECT_EQ(read_backup_file(dir.str()).error(), "failed");
+  EXPECT_EQ(read_backup_file(path("fifo.json")).error(), ClockError::Failed);
+  EXPECT_EQ(read_backup_file(path("absent.json")).error(), ClockError::Failed);
+  EXPECT_EQ(read_backup_file(dir.str()).error(), ClockError::Failed);
   if (::geteuid() != 0) {
     write_raw("closed.json", "{}");
     ::chmod(path("closed.json").c_str(), 0);
-    EXPECT_EQ(read_backup_file(path("closed.json")).error(), "failed");
+    EXPECT_EQ(read_backup_file(path("closed.json")).error(), ClockError::Failed);
   }
 }
 

@@ -28,7 +28,7 @@ struct ClockStoreTest : ::testing::Test {
 
   void SetUp() override {
     ClockStore store = open_clock_store(dir.str());
-    ASSERT_TRUE(std::holds_alternative<sqlite::Database>(store)) << std::get<std::string>(store);
+    ASSERT_TRUE(std::holds_alternative<sqlite::Database>(store)) << clock_error_text(std::get<ClockError>(store));
     db = std::move(std::get<sqlite::Database>(store));
   }
 
@@ -51,7 +51,7 @@ struct ClockStoreTest : ::testing::Test {
   std::string commit(const std::string& expected, Json document, std::string* error = nullptr) {
     auto written = write_snapshot(db, expected, std::move(document));
     if (!written) {
-      if (error) *error = written.error();
+      if (error) *error = clock_error_text(written.error());
       return {};
     }
     return written->revision;
@@ -99,7 +99,7 @@ TEST_F(ClockStoreTest, EveryChangeGetsAFreshVersion4Revision) {
   for (int i = 0; i < 20; ++i) {
     auto written = i % 3 == 2 ? write_snapshot(db, revision, std::nullopt)
                               : write_snapshot(db, revision, valid_document());
-    ASSERT_TRUE(written.ok()) << written.error();
+    ASSERT_TRUE(written.ok()) << clock_error_text(written.error());
     EXPECT_TRUE(std::regex_match(written->revision, v4)) << written->revision;
     EXPECT_TRUE(seen.insert(written->revision).second);
     revision = written->revision;
@@ -135,7 +135,7 @@ TEST_F(ClockStoreTest, RefusedDocumentsOpenNoTransaction) {
   for (const Json& bad : {Json(nullptr), Json(5), unknown_member}) {
     auto written = write_snapshot(db, revision, bad);
     ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.error(), "invalid-data");
+    EXPECT_EQ(written.error(), ClockError::InvalidData);
     EXPECT_FALSE(db.in_transaction());
   }
   EXPECT_EQ(db.total_changes(), changes);
@@ -151,7 +151,7 @@ TEST_F(ClockStoreTest, ADocumentPastTheSizeLimitIsRefused) {
   oversized["padding"] = std::string(kMaxDocumentBytes, 'x');
   auto written = write_snapshot(db, revision, oversized);
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), "invalid-data");
+  EXPECT_EQ(written.error(), ClockError::InvalidData);
   EXPECT_FALSE(db.in_transaction());
   EXPECT_EQ(raw_row(), before);
 }
@@ -184,13 +184,13 @@ TEST_F(ClockStoreTest, AStoredDocumentThatNoLongerValidatesIsProtected) {
   EXPECT_EQ(error, "invalid-data");
   auto clear = write_snapshot(db, revision, std::nullopt);
   ASSERT_FALSE(clear.ok());
-  EXPECT_EQ(clear.error(), "invalid-data");
+  EXPECT_EQ(clear.error(), ClockError::InvalidData);
   EXPECT_EQ(commit("reset-invalid-state", valid_document(), &error), "");
   EXPECT_EQ(error, "conflict");  // commits never reset
   EXPECT_EQ(raw_row(), before);
 
   auto reset = write_snapshot(db, "reset-invalid-state", std::nullopt);
-  ASSERT_TRUE(reset.ok()) << reset.error();
+  ASSERT_TRUE(reset.ok()) << clock_error_text(reset.error());
   EXPECT_TRUE(reset->data.is_null());
 }
 
@@ -198,14 +198,14 @@ TEST_F(ClockStoreTest, ResetOverAValidDocumentIsAConflict) {
   commit("empty", valid_document());
   auto reset = write_snapshot(db, "reset-invalid-state", std::nullopt);
   ASSERT_FALSE(reset.ok());
-  EXPECT_EQ(reset.error(), "conflict");
+  EXPECT_EQ(reset.error(), ClockError::Conflict);
 }
 
 TEST_F(ClockStoreTest, ARevisionIsComparedWholePastANulByte) {
   using namespace std::string_literals;
   ASSERT_TRUE(db.exec("INSERT INTO state VALUES(1, 'r'||char(0)||'x', NULL)").ok());
   auto stored = read_snapshot(db);
-  ASSERT_TRUE(stored.ok()) << stored.error();
+  ASSERT_TRUE(stored.ok()) << clock_error_text(stored.error());
   EXPECT_EQ(stored->revision, "r\0x"s);
   std::string error;
   EXPECT_EQ(commit("r", valid_document(), &error), "");
@@ -243,7 +243,7 @@ TEST_F(ClockStoreTest, UnreadableRows) {
     ASSERT_TRUE(db.exec(c.seed).ok()) << c.name;
     auto stored = read_snapshot(db);
     ASSERT_FALSE(stored.ok()) << c.name;
-    EXPECT_EQ(stored.error(), c.read_error) << c.name;
+    EXPECT_EQ(clock_error_text(stored.error()), c.read_error) << c.name;
     // A stale or even matching revision answers the read's error, not "conflict".
     std::string error;
     EXPECT_EQ(commit("r", valid_document(), &error), "") << c.name;
@@ -275,7 +275,7 @@ struct OpenStoreTest : ::testing::Test {
   std::string path() const { return dir.str() + "/app/clock.sqlite"; }
   std::string store_error(const Result<std::string>& data_dir) {
     ClockStore store = open_clock_store(data_dir);
-    return std::holds_alternative<std::string>(store) ? std::get<std::string>(store) : "";
+    return std::holds_alternative<ClockError>(store) ? std::string(clock_error_text(std::get<ClockError>(store))) : "";
   }
   std::string file_bytes() {
     std::ifstream in(path(), std::ios::binary);

@@ -101,10 +101,10 @@ TEST_F(KnownRowStoreTest, AReadAnswersTheStoredDocumentEvenRightAfterACommit) {
   unsorted.erase("schemaVersion");
   unsorted["schemaVersion"] = 1;  // now after "sessions"
   auto written = write_snapshot(db, "empty", unsorted, known);
-  ASSERT_TRUE(written.ok()) << written.error();
+  ASSERT_TRUE(written.ok()) << clock_error_text(written.error());
   for (int i = 0; i < 2; ++i) {  // the first read parses, the second reuses
     auto read = read_valid_snapshot(db, known);
-    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_TRUE(read.ok()) << clock_error_text(read.error());
     EXPECT_EQ(read->revision, written->revision);
     EXPECT_EQ(to_json_text(read->data), to_canonical_json_text(unsorted));
   }
@@ -120,17 +120,17 @@ TEST_F(KnownRowStoreTest, ARowChangedElsewhereIsReadAndCheckedAgain) {
   overwrite(written->revision, to_canonical_json_text(future));
   auto read = read_valid_snapshot(db, known);
   ASSERT_FALSE(read.ok());
-  EXPECT_EQ(read.error(), "invalid-data");
+  EXPECT_EQ(read.error(), ClockError::InvalidData);
   auto commit = write_snapshot(db, written->revision, valid_document(), known);
   ASSERT_FALSE(commit.ok());
-  EXPECT_EQ(commit.error(), "invalid-data");
+  EXPECT_EQ(commit.error(), ClockError::InvalidData);
 
   // And back to a valid one that differs from the first.
   Json dark = valid_document();
   dark["preferences"]["display"]["theme"] = "dark";
   overwrite(written->revision, to_canonical_json_text(dark));
   read = read_valid_snapshot(db, known);
-  ASSERT_TRUE(read.ok()) << read.error();
+  ASSERT_TRUE(read.ok()) << clock_error_text(read.error());
   EXPECT_EQ(read->data["preferences"]["display"]["theme"], "dark");
   EXPECT_TRUE(write_snapshot(db, written->revision, valid_document(), known).ok());
 }

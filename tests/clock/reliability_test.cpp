@@ -111,7 +111,7 @@ TEST(CrashSafetyTest, KilledCommitsLeaveTheOldOrTheNewDocumentAndLoseNoAcknowled
     EXPECT_EQ(check->column_text(0), "ok");
     check = sqlite::Statement();
     auto stored = read_snapshot(db);
-    ASSERT_TRUE(stored.ok()) << stored.error();
+    ASSERT_TRUE(stored.ok()) << clock_error_text(stored.error());
     ASSERT_TRUE(stored->document.has_value() || last_acknowledged == 0);
     if (!stored->document) continue;
     const int found = number_of(*stored->document);
@@ -152,10 +152,10 @@ TEST(TwoWritersTest, ExactlyOneStaleWriterWinsEachRound) {
         ++wins[id];
         winner_of_round[round] = id;
         shared_revision = written->revision;
-      } else if (written.error() == "conflict") {
+      } else if (written.error() == ClockError::Conflict) {
         ++conflicts[id];
       } else {
-        ADD_FAILURE() << "writer " << id << ": " << written.error();
+        ADD_FAILURE() << "writer " << id << ": " << clock_error_text(written.error());
       }
       sync.arrive_and_wait();  // the winner's revision is published
     }

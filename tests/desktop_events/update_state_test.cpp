@@ -31,7 +31,7 @@ TEST(UpdateStatus, ResetToIdleDropsTheReleaseAndMovesTheGeneration) {
   state.status.token = "t";
   state.status.downloaded = 9;
   state.status.total = 9;
-  state.status.error = "network";
+  state.status.error = UpdateError::Network;
   state.pending = PendingUpdate{"t", {}, std::string("package")};
   state.run_generation = 4;
   reset_to_idle(state);

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   auto text = orvane::logging::archive_file_text(bytes);
   if (!text) {
-    FUZZ_CHECK(text.error() == "invalid-data" || text.error() == "protected-version");
+    using orvane::logging::LoggingError;
+    FUZZ_CHECK(text.error() == LoggingError::InvalidData || text.error() == LoggingError::ProtectedVersion);
     return 0;
   }
   FUZZ_CHECK(size >= orvane::logging::kMinArchiveBytes && size <= orvane::logging::kMaxArchiveBytes);

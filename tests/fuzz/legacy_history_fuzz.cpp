@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto document = orvane::logging::legacy_history_document(text, kNow);
   if (!document) {
-    FUZZ_CHECK(document.error() == "invalid-data");
+    using orvane::logging::LoggingError;
+    FUZZ_CHECK(document.error() == LoggingError::InvalidData);
     return 0;
   }
   FUZZ_CHECK(orvane::clock::validate_backup(text, kNow));

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto archive = orvane::logging::read_log_archive(text);
   if (!archive) {
-    FUZZ_CHECK(archive.error() == "invalid-data" || archive.error() == "protected-version");
+    using orvane::logging::LoggingError;
+    FUZZ_CHECK(archive.error() == LoggingError::InvalidData || archive.error() == LoggingError::ProtectedVersion);
     return 0;
   }
   FUZZ_CHECK(archive->size() >= orvane::logging::kMinArchiveBytes);

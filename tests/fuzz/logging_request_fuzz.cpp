@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto request = decode_logging_request(text);
   if (!request) {
-    FUZZ_CHECK(request.error() == "invalid-data");
+    FUZZ_CHECK(request.error() == LoggingError::InvalidData);
     return 0;
   }
   auto parsed = orvane::parse_json_strict(text);

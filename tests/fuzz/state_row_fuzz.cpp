@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool revision_ok = revision_how == Stored::Text && orvane::is_valid_utf8(revision);
   const bool data_readable = data_how == Stored::Null || (data_how == Stored::Text && orvane::is_valid_utf8(text));
   if (!revision_ok || !data_readable) {
-    FUZZ_CHECK(!stored.ok() && stored.error() == "failed");
+    FUZZ_CHECK(!stored.ok() && stored.error() == orvane::clock::ClockError::Failed);
     return 0;
   }
   if (data_how == Stored::Null) {
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto document = orvane::parse_json_strict(text);
   if (!document) {
-    FUZZ_CHECK(!stored.ok() && stored.error() == "invalid-data");
+    FUZZ_CHECK(!stored.ok() && stored.error() == orvane::clock::ClockError::InvalidData);
     return 0;
   }
   FUZZ_CHECK(stored.ok() && stored->revision == revision && stored->document == *document);

@@ -76,9 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto header = orvane::logging::read_vault_header(db);
   if (!header) {
-    const std::string& why = header.error();
-    FUZZ_CHECK(why == "failed" || why == "protected-version" || why == "invalid-data");
-    if (layout != 1) FUZZ_CHECK(why == "protected-version");
+    using orvane::logging::LoggingError;
+    const LoggingError why = header.error();
+    FUZZ_CHECK(why == LoggingError::Failed || why == LoggingError::ProtectedVersion ||
+               why == LoggingError::InvalidData);
+    if (layout != 1) FUZZ_CHECK(why == LoggingError::ProtectedVersion);
     return 0;
   }
   FUZZ_CHECK(layout == 1);

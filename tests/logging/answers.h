@@ -1,17 +1,21 @@
 #pragma once
 // What a result says, in the words the tests compare: the reply's state or
-// the error code.
+// the error code's text.
 
 #include <string>
 
+#include "logging/logging_error.h"
 #include "logging/logging_reply.h"
 #include "support/json.h"
-#include "support/result.h"
 
 namespace orvane::logging::testing {
 
-inline std::string answer(const Result<LoggingReply>& reply) { return reply ? reply->state : reply.error(); }
+inline std::string answer(const Result<LoggingReply>& reply) {
+  return reply ? reply->state : std::string(logging_error_text(reply.error()));
+}
 
-inline std::string answer_of(const Result<Json>& opened) { return opened ? "ok" : opened.error(); }
+inline std::string answer_of(const Result<Json>& opened) {
+  return opened ? "ok" : std::string(logging_error_text(opened.error()));
+}
 
 }  // namespace orvane::logging::testing

@@ -51,11 +51,11 @@ TEST(ArchiveFileText, SizeAndHeaderDecide) {
   for (const Case& c : cases) {
     auto text = archive_file_text(bytes_of(c.bytes));
     if (std::string_view(c.answer) == "ok") {
-      ASSERT_TRUE(text.ok()) << c.name << ": " << text.error();
+      ASSERT_TRUE(text.ok()) << c.name << ": " << logging_error_text(text.error());
       EXPECT_EQ(*text, encode_base64(bytes_of(c.bytes))) << c.name;
     } else {
       ASSERT_FALSE(text.ok()) << c.name;
-      EXPECT_EQ(text.error(), c.answer) << c.name;
+      EXPECT_EQ(logging_error_text(text.error()), c.answer) << c.name;
     }
   }
 }
@@ -82,10 +82,10 @@ TEST(ReadArchiveFile, WhatCannotBeReadFails) {
   for (const std::string& path : {folder.file("missing.ovlog"), fifo, folder.file("folder.ovlog")}) {
     auto read = read_archive_file(path);
     ASSERT_FALSE(read.ok()) << path;
-    EXPECT_EQ(read.error(), "failed") << path;
+    EXPECT_EQ(read.error(), LoggingError::Failed) << path;
   }
   write_file(folder.file("big.ovlog"), header(1, 3, 1) + std::string(kMaxArchiveBytes, 'x'));
-  EXPECT_EQ(read_archive_file(folder.file("big.ovlog")).error(), "invalid-data");
+  EXPECT_EQ(read_archive_file(folder.file("big.ovlog")).error(), LoggingError::InvalidData);
 }
 
 class PendingExportTest : public ::testing::Test {

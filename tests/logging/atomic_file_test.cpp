@@ -136,7 +136,7 @@ TEST_F(AtomicFileTest, AFailingStepLeavesTheOldFileAndNoTemporaryFile) {
     g_write_calls = 0;
     auto written = write_file_atomically(target, new_bytes, FileAccess::Private, kFakeCalls);
     ASSERT_FALSE(written.ok()) << c.name;
-    EXPECT_EQ(written.error(), "failed") << c.name;
+    EXPECT_EQ(written.error(), LoggingError::Failed) << c.name;
     EXPECT_EQ(read_file(target), c.target_is_new ? new_bytes : old_bytes) << c.name;
     EXPECT_EQ(folder.names(), std::vector<std::string>{"orvane-logs.ovlog"}) << c.name;
   }
@@ -147,7 +147,7 @@ TEST_F(AtomicFileTest, RealFailuresOfTheFileSystem) {
   const std::string taken = folder.file("taken.ovlog");
   std::filesystem::create_directory(taken);
   write_file(taken + "/inside", "kept");
-  EXPECT_EQ(write_file_atomically(taken, "new").error(), "failed");
+  EXPECT_EQ(write_file_atomically(taken, "new").error(), LoggingError::Failed);
   EXPECT_EQ(read_file(taken + "/inside"), "kept");
   EXPECT_EQ(folder.names(), std::vector<std::string>{"taken.ovlog"});
 

@@ -110,11 +110,11 @@ void CrashLane::check_row() {
   const fs::path journal = records.string() + "-journal";
   counts_.hot_journals += hot_journal(journal);
 
-  auto vault = open_vault(kVaultIdentifier, Result<std::string>(data_folder_.string()));
+  auto vault = open_vault(kVaultIdentifier, orvane::Result<std::string>(data_folder_.string()));
   ASSERT_TRUE(vault.has_value()) << "the vault does not open after the kill";
   EXPECT_EQ(integrity(vault->connection), "ok");
   auto header = read_vault_header(vault->connection);
-  ASSERT_TRUE(header.ok()) << header.error();
+  ASSERT_TRUE(header.ok()) << logging_error_text(header.error());
   EXPECT_FALSE(hot_journal(journal)) << "the reopen left a hot journal in place";
 
   const std::optional<StepReport> pending = std::move(pending_);
@@ -157,14 +157,14 @@ void CrashLane::check_row() {
 
 void CrashLane::expect_opens(const VaultHeader& header, const RowState& state) {
   auto opened = open_vault_payload(header, key_for(state.secret, header.payload->salt), now_ms());
-  ASSERT_TRUE(opened.ok()) << "the row does not open with the passphrase in force: " << opened.error();
+  ASSERT_TRUE(opened.ok()) << "the row does not open with the passphrase in force: " << logging_error_text(opened.error());
   EXPECT_EQ(document_hash(*opened), state.hash) << "the row holds another document";
 }
 
 void CrashLane::expect_refused(const VaultHeader& header, int secret) {
   auto opened = open_vault_payload(header, key_for(secret, header.payload->salt), now_ms());
   ASSERT_FALSE(opened.ok()) << "the row opens with the passphrase not in force";
-  EXPECT_EQ(opened.error(), "authentication");
+  EXPECT_EQ(opened.error(), LoggingError::Authentication);
 }
 
 const LogKey& CrashLane::key_for(int secret, const std::vector<std::uint8_t>& salt) {
@@ -173,7 +173,7 @@ const LogKey& CrashLane::key_for(int secret, const std::vector<std::uint8_t>& sa
   if (found == keys_.end()) {
     auto key = derive_log_key(kCrashSecrets[secret],
                               std::span<const std::uint8_t, kLogSaltBytes>(salt.data(), kLogSaltBytes));
-    if (!key) ADD_FAILURE() << "no key: " << key.error();
+    if (!key) ADD_FAILURE() << "no key: " << logging_error_text(key.error());
     found = keys_.emplace(name, key ? std::move(*key) : LogKey{}).first;
   }
   return found->second;

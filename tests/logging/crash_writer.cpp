@@ -150,7 +150,9 @@ class Writer {
     ++clock_ms_;
     clock_boot_ += std::chrono::milliseconds(1);
     auto reply = handle_logging_request(vault_, std::move(request), clock_ms_, clock_boot_);
-    if (!reply) give_up("step " + std::to_string(step_) + " answered " + reply.error());
+    if (!reply) {
+      give_up("step " + std::to_string(step_) + " answered " + std::string(logging_error_text(reply.error())));
+    }
     return std::move(*reply);
   }
 

@@ -24,7 +24,7 @@ std::string fixture(const std::string& name) {
 TEST(LegacyHistoryDocument, CarriesTheSessionsUnchanged) {
   const std::string text = fixture("history.json");
   auto document = legacy_history_document(text, kConverted);
-  ASSERT_TRUE(document.ok()) << document.error();
+  ASSERT_TRUE(document.ok()) << logging_error_text(document.error());
   const Json backup = *parse_json_strict(text);
   Json expected = Json::object();
   expected["schemaVersion"] = 3;
@@ -63,7 +63,7 @@ TEST(LegacyHistoryDocument, RefusesWhatIsNotHistoryTheLogCanHold) {
   for (const Case& c : cases) {
     auto document = legacy_history_document(c.text, c.now);
     ASSERT_FALSE(document.ok()) << c.name;
-    EXPECT_EQ(document.error(), "invalid-data") << c.name;
+    EXPECT_EQ(document.error(), LoggingError::InvalidData) << c.name;
   }
   // The size limit is the backup's: one byte less is still a backup.
   padded.resize(1'048'576);
@@ -73,18 +73,19 @@ TEST(LegacyHistoryDocument, RefusesWhatIsNotHistoryTheLogCanHold) {
 TEST(ConvertLegacyHistory, SealsAnArchiveThatOpensWithThePassphrase) {
   const std::string text = fixture("history.json");
   auto archive = convert_legacy_history(text, kArchivePassphrase);
-  ASSERT_TRUE(archive.ok()) << archive.error();
+  ASSERT_TRUE(archive.ok()) << logging_error_text(archive.error());
   auto bytes = read_log_archive(*archive);
   ASSERT_TRUE(bytes.ok());
   EXPECT_EQ((*bytes)[9], 0x03);
   auto opened = open_log_archive(*bytes, kArchivePassphrase, kConverted);
-  ASSERT_TRUE(opened.ok()) << opened.error();
+  ASSERT_TRUE(opened.ok()) << logging_error_text(opened.error());
   EXPECT_EQ(to_canonical_json_text(*opened), to_canonical_json_text(*legacy_history_document(text, kConverted)));
-  EXPECT_EQ(open_log_archive(*bytes, "another passphrase", kConverted).error(), "authentication");
+  EXPECT_EQ(open_log_archive(*bytes, "another passphrase", kConverted).error(), LoggingError::Authentication);
 
-  EXPECT_EQ(convert_legacy_history(fixture("settings_only.json"), kArchivePassphrase).error(), "invalid-data");
+  EXPECT_EQ(convert_legacy_history(fixture("settings_only.json"), kArchivePassphrase).error(),
+            LoggingError::InvalidData);
   // The rule of the passphrase is the archive's own.
-  EXPECT_EQ(convert_legacy_history(text, "too short").error(), "invalid-data");
+  EXPECT_EQ(convert_legacy_history(text, "too short").error(), LoggingError::InvalidData);
 }
 
 }  // namespace

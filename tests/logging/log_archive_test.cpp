@@ -49,7 +49,7 @@ TEST(LogArchiveTest, OpensArchivesMadeOutside) {
   for (const Json& answer : known_answers()["archives"]) {
     const std::string name = answer["name"].get<std::string>();
     auto bytes = read_log_archive(answer["text"].get<std::string>());
-    ASSERT_TRUE(bytes.ok()) << name << ": " << bytes.error();
+    ASSERT_TRUE(bytes.ok()) << name << ": " << logging_error_text(bytes.error());
     auto opened = open_log_archive_with_key(*bytes, archive_key(), kNow);
     EXPECT_EQ(answer_of(opened), answer["answer"].get<std::string>()) << name;
     if (opened) {
@@ -73,7 +73,7 @@ TEST(LogArchiveTest, EveryFlippedByte) {
     const std::string expected = at < 8 ? "invalid-data" : at < 11 ? "protected-version" : "authentication";
     EXPECT_EQ(answer_of(open_log_archive_with_key(changed, archive_key(), kNow)), expected) << "byte " << at;
     auto read = read_log_archive(encode_base64(changed));
-    EXPECT_EQ(read ? "ok" : read.error(), at < 11 ? expected : "ok") << "byte " << at;
+    EXPECT_EQ(read ? "ok" : std::string(logging_error_text(read.error())), at < 11 ? expected : "ok") << "byte " << at;
   }
   auto schema_two = a;
   schema_two[9] = 0x02;  // still a known header: only the tag notices
@@ -92,7 +92,7 @@ TEST(LogArchiveTest, EveryTruncation) {
   for (std::size_t length = 0; length < text.size(); ++length) {
     auto read = read_log_archive(std::string_view(text).substr(0, length));
     if (!read) {
-      EXPECT_EQ(read.error(), "invalid-data") << length;
+      EXPECT_EQ(read.error(), LoggingError::InvalidData) << length;
       continue;
     }
     EXPECT_EQ(length % 4, 0u);
@@ -107,7 +107,7 @@ TEST(LogArchiveTest, HeaderAndTextChecks) {
     auto bytes = *decode_base64(a);
     bytes[at] = value;
     auto read = read_log_archive(encode_base64(bytes));
-    return read ? std::string("ok") : read.error();
+    return read ? std::string("ok") : std::string(logging_error_text(read.error()));
   };
   EXPECT_EQ(with(8, 0x02), "protected-version");
   EXPECT_EQ(with(9, 0x04), "protected-version");
@@ -130,7 +130,7 @@ TEST(LogArchiveTest, HeaderAndTextChecks) {
   for (const auto& c : refused) {
     auto read = read_log_archive(c.text);
     ASSERT_FALSE(read.ok()) << c.name;
-    EXPECT_EQ(read.error(), "invalid-data") << c.name;
+    EXPECT_EQ(read.error(), LoggingError::InvalidData) << c.name;
   }
 }
 
@@ -140,13 +140,13 @@ TEST(LogArchiveTest, WritesFreshSaltAndNonceAndOpensItsOwn) {
   std::set<std::vector<std::uint8_t>> prefixes;
   for (int i = 0; i < 3; ++i) {
     auto text = write_log_archive(document, kPassphrase);
-    ASSERT_TRUE(text.ok()) << text.error();
+    ASSERT_TRUE(text.ok()) << logging_error_text(text.error());
     auto bytes = read_log_archive(*text);
     ASSERT_TRUE(bytes.ok());
     EXPECT_EQ((*bytes)[9], 0x03);
     EXPECT_TRUE(prefixes.insert({bytes->begin() + 11, bytes->begin() + 51}).second);
     auto opened = open_log_archive(*bytes, kPassphrase, kNow);
-    ASSERT_TRUE(opened.ok()) << opened.error();
+    ASSERT_TRUE(opened.ok()) << logging_error_text(opened.error());
     EXPECT_EQ(canonical(*opened), canonical(document));
   }
   auto schema_two = write_log_archive(empty_document(2), kPassphrase);
@@ -158,13 +158,13 @@ TEST(LogArchiveTest, WriteFailures) {
   const auto no_random = [](std::span<std::uint8_t>) { return false; };
   auto unavailable = write_log_archive(empty_document(3), kPassphrase, no_random);
   ASSERT_FALSE(unavailable.ok());
-  EXPECT_EQ(unavailable.error(), "unavailable");
+  EXPECT_EQ(unavailable.error(), LoggingError::Unavailable);
   auto refused = write_log_archive(empty_document(3), "too short");
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), "invalid-data");
+  EXPECT_EQ(refused.error(), LoggingError::InvalidData);
   Json not_json = empty_document(3);
   not_json["entries"] = std::string("\xFF");
-  EXPECT_EQ(write_log_archive(not_json, kPassphrase).error(), "invalid-data");
+  EXPECT_EQ(write_log_archive(not_json, kPassphrase).error(), LoggingError::InvalidData);
 }
 
 TEST(LogArchiveTest, LargestArchive) {
@@ -172,15 +172,15 @@ TEST(LogArchiveTest, LargestArchive) {
   Json largest = Json::object();
   largest["p"] = std::string(kMaxArchivePlaintextBytes - 8, 'x');
   auto text = write_log_archive(largest, kPassphrase);
-  ASSERT_TRUE(text.ok()) << text.error();
+  ASSERT_TRUE(text.ok()) << logging_error_text(text.error());
   EXPECT_EQ(text->size(), kMaxArchiveTextBytes);
   auto bytes = read_log_archive(*text);
-  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  ASSERT_TRUE(bytes.ok()) << logging_error_text(bytes.error());
   EXPECT_EQ(bytes->size(), kMaxArchiveBytes);
   largest["p"] = std::string(kMaxArchivePlaintextBytes - 7, 'x');
   auto too_large = write_log_archive(largest, kPassphrase);
   ASSERT_FALSE(too_large.ok());
-  EXPECT_EQ(too_large.error(), "invalid-data");
+  EXPECT_EQ(too_large.error(), LoggingError::InvalidData);
 }
 
 TEST(Base64Test, StrictReading) {

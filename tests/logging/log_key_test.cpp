@@ -50,7 +50,7 @@ TEST(LogKeyTest, KnownAnswers) {
     ASSERT_EQ(salt.size(), kLogSaltBytes);
     auto key = derive_log_key(answer["passphrase"].get<std::string>(),
                               std::span<const std::uint8_t, kLogSaltBytes>(salt.data(), kLogSaltBytes));
-    ASSERT_TRUE(key.ok()) << key.error();
+    ASSERT_TRUE(key.ok()) << logging_error_text(key.error());
     EXPECT_EQ(to_hex(key->bytes()), answer["key"].get<std::string>()) << answer["passphrase"];
   }
 }
@@ -59,7 +59,7 @@ TEST(LogKeyTest, RefusedPassphraseDerivesNothing) {
   const LogSalt salt{};
   auto key = derive_log_key("short", salt);
   ASSERT_FALSE(key.ok());
-  EXPECT_EQ(key.error(), "invalid-data");
+  EXPECT_EQ(key.error(), LoggingError::InvalidData);
 }
 
 TEST(LogKeyTest, MovedFromKeyIsWiped) {

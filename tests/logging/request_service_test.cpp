@@ -69,7 +69,7 @@ class RequestServiceTest : public ::testing::Test {
   }
   LoggingReply ok(Request request) {
     auto reply = run(std::move(request));
-    EXPECT_TRUE(reply.ok()) << reply.error();
+    EXPECT_TRUE(reply.ok()) << logging_error_text(reply.error());
     return reply ? std::move(*reply) : LoggingReply{};
   }
   VaultHeader header() {

@@ -91,7 +91,7 @@ TEST(RequestWire, EveryOpInItsValidFormDecodesToItsAlternative) {
   for (const OpForm& form : op_forms()) {
     SCOPED_TRACE(form.op);
     auto request = decode_logging_request(request_text(form.op, valid_members(form)));
-    ASSERT_TRUE(request.ok()) << request.error();
+    ASSERT_TRUE(request.ok()) << logging_error_text(request.error());
     EXPECT_EQ(request->index(), form.index);
     EXPECT_EQ(kRequestOps[form.index], form.op);
   }
@@ -100,7 +100,7 @@ TEST(RequestWire, EveryOpInItsValidFormDecodesToItsAlternative) {
 TEST(RequestWire, MemberOrderDoesNotMatter) {
   auto request = decode_logging_request(
       R"({"secret":"correct horse battery staple","consent":false,"expected":"r","op":"enroll"})");
-  ASSERT_TRUE(request.ok()) << request.error();
+  ASSERT_TRUE(request.ok()) << logging_error_text(request.error());
   const auto& enroll = std::get<Enroll>(*request);
   EXPECT_EQ(enroll.expected, "r");
   EXPECT_EQ(as_text(enroll.secret), kPassphrase);
@@ -132,7 +132,7 @@ TEST(RequestWire, RecordsMayBeAnyValue) {
     SCOPED_TRACE(records);
     auto request = decode_logging_request(
         request_text("save", {{"expected", "\"r\""}, {"lease", "\"l\""}, {"records", std::string(records)}}));
-    ASSERT_TRUE(request.ok()) << request.error();
+    ASSERT_TRUE(request.ok()) << logging_error_text(request.error());
     EXPECT_EQ(std::get<Save>(*request).records, Json::parse(records));
   }
 }
@@ -168,7 +168,7 @@ TEST(RequestWire, EveryMemberRuleAnswersInvalidData) {
       SCOPED_TRACE(form.op + ": " + why);
       auto request = decode_logging_request(text);
       ASSERT_FALSE(request.ok());
-      EXPECT_EQ(request.error(), "invalid-data");
+      EXPECT_EQ(request.error(), LoggingError::InvalidData);
     }
   }
 }
@@ -209,7 +209,7 @@ TEST(RequestWire, TextsThatAreNoRequestAnswerInvalidData) {
     SCOPED_TRACE(why);
     auto request = decode_logging_request(text);
     ASSERT_FALSE(request.ok());
-    EXPECT_EQ(request.error(), "invalid-data");
+    EXPECT_EQ(request.error(), LoggingError::InvalidData);
   }
 }
 
@@ -217,7 +217,7 @@ TEST(RequestWire, WhiteSpaceAroundTheObjectIsAccepted) {
   for (const std::string_view text : {"{\"op\":\"status\"}\n  ", " \t\r\n{\"op\":\"status\"}",
                                  "{ \"op\" : \"status\" }\r\n"}) {
     auto request = decode_logging_request(text);
-    ASSERT_TRUE(request.ok()) << request.error();
+    ASSERT_TRUE(request.ok()) << logging_error_text(request.error());
     EXPECT_TRUE(std::holds_alternative<Status>(*request));
   }
 }
@@ -226,7 +226,7 @@ TEST(RequestWire, WhiteSpaceAroundTheObjectIsAccepted) {
 // may be used is the passphrase rule's question.
 TEST(RequestWire, AnEscapedNulStaysInThePassphrase) {
   auto request = decode_logging_request(R"({"op":"unlock","expected":"r","secret":"a\u0000b"})");
-  ASSERT_TRUE(request.ok()) << request.error();
+  ASSERT_TRUE(request.ok()) << logging_error_text(request.error());
   EXPECT_EQ(as_text(std::get<Unlock>(*request).secret), std::string_view("a\0b", 3));
 }
 
@@ -235,7 +235,7 @@ TEST(RequestWire, OnlyWindowMainIsHeard) {
     SCOPED_TRACE(label);
     auto admitted = admit_logging_request(label, 2);
     ASSERT_FALSE(admitted.ok());
-    EXPECT_EQ(admitted.error(), "denied");
+    EXPECT_EQ(admitted.error(), LoggingError::Denied);
   }
   EXPECT_TRUE(admit_logging_request("main", 2).ok());
 }
@@ -244,7 +244,7 @@ TEST(RequestWire, TheLengthLimitLeavesRoomForTheEnvelope) {
   EXPECT_TRUE(admit_logging_request("main", kMaxRequestTextBytes).ok());
   auto over = admit_logging_request("main", kMaxRequestTextBytes + 1);
   ASSERT_FALSE(over.ok());
-  EXPECT_EQ(over.error(), "denied");
+  EXPECT_EQ(over.error(), LoggingError::Denied);
   EXPECT_GT(kMaxRequestTextBytes, kMaxArchiveTextBytes);
 }
 
@@ -252,13 +252,13 @@ TEST(RequestWire, AnOverlongTextIsDeniedBeforeItIsDecoded) {
   // Not JSON at all: "denied" shows that it was never parsed.
   auto request = read_logging_request("main", std::string(kMaxRequestTextBytes + 1, 'x'));
   ASSERT_FALSE(request.ok());
-  EXPECT_EQ(request.error(), "denied");
+  EXPECT_EQ(request.error(), LoggingError::Denied);
   auto other_window = read_logging_request("settings", R"({"op":"status"})");
   ASSERT_FALSE(other_window.ok());
-  EXPECT_EQ(other_window.error(), "denied");
+  EXPECT_EQ(other_window.error(), LoggingError::Denied);
   auto bad = read_logging_request("main", "{\"op\":\"status\"}x");
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error(), "invalid-data");
+  EXPECT_EQ(bad.error(), LoggingError::InvalidData);
 }
 
 // The largest archive the program writes, in a request whose every other
@@ -280,7 +280,7 @@ TEST(RequestWire, ThePreviewOfALargestArchiveIsHeard) {
   EXPECT_EQ(text.size(), kMaxRequestTextBytes);
 
   auto request = read_logging_request("main", text);
-  ASSERT_TRUE(request.ok()) << request.error();
+  ASSERT_TRUE(request.ok()) << logging_error_text(request.error());
   const auto& preview = std::get<PreviewRestore>(*request);
   EXPECT_EQ(preview.secret.size(), kMaxPassphraseBytes);
   EXPECT_TRUE(read_log_archive(preview.backup).ok());
@@ -297,11 +297,11 @@ TEST(RequestWire, MembersKeepTheirOwnLimits) {
                           {"secret", "\"" + secret + "\""},
                           {"backup", "\"" + backup + "\""}});
   auto request = read_logging_request("main", text);
-  ASSERT_TRUE(request.ok()) << request.error();
+  ASSERT_TRUE(request.ok()) << logging_error_text(request.error());
   const auto& preview = std::get<PreviewRestore>(*request);
   auto archive = read_log_archive(preview.backup);
   ASSERT_FALSE(archive.ok());
-  EXPECT_EQ(archive.error(), "invalid-data");
+  EXPECT_EQ(archive.error(), LoggingError::InvalidData);
   EXPECT_FALSE(passphrase_acceptable(as_text(preview.secret)));
 }
 

@@ -48,7 +48,7 @@ class RunRequestTest : public ::testing::Test {
   std::string epoch() { return read_vault_header(logging_.vault->connection)->epoch; }
   LoggingReply enroll() {
     auto reply = run(Enroll{revision(), secret_chars(kPassphrase), true});
-    EXPECT_TRUE(reply.ok()) << reply.error();
+    EXPECT_TRUE(reply.ok()) << logging_error_text(reply.error());
     return *reply;
   }
 
@@ -109,7 +109,7 @@ TEST_F(RunRequestTest, ALockInvokedWhileARequestWaitsOvertakesIt) {
     held.unlock();
     EXPECT_EQ(answer(run_logging_request(logging_, lock, Lock{})), "locked");
   }
-  EXPECT_EQ(waiting.get().error(), "locked");
+  EXPECT_EQ(waiting.get().error(), LoggingError::Locked);
   EXPECT_FALSE(logging_.vault->lease.has_value());
 }
 

@@ -63,7 +63,7 @@ struct VaultPayloadTest : ::testing::Test {
 
   void store(std::string_view revision, const SealedPayload& payload) {
     auto written = in_immediate_transaction(db(), [&] { return write_vault_row(db(), revision, "eeeeeeee-eeee-eeee-eeee-eeeeeeeeeeee", payload); });
-    ASSERT_TRUE(written.ok()) << written.error();
+    ASSERT_TRUE(written.ok()) << logging_error_text(written.error());
   }
   // Sets one column of the row to raw bytes, outside the program's writers.
   void set_blob(const char* column, const std::vector<std::uint8_t>& bytes) {
@@ -81,7 +81,7 @@ struct VaultPayloadTest : ::testing::Test {
   }
   std::string open_row() {
     auto header = read_vault_header(db());
-    if (!header) return header.error();
+    if (!header) return std::string(logging_error_text(header.error()));
     return answer_of(open_vault_payload(*header, fixture_key(), kNow));
   }
   std::string row_text() {
@@ -112,7 +112,7 @@ TEST_F(VaultPayloadTest, OpensTheRowMadeOutside) {
   auto header = read_vault_header(db());
   ASSERT_TRUE(header.ok());
   auto opened = open_vault_payload(*header, fixture_key(), kNow);
-  ASSERT_TRUE(opened.ok()) << opened.error();
+  ASSERT_TRUE(opened.ok()) << logging_error_text(opened.error());
   EXPECT_EQ(to_canonical_json_text(*opened), fixture()["plaintext"].get<std::string>());
 
   set_revision("11111111-2222-3333-4444-555555555556");  // the payload copied under another revision
@@ -162,13 +162,13 @@ TEST_F(VaultPayloadTest, SealsForTheRevisionItWillCarry) {
   auto revision = new_record_id();
   ASSERT_TRUE(revision.ok());
   auto sealed = seal_log_document(document, *revision, salt, fixture_key());
-  ASSERT_TRUE(sealed.ok()) << sealed.error();
+  ASSERT_TRUE(sealed.ok()) << logging_error_text(sealed.error());
   EXPECT_EQ(sealed->salt, std::vector<std::uint8_t>(salt.begin(), salt.end()));
   store(*revision, *sealed);
   auto header = read_vault_header(db());
   ASSERT_TRUE(header.ok());
   auto opened = open_vault_payload(*header, fixture_key(), kNow);
-  ASSERT_TRUE(opened.ok()) << opened.error();
+  ASSERT_TRUE(opened.ok()) << logging_error_text(opened.error());
   EXPECT_EQ(to_canonical_json_text(*opened), to_canonical_json_text(document));
 
   LogKey other;
@@ -225,15 +225,15 @@ TEST(SealTest, SizeLimitAndFailures) {
   Json largest = Json::object();  // {"p":"…"} is 8 bytes around its text
   largest["p"] = std::string(kMaxVaultPlaintextBytes - 8, 'x');
   auto sealed = seal_log_document(largest, "r", salt, fixture_key());
-  ASSERT_TRUE(sealed.ok()) << sealed.error();
+  ASSERT_TRUE(sealed.ok()) << logging_error_text(sealed.error());
   EXPECT_EQ(sealed->ciphertext.size(), kMaxCiphertextBytes);
   largest["p"] = std::string(kMaxVaultPlaintextBytes - 7, 'x');
-  EXPECT_EQ(seal_log_document(largest, "r", salt, fixture_key()).error(), "invalid-data");
+  EXPECT_EQ(seal_log_document(largest, "r", salt, fixture_key()).error(), LoggingError::InvalidData);
 
   const auto no_random = [](std::span<std::uint8_t>) { return false; };
-  EXPECT_EQ(seal_log_document(empty_document(3), "r", salt, fixture_key(), no_random).error(), "unavailable");
-  EXPECT_EQ(seal_log_document(Json(std::string("\xC3")), "r", salt, fixture_key()).error(), "invalid-data");
-  EXPECT_EQ(seal_log_document(Json(std::nan("")), "r", salt, fixture_key()).error(), "invalid-data");
+  EXPECT_EQ(seal_log_document(empty_document(3), "r", salt, fixture_key(), no_random).error(), LoggingError::Unavailable);
+  EXPECT_EQ(seal_log_document(Json(std::string("\xC3")), "r", salt, fixture_key()).error(), LoggingError::InvalidData);
+  EXPECT_EQ(seal_log_document(Json(std::nan("")), "r", salt, fixture_key()).error(), LoggingError::InvalidData);
 }
 
 TEST_F(VaultPayloadTest, WritesRollBackOnAnyFailure) {
@@ -241,10 +241,10 @@ TEST_F(VaultPayloadTest, WritesRollBackOnAnyFailure) {
   const std::string before = row_text();
   auto refused = in_immediate_transaction(db(), [&]() -> Result<void> {
     if (auto written = write_vault_off(db(), "aaaaaaaa-aaaa-aaaa-aaaa-aaaaaaaaaaaa", "bbbbbbbb-bbbb-bbbb-bbbb-bbbbbbbbbbbb"); !written) return written;
-    return fail("conflict");
+    return fail(LoggingError::Conflict);
   });
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), "conflict");
+  EXPECT_EQ(refused.error(), LoggingError::Conflict);
   EXPECT_FALSE(db().in_transaction());
   EXPECT_EQ(row_text(), before);
 
@@ -255,7 +255,7 @@ TEST_F(VaultPayloadTest, WritesRollBackOnAnyFailure) {
   bool ran = false;
   auto busy = in_immediate_transaction(db(), [&]() -> Result<void> { ran = true; return {}; });
   ASSERT_FALSE(busy.ok());
-  EXPECT_EQ(busy.error(), "failed");
+  EXPECT_EQ(busy.error(), LoggingError::Failed);
   EXPECT_FALSE(ran);
   ASSERT_TRUE(other->exec("ROLLBACK").ok());
   EXPECT_EQ(row_text(), before);

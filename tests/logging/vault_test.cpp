@@ -85,7 +85,7 @@ TEST_F(VaultTest, FirstStartWritesTheOffRow) {
 TEST_F(VaultTest, AnotherIdentifierNeverCreatesTheFolder) {
   EXPECT_FALSE(open_vault("app.orvane.desktop.dev", data_dir()).has_value());
   EXPECT_FALSE(fs::exists(data_dir() + "/logging"));
-  EXPECT_FALSE(open_vault("app.orvane.desktop", Result<std::string>(fail("unavailable"))).has_value());
+  EXPECT_FALSE(open_vault("app.orvane.desktop", orvane::Result<std::string>(fail("unavailable"))).has_value());
 }
 
 TEST_F(VaultTest, ANewerLayoutIsLeftUntouched) {
@@ -144,13 +144,13 @@ TEST_F(VaultTest, HeaderChecks) {
     auto header = read_vault_header(db);
     const std::string expected = c.expected;
     if (expected == "off" || expected.empty()) {
-      ASSERT_TRUE(header.ok()) << c.name << ": " << header.error();
+      ASSERT_TRUE(header.ok()) << c.name << ": " << logging_error_text(header.error());
       EXPECT_EQ(header->payload.has_value(), expected.empty()) << c.name;
       // Read whole, past any NUL byte.
       EXPECT_EQ(header->revision, query_text(db, "SELECT revision FROM record_vault")) << c.name;
     } else {
       ASSERT_FALSE(header.ok()) << c.name;
-      EXPECT_EQ(header.error(), expected) << c.name;
+      EXPECT_EQ(logging_error_text(header.error()), expected) << c.name;
     }
   }
 }

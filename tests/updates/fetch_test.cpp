@@ -18,7 +18,7 @@ class Fetch : public ::testing::Test {
   static void SetUpTestSuite() { init_transfers(); }
 
   struct Fetched {
-    Result<std::string> body = fail("not fetched");
+    Result<std::string, UpdateError> body = fail(UpdateError::Network);  // until fetched
     std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> progress;
   };
   Fetched get(const std::string& path, std::uint64_t limit = kLimit, FetchSettings settings = trusting()) {
@@ -35,7 +35,10 @@ class Fetch : public ::testing::Test {
     settings.ca_file = fixture("ca.pem");
     return settings;
   }
-  static std::string code(const Fetched& fetched) { return fetched.body ? "ok" : fetched.body.error(); }
+  static std::string code(const Result<std::string, UpdateError>& body) {
+    return body ? "ok" : std::string(update_error_text(body.error()));
+  }
+  static std::string code(const Fetched& fetched) { return code(fetched.body); }
 
   HttpsServer server_;
   std::atomic<bool> cancelled_{false};
@@ -47,7 +50,7 @@ TEST_F(Fetch, ReadsBodiesUpToTheLimitInclusive) {
   server_.serve_text("/exact-chunked", exact, {{"mode", "chunked"}});
   for (const char* path : {"/exact", "/exact-chunked"}) {
     auto fetched = get(path);
-    ASSERT_TRUE(fetched.body) << path << ": " << fetched.body.error();
+    ASSERT_TRUE(fetched.body) << path << ": " << code(fetched);
     EXPECT_EQ(*fetched.body, exact);
   }
 }
@@ -117,7 +120,7 @@ TEST_F(Fetch, TrustsOnlyTheGivenAuthorityAndOnlyHttps) {
   EXPECT_EQ(code(get("/exact", kLimit, wrong)), "network");
   auto plain = fetch_limited("http://localhost:" + std::to_string(server_.port()) + "/exact", kLimit, trusting(),
                              {}, cancelled_);
-  EXPECT_EQ(plain ? "ok" : plain.error(), "network");
+  EXPECT_EQ(code(plain), "network");
   EXPECT_TRUE(server_.requests().empty());
 }
 
@@ -125,7 +128,7 @@ TEST_F(Fetch, AServerOfAnotherAuthorityIsRefused) {
   HttpsServer stranger("stranger");
   stranger.serve_text("/exact", "fine");
   auto fetched = fetch_limited(stranger.address("/exact"), kLimit, trusting(), {}, cancelled_);
-  EXPECT_EQ(fetched ? "ok" : fetched.error(), "network");
+  EXPECT_EQ(code(fetched), "network");
 }
 
 TEST_F(Fetch, ASlowDripEndsAtTheTotalTimeOut) {

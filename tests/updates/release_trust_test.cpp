@@ -79,10 +79,10 @@ TEST(ReleaseTrust, AppliesTheRulesInOrder) {
   const Url endpoint = *parse_url("https://h/updates/stable.json");
   struct Case {
     std::string_view package, version, target;
-    std::optional<std::string> verdict;
+    std::optional<UpdateError> verdict;
   };
-  const std::optional<std::string> trusted;
-  const std::string untrusted = "untrusted-package", invalid = "invalid-manifest";
+  const std::optional<UpdateError> trusted;
+  const UpdateError untrusted = UpdateError::UntrustedPackage, invalid = UpdateError::InvalidManifest;
   const Case cases[] = {
       {"https://h/downloads/Orvane-2.0.1-linux-amd64.deb", "2.0.1", kTarget, trusted},
       {"https://h:443/downloads/Orvane-2.0.1-linux-amd64.deb", "2.0.1", kTarget, trusted},
@@ -110,7 +110,7 @@ TEST(ReleaseTrust, AppliesTheRulesInOrder) {
       {"https://h/downloads/Orvane-2.0.1-windows-x64-setup.exe", "2.0.1", kTarget, untrusted},
       {"https://h/elsewhere/Orvane-2.0.1-linux-amd64.deb", "2.0.1", kTarget, untrusted},
       {"https://h/downloads/Orvane-2.0.1-windows-x64-setup.exe", "2.0.1", "windows-x86_64-nsis", trusted},
-      {"https://h/downloads/Orvane-2.0.1-linux-amd64.deb", "2.0.1", "plan9-x", std::string("unsupported")},
+      {"https://h/downloads/Orvane-2.0.1-linux-amd64.deb", "2.0.1", "plan9-x", UpdateError::Unsupported},
       {"https://h/downloads/Orvane-2.0.1-linux-amd64.deb", "2.0", "plan9-x", invalid},
   };
   for (const Case& c : cases) {
@@ -162,13 +162,13 @@ TEST(UpdaterConfig, RefusesAnyEndpointButHttpsBeforeAnyRequest) {
   for (std::string_view endpoint : {"http://h/updates/stable.json", "ftp://h/x", "not a url", ""}) {
     auto loaded = load_updater_config(endpoint, config);
     ASSERT_FALSE(loaded) << endpoint;
-    EXPECT_EQ(loaded.error(), "configuration");
+    EXPECT_EQ(loaded.error(), UpdateError::Configuration);
   }
   for (std::string_view text : {"", "{", R"({"plugins":{"updater":{"pubkey":7}}})", R"({"plugins":{}})",
                                 R"({"plugins":{"updater":{"pubkey":"a","pubkey":"b"}}})"}) {
     auto loaded = load_updater_config("https://h/updates/stable.json", text);
     ASSERT_FALSE(loaded) << text;
-    EXPECT_EQ(loaded.error(), "configuration");
+    EXPECT_EQ(loaded.error(), UpdateError::Configuration);
   }
 }
 
