@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "support/json_record.h"
+#include "support/secret_memory.h"
 
 namespace orvane::shell {
 namespace {
@@ -86,6 +87,12 @@ bool CommandGate::is_local(const Caller& caller) const {
 
 void CommandGate::handle(const Caller& caller, std::string key, std::string args_json,
                          Responder responder) {
+  // Last of all, on every path: the main thread copied the argument text
+  // (from the page's message, into the tree or onto a worker) through its
+  // vector registers, and waits for the next message with them as they are.
+  struct RegistersWiped {
+    ~RegistersWiped() { wipe_vector_registers(); }
+  } registers_wiped;
   WipedText text(std::move(args_json));
   if (!config::is_granted(grants_, key, caller.window_label, is_local(caller))) {
     responder.reject(config::acl_refusal_text(key));

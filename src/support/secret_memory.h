@@ -80,14 +80,63 @@ class WipedText {
   std::string text;
 };
 
+#if defined(__x86_64__)
+[[gnu::target("avx512f"), gnu::noinline]] inline void zero_vector_registers_16_to_31() {
+  asm volatile(
+      "vpxord %%zmm16, %%zmm16, %%zmm16\n\t"
+      "vmovdqa64 %%zmm16, %%zmm17\n\tvmovdqa64 %%zmm16, %%zmm18\n\tvmovdqa64 %%zmm16, %%zmm19\n\t"
+      "vmovdqa64 %%zmm16, %%zmm20\n\tvmovdqa64 %%zmm16, %%zmm21\n\tvmovdqa64 %%zmm16, %%zmm22\n\t"
+      "vmovdqa64 %%zmm16, %%zmm23\n\tvmovdqa64 %%zmm16, %%zmm24\n\tvmovdqa64 %%zmm16, %%zmm25\n\t"
+      "vmovdqa64 %%zmm16, %%zmm26\n\tvmovdqa64 %%zmm16, %%zmm27\n\tvmovdqa64 %%zmm16, %%zmm28\n\t"
+      "vmovdqa64 %%zmm16, %%zmm29\n\tvmovdqa64 %%zmm16, %%zmm30\n\tvmovdqa64 %%zmm16, %%zmm31"
+      ::: "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23",
+          "xmm24", "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31");
+}
+[[gnu::target("avx"), gnu::noinline]] inline void zero_vector_registers_0_to_15() {
+  // With AVX-512 this clears the whole of registers 0 to 15 as well.
+  asm volatile("vzeroall" ::: "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+               "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+}
+[[gnu::noinline]] inline void zero_sse_registers() {
+  asm volatile(
+      "pxor %%xmm0, %%xmm0\n\t"
+      "movdqa %%xmm0, %%xmm1\n\tmovdqa %%xmm0, %%xmm2\n\tmovdqa %%xmm0, %%xmm3\n\t"
+      "movdqa %%xmm0, %%xmm4\n\tmovdqa %%xmm0, %%xmm5\n\tmovdqa %%xmm0, %%xmm6\n\t"
+      "movdqa %%xmm0, %%xmm7\n\tmovdqa %%xmm0, %%xmm8\n\tmovdqa %%xmm0, %%xmm9\n\t"
+      "movdqa %%xmm0, %%xmm10\n\tmovdqa %%xmm0, %%xmm11\n\tmovdqa %%xmm0, %%xmm12\n\t"
+      "movdqa %%xmm0, %%xmm13\n\tmovdqa %%xmm0, %%xmm14\n\tmovdqa %%xmm0, %%xmm15"
+      ::: "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+          "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+}
+#endif
+
+// Zeroes the calling thread's vector registers. glibc's string routines
+// copy through them, and with AVX-512 they use registers 16 to 31, which
+// little other code touches: the first and last bytes of the last long
+// text a thread copied stay there while it waits, and a core dump records
+// every thread's registers. For a thread that outlives the secret it
+// handled (the main thread, a pool's worker).
+inline void wipe_vector_registers() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx512f")) zero_vector_registers_16_to_31();
+  if (__builtin_cpu_supports("avx")) {
+    zero_vector_registers_0_to_15();
+  } else {
+    zero_sse_registers();
+  }
+#endif
+}
+
 // Overwrites the stack just below the caller's frame, where a library call
-// that has returned kept its locals. libsodium's Argon2id leaves the last
-// hash block of its output, the key itself, in a frame of its own; a
-// worker thread's stack outlives the request, so it is wiped at once.
+// that has returned kept its locals, and the thread's vector registers.
+// libsodium's Argon2id leaves the last hash block of its output, the key
+// itself, in a frame of its own; a worker thread's stack outlives the
+// request, so it is wiped at once.
 inline constexpr std::size_t kStackWipeBytes = 32 * 1024;
 [[gnu::noinline]] inline void wipe_stack_below() {
   unsigned char area[kStackWipeBytes];
   sodium_memzero(area, sizeof area);
+  wipe_vector_registers();
 }
 
 // A fixed-size secret (a key) that wipes itself when dropped or moved from.

@@ -3,16 +3,20 @@
 // command road without a display (the gate, the dispatcher, the private
 // log's worker, the real records.sqlite); the parent dumps it with gdb's
 // gcore and searches the dump for the passphrase's bytes, a note's text and
-// the key it derives itself from the row's salt. The child holds the
+// the key it derives itself from the row's salt, in memory and in every
+// thread's saved registers (a long copy leaves a text's ends in the vector
+// registers, which the live process's memory does not show). The child holds the
 // passphrase and the note only while it sends them, in wiping memory, and
 // wipes every answer that carries the note, so any copy found is the
 // program's.
 
+#include <elf.h>
 #include <fcntl.h>
 #include <sodium.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/procfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -273,6 +277,26 @@ class CoreFile {
     }
   }
 
+  // Where a byte of the dump comes from: an address of the process's
+  // memory, or a note (a thread's registers), which a search of the live
+  // process's memory cannot see.
+  std::string origin(std::size_t at) const {
+    const auto* header = header_at<Elf64_Ehdr>(0);
+    if (header == nullptr || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0) return "not an ELF file";
+    for (std::size_t i = 0; i < header->e_phnum; ++i) {
+      const auto* segment = header_at<Elf64_Phdr>(header->e_phoff + i * header->e_phentsize);
+      if (segment == nullptr) break;
+      if (at < segment->p_offset || at - segment->p_offset >= segment->p_filesz) continue;
+      char text[96];
+      if (segment->p_type == PT_LOAD) {
+        std::snprintf(text, sizeof text, "address %#lx", static_cast<unsigned long>(segment->p_vaddr + at - segment->p_offset));
+        return text;
+      }
+      if (segment->p_type == PT_NOTE) return note_origin(segment->p_offset, segment->p_filesz, at);
+    }
+    return "outside every segment";
+  }
+
   // The printable bytes around a hit, to tell which copy it is.
   std::string around(std::size_t at, std::size_t length) const {
     const std::size_t from = at >= 96 ? at - 96 : 0;
@@ -286,6 +310,35 @@ class CoreFile {
   }
 
  private:
+  template <class T>
+  const T* header_at(std::size_t offset) const {
+    if (offset > size_ || size_ - offset < sizeof(T)) return nullptr;
+    return reinterpret_cast<const T*>(data_ + offset);
+  }
+
+  // The note holding `at`, named by its type and the thread it describes
+  // (the thread of the last process status note before it).
+  std::string note_origin(std::size_t from, std::size_t length, std::size_t at) const {
+    const auto padded = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+    long thread = -1;
+    for (std::size_t offset = from; offset + sizeof(Elf64_Nhdr) <= from + length;) {
+      const auto* note = header_at<Elf64_Nhdr>(offset);
+      const std::size_t description = offset + sizeof(Elf64_Nhdr) + padded(note->n_namesz);
+      const std::size_t end = description + padded(note->n_descsz);
+      if (note->n_type == NT_PRSTATUS) {
+        if (const auto* status = header_at<elf_prstatus>(description)) thread = status->pr_pid;
+      }
+      if (at < end) {
+        char text[96];
+        std::snprintf(text, sizeof text, "note of type %#x, byte %zu, thread %ld", note->n_type,
+                      at >= description ? at - description : 0, thread);
+        return text;
+      }
+      offset = end;
+    }
+    return "a note";
+  }
+
   const char* data_ = nullptr;
   std::size_t size_ = 0;
 };
@@ -382,7 +435,7 @@ std::string copies_of(const CoreFile& core, std::string_view passphrase) {
   std::ostringstream out;
   for (std::size_t from = 0; from + kWindow <= passphrase.size(); from += kStride) {
     for (std::size_t at : core.find_all(passphrase.substr(from, kWindow))) {
-      out << "\n  bytes " << from << "+ at " << at << ": " << core.around(at, kWindow);
+      out << "\n  bytes " << from << "+ at " << at << " (" << core.origin(at) << "): " << core.around(at, kWindow);
     }
   }
   return out.str();
@@ -569,6 +622,7 @@ TEST_F(CoreDumpTest, AfterALockNeitherThePassphraseNorARecordNorTheKeyIsInACoreD
   EXPECT_FALSE(unlocked.find_all(key_bytes).empty()) << "the open log's key was not found in the dump";
   EXPECT_EQ(copies_of(unlocked, canary_), "") << "the passphrase while the log is open";
   EXPECT_EQ(copies_of(locked, canary_), "") << "the passphrase after the lock";
+  EXPECT_EQ(copies_of(locked, marker_), "") << "the note's text after the lock";
   EXPECT_TRUE(locked.find_all(key_bytes).empty()) << "the key after the lock";
 }
 

@@ -42,6 +42,8 @@ void answer(PendingReply* pending, Answer& result) {
   webkit_script_message_reply_unref(pending->reply);
   g_object_unref(pending->js);
   delete pending;
+  // Writing the text copied it through the vector registers.
+  wipe_vector_registers();
 }
 
 }  // namespace

@@ -7,15 +7,20 @@
 #include <cstdlib>
 #include <utility>
 
+#include "support/secret_memory.h"
+
 namespace orvane::shell::gtk {
 namespace {
 
 using Work = std::function<void()>;
 
+// A pool thread waits for its next work with the registers the last one
+// left: they may hold the ends of a text it copied (a decrypted log).
 void run_one(void* item, void*) {
   Work* work = static_cast<Work*>(item);
   (*work)();
   delete work;
+  wipe_vector_registers();
 }
 
 void drop_one(void* item) { delete static_cast<Work*>(item); }
