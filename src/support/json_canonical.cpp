@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/json_member_order.h"
 #include "support/json_plain_run.h"
 #include "support/utf8.h"
 
@@ -168,24 +169,11 @@ void write_value(Sink& sink, const Json& value) {
         write_value<kSorted>(sink, member.second);
       };
       if constexpr (kSorted) {
-        // Records have a handful of members: their order is sorted on the
-        // stack, and only a larger object takes a buffer from the heap.
-        using Member = const Json::object_t::value_type*;
-        constexpr std::size_t kOnStack = 16;
-        std::array<Member, kOnStack> small;
-        std::vector<Member> large;
-        Member* order = small.data();
-        if (members.size() > kOnStack) {
-          large.resize(members.size());
-          order = large.data();
-        }
-        std::size_t count = 0;
-        for (const auto& member : members) order[count++] = &member;
-        std::sort(order, order + count, [](Member a, Member b) { return a->first < b->first; });
-        for (std::size_t i = 0; i < count; ++i) {
-          if (sink.full()) return;
-          write_member(*order[i]);
-        }
+        visit_in_name_order(members, [&](const Json::object_t::value_type& member) {
+          if (sink.full()) return false;
+          write_member(member);
+          return true;
+        });
       } else {
         // Counting needs no order: the members as they are.
         for (const auto& member : members) {
