@@ -188,6 +188,11 @@ bool is_canonical_uuid(std::string_view text) {
 bool time_zone_known(std::string_view name) { return is_known_zone(name); }
 
 bool note_text_acceptable(std::string_view text) {
+  // ASCII, as most notes are: one byte is one character and one unit.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return !text.empty() && text.size() <= kMaxNoteUnits && !is_trimmed_away(static_cast<char32_t>(text.front())) &&
+           !is_trimmed_away(static_cast<char32_t>(text.back()));
+  }
   std::size_t at = 0, units = 0;
   std::optional<char32_t> first, last;
   while (at < text.size()) {

@@ -1,7 +1,8 @@
 #include "logging/logging_reply.h"
 
 #include <algorithm>
-#include <vector>
+
+#include "support/json_member_order.h"
 
 namespace orvane::logging {
 namespace {
@@ -22,13 +23,12 @@ void sort_members(Json& value) {
   // A member's name cannot be assigned to, so the members cannot trade
   // places: the object is rebuilt in order from its moved values. Names are
   // unique, so the object's own duplicate check is not needed on the way.
-  std::vector<Json::object_t::value_type*> order;
-  order.reserve(members.size());
-  for (auto& member : members) order.push_back(&member);
-  std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return by_name(*a, *b); });
   Json::object_t::Container sorted;
   sorted.reserve(members.size());
-  for (auto* member : order) sorted.emplace_back(member->first, std::move(member->second));
+  visit_in_name_order(members, [&](Json::object_t::value_type& member) {
+    sorted.emplace_back(member.first, std::move(member.second));
+    return true;
+  });
   static_cast<Json::object_t::Container&>(members) = std::move(sorted);
 }
 

@@ -6,31 +6,26 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "support/json_member_order.h"
+#include "support/json_plain_run.h"
 #include "support/utf8.h"
 
 namespace orvane {
 namespace {
 
 // Writing stops soon after the text passes `limit` bytes.
-template <class Text>
 struct TextSink {
-  Text& out;
+  std::string& out;
   std::size_t limit = SIZE_MAX;
   bool full() const { return out.size() > limit; }
   void put(char c) { out.push_back(c); }
-  void put(std::string_view s) {
-    // A string's own append copies in place; its range insert goes through a
-    // temporary string.
-    if constexpr (std::is_same_v<Text, std::string>) {
-      out.append(s.data(), s.size());
-    } else {
-      out.insert(out.end(), s.begin(), s.end());
-    }
-  }
+  void put(std::string_view s) { out.append(s.data(), s.size()); }
 };
 
 // The members in the order the value holds them, for to_json_text. It can
@@ -45,6 +40,31 @@ struct OrderedSink {
   void put(std::string_view s) { out.append(s.data(), s.size()); }
 };
 
+// A text whose length is known before it is written (compact_json_size):
+// written straight into a buffer of that size. `overrun` says the length
+// was wrong, which the callers treat as the failed invariant it is.
+struct SizedSink {
+  char* at;
+  char* end;
+  bool overrun = false;
+  bool full() const { return overrun; }
+  void put(char c) {
+    if (at == end) {
+      overrun = true;
+      return;
+    }
+    *at++ = c;
+  }
+  void put(std::string_view s) {
+    if (s.size() > static_cast<std::size_t>(end - at)) {
+      overrun = true;
+      return;
+    }
+    std::memcpy(at, s.data(), s.size());
+    at += s.size();
+  }
+};
+
 struct CountingSink {
   std::size_t count = 0;
   std::size_t limit;
@@ -57,10 +77,11 @@ template <class Sink>
 void write_string(Sink& sink, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   sink.put('"');
+  const char* const end = s.data() + s.size();
   std::size_t plain_from = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  for (std::size_t i = plain_json_run(s.data(), end); i < s.size(); i += 1 + plain_json_run(s.data() + i + 1, end)) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (c >= 0x20 && c != '"' && c != '\\') continue;  // UTF-8, written as it is
     sink.put(s.substr(plain_from, i - plain_from));
     plain_from = i + 1;
     switch (c) {
@@ -94,13 +115,16 @@ void write_string(OrderedSink& sink, std::string_view s) {
     sink.faithful = false;
     return;
   }
-  TextSink<std::string> text{sink.out};
+  TextSink text{sink.out};
   write_string(text, s);
 }
 
 void write_string(CountingSink& sink, std::string_view s) {
   std::size_t count = s.size() + 2;
-  for (char c : s) count += kEscapeExtraBytes[static_cast<unsigned char>(c)];
+  const char* const end = s.data() + s.size();
+  for (const char* at = s.data() + plain_json_run(s.data(), end); at != end; at += 1 + plain_json_run(at + 1, end)) {
+    count += kEscapeExtraBytes[static_cast<unsigned char>(*at)];
+  }
   sink.count += count;
 }
 
@@ -145,24 +169,11 @@ void write_value(Sink& sink, const Json& value) {
         write_value<kSorted>(sink, member.second);
       };
       if constexpr (kSorted) {
-        // Records have a handful of members: their order is sorted on the
-        // stack, and only a larger object takes a buffer from the heap.
-        using Member = const Json::object_t::value_type*;
-        constexpr std::size_t kOnStack = 16;
-        std::array<Member, kOnStack> small;
-        std::vector<Member> large;
-        Member* order = small.data();
-        if (members.size() > kOnStack) {
-          large.resize(members.size());
-          order = large.data();
-        }
-        std::size_t count = 0;
-        for (const auto& member : members) order[count++] = &member;
-        std::sort(order, order + count, [](Member a, Member b) { return a->first < b->first; });
-        for (std::size_t i = 0; i < count; ++i) {
-          if (sink.full()) return;
-          write_member(*order[i]);
-        }
+        visit_in_name_order(members, [&](const Json::object_t::value_type& member) {
+          if (sink.full()) return false;
+          write_member(member);
+          return true;
+        });
       } else {
         // Counting needs no order: the members as they are.
         for (const auto& member : members) {
@@ -225,26 +236,35 @@ std::string to_canonical_json_text(const Json& value) {
 
 bool write_canonical_json_text(const Json& value, std::size_t limit, std::string& out) {
   out.clear();
-  TextSink<std::string> sink{out, limit};
+  TextSink sink{out, limit};
   write_value<true>(sink, value);
   return !sink.full();
 }
 
+namespace {
+
+// The first `size` bytes of `out` as the value's text; anything but exactly
+// `size` bytes means the size came from elsewhere than compact_json_size.
+template <bool kSorted>
+void write_sized(const Json& value, SecretChars& out, std::size_t size) {
+  SizedSink sink{out.data(), out.data() + size};
+  write_value<kSorted>(sink, value);
+  if (sink.overrun || sink.at != sink.end) std::abort();
+}
+
+}  // namespace
+
 SecretChars to_canonical_json_secret(const Json& value, std::size_t size) {
-  SecretChars out;
-  out.reserve(size);
-  TextSink<SecretChars> sink{out};
-  write_value<true>(sink, value);
+  SecretChars out(size);
+  write_sized<true>(value, out, size);
   return out;
 }
 
 std::optional<SecretChars> to_json_text_secret(const Json& value) {
   if (!all_utf8(value)) return std::nullopt;
-  SecretChars out;
-  out.reserve(compact_json_size(value, SIZE_MAX - 1) + 1);
-  TextSink<SecretChars> sink{out};
-  write_value<false>(sink, value);
-  out.push_back('\0');
+  const std::size_t size = compact_json_size(value, SIZE_MAX - 1);
+  SecretChars out(size + 1);  // the NUL is the last byte
+  write_sized<false>(value, out, size);
   return out;
 }
 

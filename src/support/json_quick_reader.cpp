@@ -1,6 +1,5 @@
 #include "support/json_quick_reader.h"
 
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/json_plain_run.h"
 #include "support/utf8.h"
 
 namespace orvane {
@@ -21,14 +21,6 @@ constexpr std::size_t kMaxQuickDepth = 256;
 // Objects with more members than this check repeats with a set, not a scan.
 constexpr std::size_t kLinearScanMembers = 16;
 
-// Bytes that stand for themselves inside a string: printable ASCII but the
-// quotation mark and the backslash.
-constexpr std::array<bool, 256> kPlainStringBytes = [] {
-  std::array<bool, 256> plain{};
-  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-  return plain;
-}();
-
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -39,22 +31,24 @@ int hex_value(char c) {
   return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t code_point) {
+// Writes the UTF-8 form of `code_point` at `out` and returns its end.
+char* put_utf8(char* out, std::uint32_t code_point) {
   if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
+    *out++ = static_cast<char>(code_point);
   } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (code_point >> 6));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (code_point >> 12));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (code_point >> 18));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   }
+  return out;
 }
 
 // One string token: the bytes between its quotation marks.
@@ -75,36 +69,44 @@ long hex4(const char* at, const char* end) {
   return value;
 }
 
-// Decodes the escapes of a token that scan_string accepted.
+// Decodes the escapes of a token that scan_string accepted. The decoded
+// text is never longer than its escaped form, so it is written into a
+// buffer of that size, the runs between escapes copied whole, and then cut
+// to its length; the bytes past it stay zero.
 void decode_escaped(std::string_view raw, std::string& out) {
-  out.reserve(raw.size());  // never longer than its escaped form
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (c != '\\') {
-      out.push_back(c);
-      continue;
-    }
-    const char kind = raw[++i];
+  out.resize(raw.size());
+  char* to = out.data();
+  const char* at = raw.data();
+  const char* const end = raw.data() + raw.size();
+  while (at != end) {
+    const auto* escape = static_cast<const char*>(std::memchr(at, '\\', static_cast<std::size_t>(end - at)));
+    const char* run_end = escape == nullptr ? end : escape;
+    std::memcpy(to, at, static_cast<std::size_t>(run_end - at));
+    to += run_end - at;
+    if (escape == nullptr) break;
+    const char kind = escape[1];
+    at = escape + 2;
     switch (kind) {
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
+      case 'b': *to++ = '\b'; break;
+      case 'f': *to++ = '\f'; break;
+      case 'n': *to++ = '\n'; break;
+      case 'r': *to++ = '\r'; break;
+      case 't': *to++ = '\t'; break;
       case 'u': {
-        auto code_point = static_cast<std::uint32_t>(hex4(raw.data() + i + 1, raw.data() + raw.size()));
-        i += 4;
+        auto code_point = static_cast<std::uint32_t>(hex4(at, end));
+        at += 4;
         if (code_point >= 0xD800 && code_point <= 0xDBFF) {
-          const auto low = static_cast<std::uint32_t>(hex4(raw.data() + i + 3, raw.data() + raw.size()));
-          i += 6;
+          const auto low = static_cast<std::uint32_t>(hex4(at + 2, end));
+          at += 6;
           code_point = 0x10000 + ((code_point - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(out, code_point);
+        to = put_utf8(to, code_point);
         break;
       }
-      default: out.push_back(kind);  // '"', '\\' or '/'
+      default: *to++ = kind;  // '"', '\\' or '/'
     }
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 // One pass over the text. The checking pass (kBuild false) reads the whole
@@ -161,7 +163,7 @@ class Pass {
     ++at_;
     const char* start = at_;
     for (;;) {
-      while (at_ != end_ && kPlainStringBytes[static_cast<unsigned char>(*at_)]) ++at_;
+      at_ += plain_json_run(at_, end_);
       if (at_ == end_) return false;
       const auto c = static_cast<unsigned char>(*at_);
       if (c == '"') break;

@@ -49,6 +49,29 @@ TEST(QuickJsonReaderTest, TakesOrdinaryTextsAsTheFullReaderReadsThem) {
   EXPECT_TRUE(std::signbit(minus_zero->get<double>()));
 }
 
+// Strings are scanned eight bytes at a time: every kind of byte that ends a
+// plain run, at every place of a string longer than two such words, is
+// found there, taken as the full reader takes it or left to it.
+TEST(QuickJsonReaderTest, FindsEveryByteThatEndsAPlainRunWhereverItIs) {
+  struct Kind {
+    std::string bytes;
+    bool accepted;
+  };
+  const Kind kinds[] = {{"\\\"", true},  {"\\u00e9", true}, {"\\ud83d\\ude00", true}, {"\xC3\xA9", true},
+                        {"\x7f", true},  {" ", true},        {"\x1f", false},           {"\"", false},
+                        {"\xff", false}, {"\xC3", false}};
+  for (const Kind& kind : kinds) {
+    for (std::size_t at = 0; at <= 18; ++at) {
+      const std::string text = "[\"" + std::string(at, 'a') + kind.bytes + std::string(18 - at, 'b') + "\"]";
+      auto quick = read_json_quickly(text, kMaxJsonDepth);
+      auto full = parse_json_strict_fully(text);
+      ASSERT_EQ(full.ok(), kind.accepted) << at << ": " << text;
+      ASSERT_EQ(quick.has_value(), kind.accepted) << at << ": " << text;
+      if (kind.accepted) EXPECT_TRUE(same_tree(*quick, *full)) << at << ": " << text;
+    }
+  }
+}
+
 TEST(QuickJsonReaderTest, LeavesRefusalsAndRareNumbersToTheFullReader) {
   struct Case {
     const char* name;

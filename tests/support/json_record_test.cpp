@@ -138,6 +138,24 @@ TEST(CanonicalJsonTest, EscapesOnlyWhatJsonRequires) {
   EXPECT_EQ(to_canonical_json_text(value), value.dump());
 }
 
+// The writers skip plain bytes eight at a time: each byte they must escape,
+// and UTF-8 they keep, is written as the library writes it at every place
+// of a string longer than two such words, and counted as written.
+TEST(CanonicalJsonTest, EscapesWhateverPlaceTheByteHasInALongString) {
+  for (const std::string kind : {"\"", "\\", "\x01", "\n", "\x1f", "\x7f", "\xC3\xA9", "/"}) {
+    for (std::size_t at = 0; at <= 18; ++at) {
+      const Json value = Json::array({std::string(at, 'a') + kind + std::string(18 - at, 'b')});
+      const std::string expected = value.dump();
+      EXPECT_EQ(to_canonical_json_text(value), expected) << at;
+      EXPECT_EQ(to_json_text(value), expected) << at;
+      EXPECT_EQ(compact_json_size(value, SIZE_MAX), expected.size()) << at;
+      auto wiped = to_json_text_secret(value);
+      ASSERT_TRUE(wiped.has_value());
+      EXPECT_EQ(std::string_view(wiped->data(), wiped->size() - 1), expected) << at;
+    }
+  }
+}
+
 TEST(CanonicalJsonTest, NumbersKeepTheirKind) {
   const Json value = parse(R"([0,-0,-5,18446744073709551615,0.5,1e-7,-0.0,1.0])");
   EXPECT_EQ(to_canonical_json_text(value), value.dump());
