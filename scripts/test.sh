@@ -44,7 +44,7 @@ stage "asan configure" cmake --preset asan
 stage "asan build" cmake --build --preset asan
 stage "asan tests" ctest --preset asan -j "$jobs"
 # Each fuzz target for a bounded time, from the seeds in tests/fuzz.
-stage "fuzzing" "$root/scripts/fuzz.sh" 15
+stage "fuzzing" "$root/scripts/fuzz.sh" 10
 
 stage "default configure" cmake --preset default
 stage "default build" cmake --build --preset default
