@@ -43,6 +43,7 @@
 #include "logging/vault_payload.h"
 #include "shell/headless/headless_shell.h"
 #include "support/clocks.h"
+#include "support/heap_reuse.h"
 #include "support/json_canonical.h"
 #include "support/secret_memory.h"
 #include "support/sqlite.h"
@@ -95,6 +96,7 @@ struct Program {
   std::unique_ptr<orvane::shell::HeadlessShell> shell;
 
   Program() {
+    must(orvane::keep_freed_heap_for_reuse(), "the heap's settings");  // as the program sets them at start
     config.default_icon = orvane::config::Icon{};
     context.config = &config;
     shell = std::make_unique<orvane::shell::HeadlessShell>(config, orvane::app::app_handlers(context));
@@ -111,7 +113,13 @@ struct Program {
       std::fprintf(stderr, "log_request_bench: logging_request answered %s\n", answer.error.c_str());
       std::exit(1);
     }
-    if (reply_text != nullptr) *reply_text = orvane::to_json_text(answer.value);
+    // Written as the desktop bridge writes it, and copied once, as the
+    // bridge copies it into the page's string.
+    if (reply_text != nullptr) {
+      auto text = orvane::to_json_text_secret(answer.value);
+      must(text.has_value(), "the reply text");
+      reply_text->assign(text->data(), text->size() - 1);
+    }
     return std::move(answer.value);
   }
 };
@@ -329,7 +337,6 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   const std::string save_args = args_of(request);
   Json copy;
   Json reply_json;
-  std::string reply_text;
 
   const orvane::SecretBytes plaintext(text.begin(), text.end());
   // A fresh ciphertext before each write: SQLite skips pages that an UPDATE
@@ -347,7 +354,7 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
       {"row read", [&] { bare.read_row(); }},
       {"reply value",
        [&] { reply_json = logging_reply_json(LoggingReply{"unlocked", revision, document, revision, {}, {}}); }},
-      {"reply text", [&] { reply_text = orvane::to_json_text(reply_json); }},
+      {"reply text", [&] { must(orvane::to_json_text_secret(reply_json).has_value(), "reply text"); }},
       {"gate", [&] { must(orvane::parse_json_strict(save_args).ok(), "gate parse"); }},
       {"decode", [&] { must(decode_logging_request(save_text).ok(), "decode"); }},
   };

@@ -223,6 +223,8 @@ bool validate_log_document(const Json& document, std::uint64_t now, unsigned exp
   std::vector<SessionInfo> sessions;
   sessions.reserve(daily.size() + fasting.size());
   std::unordered_map<std::string_view, SessionInfo> daily_by_id, fasting_by_id;
+  daily_by_id.reserve(daily.size());
+  fasting_by_id.reserve(fasting.size());
   for (const Json* list : {&daily, &fasting}) {
     const bool is_daily = list == &daily;
     for (const Json& record : *list) {
@@ -243,6 +245,7 @@ bool validate_log_document(const Json& document, std::uint64_t now, unsigned exp
   std::stable_sort(sessions.begin(), sessions.end(),
                    [](const SessionInfo& a, const SessionInfo& b) { return a.started < b.started; });
   std::unordered_set<std::string_view> session_ids;
+  session_ids.reserve(sessions.size());
   for (const SessionInfo& session : sessions) {
     if (!session_ids.insert(session.id).second) return false;
   }
@@ -251,10 +254,13 @@ bool validate_log_document(const Json& document, std::uint64_t now, unsigned exp
   }
 
   std::unordered_set<std::string_view> record_ids;
+  record_ids.reserve(entries.size());
   if (v3) {
     const Json& logs = document["dailyLogs"];
     if (!logs.is_array() || logs.size() + entries.size() > kMaxLogRecords) return false;
+    record_ids.reserve(logs.size() + entries.size());
     std::unordered_set<std::string_view> dates;
+    dates.reserve(logs.size());
     for (const Json& log : logs) {
       if (!validate_daily_log(log, now, dates, record_ids)) return false;
     }

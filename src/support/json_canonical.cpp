@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -73,6 +74,18 @@ struct CountingSink {
   void put(std::string_view s) { count += s.size(); }
 };
 
+// Counts as CountingSink does and notes, in the same walk, what the
+// caller's text cannot hold (writable_json_size); counting stops there.
+struct CheckingSink {
+  std::size_t count = 0;
+  std::size_t limit;
+  WritableJson rule;
+  bool writable = true;
+  bool full() const { return count > limit || !writable; }
+  void put(char) { ++count; }
+  void put(std::string_view s) { count += s.size(); }
+};
+
 template <class Sink>
 void write_string(Sink& sink, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -119,13 +132,39 @@ void write_string(OrderedSink& sink, std::string_view s) {
   write_string(text, s);
 }
 
-void write_string(CountingSink& sink, std::string_view s) {
+// The bytes of a string's text, quotation marks included; none, when
+// `kCheckUtf8`, for bytes that are not well-formed UTF-8. The bytes the
+// plain runs stop at are the only ones that can be escaped or start a
+// multi-byte sequence, so the check costs nothing on ASCII.
+template <bool kCheckUtf8>
+std::optional<std::size_t> string_text_size(std::string_view s) {
   std::size_t count = s.size() + 2;
   const char* const end = s.data() + s.size();
-  for (const char* at = s.data() + plain_json_run(s.data(), end); at != end; at += 1 + plain_json_run(at + 1, end)) {
-    count += kEscapeExtraBytes[static_cast<unsigned char>(*at)];
+  const char* at = s.data() + plain_json_run(s.data(), end);
+  while (at != end) {
+    const auto c = static_cast<unsigned char>(*at);
+    std::size_t length = 1;
+    if (kCheckUtf8 && c >= 0x80) {
+      length = utf8_sequence_length(reinterpret_cast<const unsigned char*>(at),
+                                    reinterpret_cast<const unsigned char*>(end));
+      if (length == 0) return std::nullopt;
+    }
+    count += kEscapeExtraBytes[c];
+    at += length;
+    at += plain_json_run(at, end);
   }
-  sink.count += count;
+  return count;
+}
+
+void write_string(CountingSink& sink, std::string_view s) { sink.count += *string_text_size<false>(s); }
+
+void write_string(CheckingSink& sink, std::string_view s) {
+  const auto size = string_text_size<true>(s);
+  if (!size) {
+    sink.writable = false;
+    return;
+  }
+  sink.count += *size;
 }
 
 template <class Integer, class Sink>
@@ -133,24 +172,6 @@ void write_integer(Sink& sink, Integer value) {
   char buffer[24];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   sink.put(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
-}
-
-// Whether every name and string of the value is well-formed UTF-8, which
-// the library's strict writer requires.
-bool all_utf8(const Json& value) {
-  if (value.is_string()) return is_valid_utf8(value.get_ref<const std::string&>());
-  if (value.is_object()) {
-    for (const auto& member : value.get_ref<const Json::object_t&>()) {
-      if (!is_valid_utf8(member.first) || !all_utf8(member.second)) return false;
-    }
-    return true;
-  }
-  if (value.is_array()) {
-    for (const Json& element : value) {
-      if (!all_utf8(element)) return false;
-    }
-  }
-  return true;
 }
 
 template <bool kSorted, class Sink>
@@ -209,6 +230,12 @@ void write_value(Sink& sink, const Json& value) {
       write_integer(sink, value.get<std::int64_t>());
       return;
     case Json::value_t::number_float:
+      if constexpr (std::is_same_v<Sink, CheckingSink>) {
+        if (sink.rule == WritableJson::Stored && !std::isfinite(value.get<double>())) {
+          sink.writable = false;
+          return;
+        }
+      }
       // The library's shortest round-trip spelling of a double.
       sink.put(value.dump());
       return;
@@ -217,6 +244,12 @@ void write_value(Sink& sink, const Json& value) {
       if constexpr (std::is_same_v<Sink, OrderedSink>) {
         sink.faithful = false;
         return;
+      }
+      if constexpr (std::is_same_v<Sink, CheckingSink>) {
+        if (sink.rule == WritableJson::Stored) {
+          sink.writable = false;
+          return;
+        }
       }
       sink.put("null");
       return;
@@ -261,10 +294,10 @@ SecretChars to_canonical_json_secret(const Json& value, std::size_t size) {
 }
 
 std::optional<SecretChars> to_json_text_secret(const Json& value) {
-  if (!all_utf8(value)) return std::nullopt;
-  const std::size_t size = compact_json_size(value, SIZE_MAX - 1);
-  SecretChars out(size + 1);  // the NUL is the last byte
-  write_sized<false>(value, out, size);
+  const auto size = writable_json_size(value, SIZE_MAX - 1, WritableJson::Utf8);
+  if (!size) return std::nullopt;
+  SecretChars out(*size + 1);  // the NUL is the last byte
+  write_sized<false>(value, out, *size);
   return out;
 }
 
@@ -280,6 +313,13 @@ std::size_t compact_json_size(const Json& value, std::size_t limit) {
   CountingSink sink{0, limit};
   write_value<false>(sink, value);
   return sink.full() ? limit + 1 : sink.count;
+}
+
+std::optional<std::size_t> writable_json_size(const Json& value, std::size_t limit, WritableJson rule) {
+  CheckingSink sink{0, limit, rule};
+  write_value<false>(sink, value);
+  if (!sink.writable) return std::nullopt;
+  return sink.count > limit ? limit + 1 : sink.count;
 }
 
 }  // namespace orvane

@@ -41,4 +41,13 @@ std::optional<std::string> to_ordered_json_text(const Json& value);
 // stops early: any size above `limit` is answered as limit + 1.
 std::size_t compact_json_size(const Json& value, std::size_t limit);
 
+// What a text may be written from. Utf8: every name and string is
+// well-formed UTF-8 (to_json_text_secret's rule). Stored, for a document
+// that is kept: also every number finite and no binary value.
+enum class WritableJson { Utf8, Stored };
+
+// compact_json_size's answer, found in the same walk as the check; none
+// when the value holds what `rule` refuses (within the first `limit` bytes).
+std::optional<std::size_t> writable_json_size(const Json& value, std::size_t limit, WritableJson rule);
+
 }  // namespace orvane

@@ -14,15 +14,22 @@ namespace orvane {
 
 inline constexpr bool is_plain_json_byte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
-// The bytes of `word` that are not plain, each marked by its high bit. A
-// mark can be false only above a true one (a borrow runs upward), so the
-// lowest mark is always the first byte that is not plain.
+inline constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+inline constexpr std::uint64_t kEveryHighBit = 0x8080808080808080u;
+
+// The bytes of `word` equal to `byte`, each marked by its high bit. A mark
+// can be false only above a true one (a borrow runs upward), so the lowest
+// mark is always the first such byte.
+inline std::uint64_t bytes_equal_to(std::uint64_t word, char byte) {
+  const std::uint64_t v = word ^ (kEveryByte * static_cast<unsigned char>(byte));
+  return (v - kEveryByte) & ~v & kEveryHighBit;
+}
+
+// The bytes of `word` that are not plain, marked as above: the lowest mark
+// is the first byte that is not plain.
 inline std::uint64_t unplain_bytes(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  const auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
-  return below_space | (word & kHighs) | zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'));
+  const std::uint64_t below_space = (word - kEveryByte * 0x20) & ~word & kEveryHighBit;
+  return below_space | (word & kEveryHighBit) | bytes_equal_to(word, '"') | bytes_equal_to(word, '\\');
 }
 
 // How many bytes from `at` on, up to `end`, are plain.

@@ -1,5 +1,6 @@
 #include "support/json_quick_reader.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -69,23 +70,42 @@ long hex4(const char* at, const char* end) {
   return value;
 }
 
+// Copies the bytes from `at` up to the next backslash (or `end`) to `to`
+// and moves both past them. Eight bytes are copied at a time, some of them
+// past the run: `to` must have room for every byte from `at` to `end`.
+void copy_up_to_escape(const char*& at, const char* end, char*& to) {
+  while (end - at >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    std::memcpy(to, &word, sizeof word);
+    if (const std::uint64_t marks = bytes_equal_to(word, '\\'); marks != 0) {
+      const auto run = static_cast<std::size_t>(std::countr_zero(marks) / 8);
+      at += run;
+      to += run;
+      return;
+    }
+    at += 8;
+    to += 8;
+  }
+  while (at != end && *at != '\\') *to++ = *at++;
+}
+
 // Decodes the escapes of a token that scan_string accepted. The decoded
 // text is never longer than its escaped form, so it is written into a
-// buffer of that size, the runs between escapes copied whole, and then cut
-// to its length; the bytes past it stay zero.
+// buffer of that size (which also leaves copy_up_to_escape its room) and
+// then cut to its length. The bytes past it are zeroed: the eight-byte
+// copies left pieces of the text there, which no wipe of the string's
+// length would reach.
 void decode_escaped(std::string_view raw, std::string& out) {
   out.resize(raw.size());
   char* to = out.data();
   const char* at = raw.data();
   const char* const end = raw.data() + raw.size();
-  while (at != end) {
-    const auto* escape = static_cast<const char*>(std::memchr(at, '\\', static_cast<std::size_t>(end - at)));
-    const char* run_end = escape == nullptr ? end : escape;
-    std::memcpy(to, at, static_cast<std::size_t>(run_end - at));
-    to += run_end - at;
-    if (escape == nullptr) break;
-    const char kind = escape[1];
-    at = escape + 2;
+  for (;;) {
+    copy_up_to_escape(at, end, to);
+    if (at == end) break;
+    const char kind = at[1];
+    at += 2;
     switch (kind) {
       case 'b': *to++ = '\b'; break;
       case 'f': *to++ = '\f'; break;
@@ -106,18 +126,30 @@ void decode_escaped(std::string_view raw, std::string& out) {
       default: *to++ = kind;  // '"', '\\' or '/'
     }
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
+  const auto length = static_cast<std::size_t>(to - out.data());
+  std::memset(to, 0, out.size() - length);
+  out.resize(length);
 }
 
+// What the checking pass learns for the building pass, in the order it
+// meets them: each container's element count, and each string's length
+// (names included) with kEscapedString set when it holds escapes, so that
+// the building pass never scans a string again.
+struct PassNotes {
+  std::vector<std::uint32_t> counts;
+  std::vector<std::uint32_t> strings;
+};
+constexpr std::uint32_t kEscapedString = 0x80000000u;
+
 // One pass over the text. The checking pass (kBuild false) reads the whole
-// grammar and notes each container's element count in the order the
-// containers open; the building pass reads the same text again with those
-// counts and fills the tree. Any false means "leave it to the full reader".
+// grammar and takes its notes; the building pass reads the same text again
+// with them and fills the tree. Any false means "leave it to the full
+// reader".
 template <bool kBuild>
 class Pass {
  public:
-  Pass(std::string_view text, std::vector<std::uint32_t>& counts, std::size_t max_depth)
-      : at_(text.data()), end_(text.data() + text.size()), counts_(counts), max_depth_(max_depth) {}
+  Pass(std::string_view text, PassNotes& notes, std::size_t max_depth)
+      : at_(text.data()), end_(text.data() + text.size()), notes_(notes), max_depth_(max_depth) {}
 
   bool document(Json* root) {
     skip_white_space();
@@ -159,7 +191,9 @@ class Pass {
 
   // A string token from its opening quotation mark: control characters
   // refused, escapes and UTF-8 checked, a high surrogate only with its low.
+  // The building pass takes the token from the notes.
   bool scan_string(StringToken& token) {
+    if constexpr (kBuild) return noted_string(token);
     ++at_;
     const char* start = at_;
     for (;;) {
@@ -180,6 +214,21 @@ class Pass {
     }
     token.raw = std::string_view(start, static_cast<std::size_t>(at_ - start));
     ++at_;
+    if (token.raw.size() >= kEscapedString) return false;
+    notes_.strings.push_back(static_cast<std::uint32_t>(token.raw.size()) | (token.escaped ? kEscapedString : 0));
+    return true;
+  }
+
+  // The next string as the checking pass noted it; false should the notes
+  // not fit the text (the passes disagree).
+  bool noted_string(StringToken& token) {
+    if (next_string_ == notes_.strings.size()) return false;
+    const std::uint32_t note = notes_.strings[next_string_++];
+    const std::size_t length = note & ~kEscapedString;
+    if (static_cast<std::size_t>(end_ - at_) < length + 2 || at_[length + 1] != '"') return false;
+    token.raw = std::string_view(at_ + 1, length);
+    token.escaped = (note & kEscapedString) != 0;
+    at_ += length + 2;
     return true;
   }
 
@@ -276,10 +325,10 @@ class Pass {
   // The element count of the container that opens now.
   std::uint32_t open_count(std::size_t& slot) {
     if constexpr (kBuild) {
-      return counts_[next_count_++];
+      return next_count_ < notes_.counts.size() ? notes_.counts[next_count_++] : 0;
     } else {
-      slot = counts_.size();
-      counts_.push_back(0);
+      slot = notes_.counts.size();
+      notes_.counts.push_back(0);
       return 0;
     }
   }
@@ -329,7 +378,7 @@ class Pass {
       return value(element, depth);
     });
     if (!read) return false;
-    if constexpr (!kBuild) counts_[slot] = count;
+    if constexpr (!kBuild) notes_.counts[slot] = count;
     return true;
   }
 
@@ -365,7 +414,7 @@ class Pass {
     });
     if (!read) return false;
     if constexpr (!kBuild) {
-      counts_[slot] = count;
+      notes_.counts[slot] = count;
       names_.resize(first_name);
     }
     return true;
@@ -403,8 +452,9 @@ class Pass {
 
   const char* at_;
   const char* end_;
-  std::vector<std::uint32_t>& counts_;
+  PassNotes& notes_;
   std::size_t next_count_ = 0;
+  std::size_t next_string_ = 0;
   // The names of the objects open in the checking pass, innermost last.
   std::vector<std::string_view> names_;
   std::size_t max_depth_;
@@ -414,10 +464,10 @@ class Pass {
 
 std::optional<Json> read_json_quickly(std::string_view text, std::size_t max_depth) {
   if (max_depth > kMaxQuickDepth) return std::nullopt;
-  std::vector<std::uint32_t> counts;
-  if (!Pass<false>(text, counts, max_depth).document(nullptr)) return std::nullopt;
+  PassNotes notes;
+  if (!Pass<false>(text, notes, max_depth).document(nullptr)) return std::nullopt;
   Json root;
-  if (!Pass<true>(text, counts, max_depth).document(&root)) {
+  if (!Pass<true>(text, notes, max_depth).document(&root)) {
     // Not reached for a text the checking pass took; kept for safety.
     wipe_json_strings(root);
     return std::nullopt;

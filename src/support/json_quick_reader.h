@@ -2,9 +2,10 @@
 // The strict reader's common case without the library's lexer, which reads
 // a text a byte at a time through a token buffer and hands every value to
 // the tree through virtual calls. This reader takes the text twice: once to
-// check it and count each container's elements, then to build the tree with
-// every container and string allocated at its final size, so nothing that
-// held a part of the text is ever grown and left behind.
+// check it, count each container's elements and note each string's extent,
+// then to build the tree with every container and string allocated at its
+// final size, so nothing that held a part of the text is ever grown and
+// left behind, and no string is scanned twice.
 //
 // It accepts only what the full reader accepts, as the same tree. It gives
 // up (nothing) on every refused text, and on what it leaves to the library

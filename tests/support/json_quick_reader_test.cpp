@@ -67,7 +67,39 @@ TEST(QuickJsonReaderTest, FindsEveryByteThatEndsAPlainRunWhereverItIs) {
       auto full = parse_json_strict_fully(text);
       ASSERT_EQ(full.ok(), kind.accepted) << at << ": " << text;
       ASSERT_EQ(quick.has_value(), kind.accepted) << at << ": " << text;
-      if (kind.accepted) EXPECT_TRUE(same_tree(*quick, *full)) << at << ": " << text;
+      if (kind.accepted) {
+        EXPECT_TRUE(same_tree(*quick, *full)) << at << ": " << text;
+      }
+    }
+  }
+}
+
+// Escapes are decoded by copying eight bytes at a time up to the next
+// backslash: escapes any distance apart, up to the string's end, decode as
+// the full reader decodes them, and the bytes of the decoder's buffer past
+// the decoded text hold nothing of it (a wipe of its length would not
+// reach them).
+TEST(QuickJsonReaderTest, DecodesEscapesAnyDistanceApartAndLeavesNothingPastTheText) {
+  const std::string escapes[] = {"\\\"", "\\\\", "\\n", "\\u00e9", "\\ud83d\\ude00", "\\/"};
+  for (const std::string& first : escapes) {
+    for (const std::string& second : escapes) {
+      for (std::size_t gap = 0; gap <= 17; ++gap) {
+        for (std::size_t tail = 0; tail <= 9; tail += 3) {
+          const std::string text =
+              "[\"" + first + std::string(gap, 'p') + second + std::string(tail, 'q') + "\"]";
+          auto quick = read_json_quickly(text, kMaxJsonDepth);
+          auto full = parse_json_strict_fully(text);
+          ASSERT_TRUE(full.ok()) << text;
+          ASSERT_TRUE(quick.has_value()) << text;
+          ASSERT_TRUE(same_tree(*quick, *full)) << text;
+          const std::string& decoded = (*quick)[0].get_ref<const std::string&>();
+          // The decoder works in a buffer as long as the escaped form.
+          const std::size_t escaped_size = text.size() - 4;
+          for (std::size_t i = decoded.size(); i < escaped_size; ++i) {
+            ASSERT_EQ(decoded.data()[i], '\0') << text << " at " << i;
+          }
+        }
+      }
     }
   }
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "support/json.h"
 #include "support/json_canonical.h"
@@ -202,6 +205,43 @@ TEST(CanonicalJsonTest, TheWipedTextIsTheLibrarysTextInHeldOrder) {
     EXPECT_FALSE(to_json_text_secret(bad).has_value()) << to_canonical_json_text(bad);
     EXPECT_ANY_THROW((void)to_json_text(bad));
   }
+}
+
+// The size of a text and the check of what it may hold come from one walk:
+// the count is compact_json_size's, and a malformed byte is found at every
+// place of a long string and in a name. A stored document refuses numbers
+// that are not finite and binary values as well; a reply writes them as
+// null, as the library does.
+TEST(CanonicalJsonTest, WritableSizeIsTheCountOrARefusalByTheRule) {
+  const auto both = [](const Json& value) {
+    return std::pair{writable_json_size(value, SIZE_MAX - 1, WritableJson::Utf8),
+                     writable_json_size(value, SIZE_MAX - 1, WritableJson::Stored)};
+  };
+  const Json fine = parse(R"({"b":[1,2.5,{"c":"dé😀\n"}],"a":null,"e":true})");
+  const auto [utf8, stored] = both(fine);
+  EXPECT_EQ(utf8, compact_json_size(fine, SIZE_MAX));
+  EXPECT_EQ(stored, compact_json_size(fine, SIZE_MAX));
+
+  for (const std::string bad : {"\xff", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80"}) {
+    for (std::size_t at = 0; at <= 18; ++at) {
+      const std::string text = std::string(at, 'a') + "\xc3\xa9" + bad + std::string(18 - at, 'b');
+      const Json in_string = Json::array({"ok", text});
+      EXPECT_EQ(both(in_string), std::pair(std::optional<std::size_t>{}, std::optional<std::size_t>{})) << at;
+      const Json in_name = Json{{"ok", 1}, {text, 2}};
+      EXPECT_EQ(both(in_name), std::pair(std::optional<std::size_t>{}, std::optional<std::size_t>{})) << at;
+    }
+  }
+
+  for (const Json& odd : {Json(std::nan("")), Json(HUGE_VAL), Json::binary({1, 2})}) {
+    const Json value = Json::array({1, odd});
+    const auto [as_reply, as_stored] = both(value);
+    EXPECT_EQ(as_reply, std::optional<std::size_t>(std::string_view("[1,null]").size()));
+    EXPECT_FALSE(as_stored.has_value());
+  }
+
+  // Counting stops past the limit, before it reaches what lies beyond.
+  const Json long_then_bad = Json::array({std::string(100, 'x'), std::string("\xff")});
+  EXPECT_EQ(writable_json_size(long_then_bad, 50, WritableJson::Stored), std::optional<std::size_t>(51));
 }
 
 // A record's few members are ordered without the heap; an object with more

@@ -1,6 +1,8 @@
-// Random identifiers, UTF-8, the data folder and the SQLite wrapper.
+// Random identifiers, UTF-8, the data folder, the SQLite wrapper and the
+// heap's settings.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -8,8 +10,10 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/data_folder.h"
+#include "support/heap_reuse.h"
 #include "support/random.h"
 #include "support/sqlite.h"
 #include "support/utf8.h"
@@ -203,6 +207,33 @@ TEST(SqliteTest, NumberedParametersAndStorageClasses) {
   EXPECT_FALSE(db->in_transaction());
   ASSERT_TRUE(db->exec("PRAGMA user_version=-5").ok());
   EXPECT_EQ(*db->user_version(), -5);
+}
+
+// glibc takes the settings (it refuses a block limit above 32 MiB without
+// a word), freed blocks of megabytes stay in the heap for the next request,
+// and a free top beyond the bound goes back to the system.
+TEST(HeapReuseTest, FreedMegabytesStayForTheNextRequestUpToTheBound) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's allocator takes no glibc settings";
+#endif
+#endif
+  ASSERT_TRUE(keep_freed_heap_for_reuse());
+  constexpr std::size_t kBlock = std::size_t{4} << 20;
+  const auto allocate_and_free = [](int count) {
+    std::vector<void*> blocks(static_cast<std::size_t>(count));  // before the blocks, not among them
+    for (void*& block : blocks) block = std::malloc(kBlock);
+    for (void* block : blocks) std::free(block);
+  };
+  const std::size_t mapped_before = mallinfo2().hblkhd;
+  void* block = std::malloc(kBlock);
+  EXPECT_EQ(mallinfo2().hblkhd, mapped_before) << "a block of 4 MiB was mapped on its own";
+  std::free(block);
+
+  allocate_and_free(2);
+  EXPECT_GE(mallinfo2().fordblks, 2 * kBlock) << "8 MiB freed went back to the system at once";
+  allocate_and_free(8);
+  EXPECT_LT(mallinfo2().keepcost, std::size_t{kKeptFreeHeapBytes}) << "32 MiB freed stayed in the heap";
 }
 
 }  // namespace
