@@ -456,8 +456,15 @@ async function runInside(program, testModule, root) {
     };
     if (!(await displayAnswers(desktop, 5000))) leaveBrokenDisplay();
     if (test.windowManager) {
-      wm = startWindowManager(env, root);
-      desktop.windowManager = wm !== null && (await waitForWindowManager(desktop, wm));
+      // A loaded CI run saw openbox refused by a display that answered just
+      // before and just after ("Failed to open the display"): an openbox
+      // that ended at once gets two more tries. One that hangs does not.
+      for (let attempt = 1; attempt <= 3; ++attempt) {
+        wm = startWindowManager(env, root);
+        desktop.windowManager = wm !== null && (await waitForWindowManager(desktop, wm));
+        if (desktop.windowManager || wm === null || wm.exited === null) break;
+        await sleep(500);
+      }
       if (!desktop.windowManager && !(await displayAnswers(desktop, 0))) leaveBrokenDisplay();
       if (!desktop.windowManager) console.log('note: no window manager; window-manager checks are skipped');
     }
