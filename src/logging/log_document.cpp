@@ -253,15 +253,17 @@ bool validate_log_document(const Json& document, std::uint64_t now, unsigned exp
     if (!sessions[i - 1].ended || *sessions[i - 1].ended > sessions[i].started) return false;
   }
 
-  std::unordered_set<std::string_view> record_ids;
-  record_ids.reserve(entries.size());
+  const Json* logs = nullptr;
   if (v3) {
-    const Json& logs = document["dailyLogs"];
-    if (!logs.is_array() || logs.size() + entries.size() > kMaxLogRecords) return false;
-    record_ids.reserve(logs.size() + entries.size());
+    logs = &document["dailyLogs"];
+    if (!logs->is_array() || logs->size() + entries.size() > kMaxLogRecords) return false;
+  }
+  std::unordered_set<std::string_view> record_ids;
+  record_ids.reserve(entries.size() + (logs != nullptr ? logs->size() : 0));
+  if (logs != nullptr) {
     std::unordered_set<std::string_view> dates;
-    dates.reserve(logs.size());
-    for (const Json& log : logs) {
+    dates.reserve(logs->size());
+    for (const Json& log : *logs) {
       if (!validate_daily_log(log, now, dates, record_ids)) return false;
     }
   }

@@ -66,20 +66,14 @@ struct SizedSink {
   }
 };
 
+// Counts the text's bytes and, in the same walk, notes what the caller's
+// text cannot hold (writable_json_size); counting stops there. With neither
+// check on it is compact_json_size's plain count.
 struct CountingSink {
   std::size_t count = 0;
   std::size_t limit;
-  bool full() const { return count > limit; }
-  void put(char) { ++count; }
-  void put(std::string_view s) { count += s.size(); }
-};
-
-// Counts as CountingSink does and notes, in the same walk, what the
-// caller's text cannot hold (writable_json_size); counting stops there.
-struct CheckingSink {
-  std::size_t count = 0;
-  std::size_t limit;
-  WritableJson rule;
+  bool check_utf8 = false;
+  bool stored = false;  // also refuse numbers that are not finite and binary values
   bool writable = true;
   bool full() const { return count > limit || !writable; }
   void put(char) { ++count; }
@@ -133,18 +127,17 @@ void write_string(OrderedSink& sink, std::string_view s) {
 }
 
 // The bytes of a string's text, quotation marks included; none, when
-// `kCheckUtf8`, for bytes that are not well-formed UTF-8. The bytes the
+// `check_utf8`, for bytes that are not well-formed UTF-8. The bytes the
 // plain runs stop at are the only ones that can be escaped or start a
 // multi-byte sequence, so the check costs nothing on ASCII.
-template <bool kCheckUtf8>
-std::optional<std::size_t> string_text_size(std::string_view s) {
+std::optional<std::size_t> string_text_size(std::string_view s, bool check_utf8) {
   std::size_t count = s.size() + 2;
   const char* const end = s.data() + s.size();
   const char* at = s.data() + plain_json_run(s.data(), end);
   while (at != end) {
     const auto c = static_cast<unsigned char>(*at);
     std::size_t length = 1;
-    if (kCheckUtf8 && c >= 0x80) {
+    if (check_utf8 && c >= 0x80) {
       length = utf8_sequence_length(reinterpret_cast<const unsigned char*>(at),
                                     reinterpret_cast<const unsigned char*>(end));
       if (length == 0) return std::nullopt;
@@ -156,10 +149,8 @@ std::optional<std::size_t> string_text_size(std::string_view s) {
   return count;
 }
 
-void write_string(CountingSink& sink, std::string_view s) { sink.count += *string_text_size<false>(s); }
-
-void write_string(CheckingSink& sink, std::string_view s) {
-  const auto size = string_text_size<true>(s);
+void write_string(CountingSink& sink, std::string_view s) {
+  const auto size = string_text_size(s, sink.check_utf8);
   if (!size) {
     sink.writable = false;
     return;
@@ -230,8 +221,8 @@ void write_value(Sink& sink, const Json& value) {
       write_integer(sink, value.get<std::int64_t>());
       return;
     case Json::value_t::number_float:
-      if constexpr (std::is_same_v<Sink, CheckingSink>) {
-        if (sink.rule == WritableJson::Stored && !std::isfinite(value.get<double>())) {
+      if constexpr (std::is_same_v<Sink, CountingSink>) {
+        if (sink.stored && !std::isfinite(value.get<double>())) {
           sink.writable = false;
           return;
         }
@@ -245,8 +236,8 @@ void write_value(Sink& sink, const Json& value) {
         sink.faithful = false;
         return;
       }
-      if constexpr (std::is_same_v<Sink, CheckingSink>) {
-        if (sink.rule == WritableJson::Stored) {
+      if constexpr (std::is_same_v<Sink, CountingSink>) {
+        if (sink.stored) {
           sink.writable = false;
           return;
         }
@@ -316,7 +307,7 @@ std::size_t compact_json_size(const Json& value, std::size_t limit) {
 }
 
 std::optional<std::size_t> writable_json_size(const Json& value, std::size_t limit, WritableJson rule) {
-  CheckingSink sink{0, limit, rule};
+  CountingSink sink{0, limit, true, rule == WritableJson::Stored};
   write_value<false>(sink, value);
   if (!sink.writable) return std::nullopt;
   return sink.count > limit ? limit + 1 : sink.count;
