@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,23 +105,32 @@ struct Program {
   }
 
   // One request from its argument text, ready as the page posts it, to the
-  // reply text the desktop bridge hands back to the page.
-  Json request(const std::string& args_json, std::string* reply_text = nullptr) {
-    orvane::shell::Answer answer = shell->call_as(
-        orvane::shell::Caller{"main", std::string(orvane::shell::HeadlessShell::kPageUri)}, "logging_request",
-        args_json);
-    if (!answer.ok) {
-      std::fprintf(stderr, "log_request_bench: logging_request answered %s\n", answer.error.c_str());
+  // reply text the desktop bridge hands back to the page: the request
+  // writes it on its worker, and the bridge copies it into the page's
+  // string once.
+  void request(const std::string& args_json, std::string& reply_text) {
+    std::optional<orvane::shell::Answer> answer;
+    shell->send_as(orvane::shell::Caller{"main", std::string(orvane::shell::HeadlessShell::kPageUri)},
+                   "logging_request", args_json, [&](orvane::shell::Answer a) { answer = std::move(a); },
+                   orvane::shell::HeadlessShell::AnswerText::as_sent);
+    shell->pump_until([&] { return answer.has_value(); });
+    if (!answer->ok) {
+      std::fprintf(stderr, "log_request_bench: logging_request answered %s\n", answer->error.c_str());
       std::exit(1);
     }
-    // Written as the desktop bridge writes it, and copied once, as the
-    // bridge copies it into the page's string.
-    if (reply_text != nullptr) {
-      auto text = orvane::to_json_text_secret(answer.value);
-      must(text.has_value(), "the reply text");
-      reply_text->assign(text->data(), text->size() - 1);
-    }
-    return std::move(answer.value);
+    must(answer->text.has_value(), "the reply text");
+    reply_text.assign(answer->text->data(), answer->text->size() - 1);
+  }
+  // The same, and the reply as the page parses it, outside any timing.
+  Json request(const std::string& args_json) {
+    std::string text;
+    request(args_json, text);
+    return read_reply(text);
+  }
+  static Json read_reply(const std::string& text) {
+    auto reply = orvane::parse_json_strict(text);
+    must(reply.ok(), "the reply's JSON");
+    return std::move(*reply);
   }
 };
 
@@ -260,11 +270,16 @@ struct Page {
   double unlock() {
     reply = program.request(args_of({{"op", "lock"}}));
     const std::string args = args_of({{"op", "unlock"}, {"expected", reply["revision"]}, {"secret", kPassphrase}});
-    return elapsed_ms([&] { reply = program.request(args, &reply_text); });
+    return timed(args);
   }
-  double save(const Json& document) {
-    const std::string args = save_args(document);
-    return elapsed_ms([&] { reply = program.request(args, &reply_text); });
+  double save(const Json& document) { return timed(save_args(document)); }
+  // The page's last reply is dropped before the request, as the page's
+  // collector drops it, and read after it.
+  double timed(const std::string& args) {
+    reply = Json();
+    const double ms = elapsed_ms([&] { program.request(args, reply_text); });
+    reply = Program::read_reply(reply_text);
+    return ms;
   }
 };
 
@@ -336,7 +351,7 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   const std::string save_text = orvane::to_json_text(request);
   const std::string save_args = args_of(request);
   Json copy;
-  Json reply_json;
+  const LoggingReply reply{"unlocked", revision, std::nullopt, orvane::secret_chars(text), revision, {}, {}};
 
   const orvane::SecretBytes plaintext(text.begin(), text.end());
   // A fresh ciphertext before each write: SQLite skips pages that an UPDATE
@@ -352,9 +367,13 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
       {"encrypt", [&] { bare.seal_text(text); }},
       {"row write", [&] { bare.write(); }, [&] { bare.seal_text(text); }},
       {"row read", [&] { bare.read_row(); }},
-      {"reply value",
-       [&] { reply_json = logging_reply_json(LoggingReply{"unlocked", revision, document, revision, {}, {}}); }},
-      {"reply text", [&] { must(orvane::to_json_text_secret(reply_json).has_value(), "reply text"); }},
+      {"reply text", [&] { must(logging_reply_text(reply).has_value(), "reply text"); }},
+      {"records freed",
+       [&] {
+         orvane::wipe_json_strings(copy);
+         copy = Json();
+       },
+       [&] { copy = document; }},
       {"gate", [&] { must(orvane::parse_json_strict(save_args).ok(), "gate parse"); }},
       {"decode", [&] { must(decode_logging_request(save_text).ok(), "decode"); }},
   };
@@ -375,8 +394,8 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   step("seal (canonical text, encrypt)", ms("seal"), unlock_ms);
   step("  of it: encrypt (bare)", ms("encrypt"), unlock_ms);
   step("row write (bare UPDATE, BEGIN IMMEDIATE)", ms("row write"), unlock_ms);
-  step("reply value (members sorted)", ms("reply value"), unlock_ms);
-  step("reply text", ms("reply text"), unlock_ms);
+  step("reply text (the sealed text in its frame)", ms("reply text"), unlock_ms);
+  step("records zeroed and freed, after the answer", ms("records freed"), unlock_ms);
   std::printf("save, step by step (share of ours %.1f ms):\n", save_ms);
   step("gate: argument text parsed", ms("gate"), save_ms);
   step("request text decoded", ms("decode"), save_ms);
@@ -386,8 +405,8 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   step("key check (the row as the session wrote it)", ms("key check"), save_ms);
   step("seal (canonical text, encrypt)", ms("seal"), save_ms);
   step("row write (bare UPDATE, BEGIN IMMEDIATE)", ms("row write"), save_ms);
-  step("reply value (members sorted)", ms("reply value"), save_ms);
-  step("reply text", ms("reply text"), save_ms);
+  step("reply text (the sealed text in its frame)", ms("reply text"), save_ms);
+  step("records zeroed and freed, after the answer", ms("records freed"), save_ms);
 }
 
 // With a profile ("unlock" or "save") only the program's requests run, for

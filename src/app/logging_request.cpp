@@ -36,13 +36,17 @@ Result<logging::Request> read_request(shell::Invocation& call) {
   return std::move(*request);
 }
 
+// The reply's text is written here, on the worker, and the records are
+// zeroed and freed only once the page has its answer.
 void run(const std::shared_ptr<Task>& task, logging::RequestGeneration generation) {
   auto reply = logging::run_logging_request(task->logging, generation, std::move(*task->request).value());
-  if (reply) {
-    task->call.responder.resolve(logging::logging_reply_json(std::move(*reply)));
+  if (!reply) return reject(task->call.responder, reply.error());
+  if (auto text = logging::logging_reply_text(*reply)) {
+    task->call.responder.resolve_text(std::move(*text));
   } else {
-    reject(task->call.responder, reply.error());
+    reject(task->call.responder, logging::LoggingError::Failed);  // as the bridge answers an unwritable value
   }
+  if (reply->records) wipe_json_strings(*reply->records);
 }
 
 }  // namespace

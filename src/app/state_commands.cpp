@@ -57,9 +57,9 @@ void clear_state(AppContext& context, shell::Invocation& call) {
 
   std::lock_guard vault_lock(logging.mutex);
   if (!logging.vault) return reject(call.responder, ClockError::Failed);
-  auto header = logging::read_vault_header(logging.vault->connection);
+  auto header = logging::read_vault_summary(logging.vault->connection);
   if (!header) return reject(call.responder, ClockError::Failed);
-  if (header->payload) return reject(call.responder, ClockError::LoggingActive);
+  if (header->holds_payload) return reject(call.responder, ClockError::LoggingActive);
 
   {
     std::lock_guard lock(state.plan.mutex);

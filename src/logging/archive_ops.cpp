@@ -65,6 +65,7 @@ Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, C
   std::string epoch;
   std::string revision;
   Json document;
+  SecretChars text;
   std::optional<KnownRow> known;
   auto written = with_checked_row(vault, RowAccess::write, {RowCheck::epoch, RowCheck::expected, RowCheck::payload},
                                   {request.expected}, [&](VaultHeader& header) -> Result<void> {
@@ -76,13 +77,14 @@ Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, C
     revision = std::move(rewritten->ids.revision);
     epoch = std::move(rewritten->ids.epoch);
     document = std::move(rewritten->document);
+    text = std::move(rewritten->text);
     known = std::move(rewritten->known);
     return {};
   });
   if (!written) return Error{written.error()};
   // The old key is wiped.
   vault.session = UnlockedSession{std::move(epoch), std::move(*new_key), std::move(known)};
-  return unlocked_reply(vault, std::move(revision), std::move(document), true);
+  return unlocked_reply(vault, std::move(revision), std::move(document), true, std::move(text));
 }
 
 Result<LoggingReply> export_archive(LoggingVault& vault, Export& request, Clocks now) {
@@ -138,7 +140,8 @@ Result<LoggingReply> restore(LoggingVault& vault, Restore& request, Clocks now) 
   if (request.token != preview->token || request.expected != preview->revision) return fail(LoggingError::Conflict);
   auto stored = save_log_document(vault, request.expected, std::move(preview->document), now.now_ms);
   if (!stored) return Error{stored.error()};
-  return unlocked_reply(vault, std::move(stored->revision), std::move(stored->document), true);
+  return unlocked_reply(vault, std::move(stored->revision), std::move(stored->document), true,
+                        std::move(stored->text));
 }
 
 }  // namespace ops

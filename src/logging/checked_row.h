@@ -39,11 +39,19 @@ struct RowExpectation {
   std::uint64_t now_ms = 0;  // when the stored log must still read
 };
 
+// A step that works with the stored payload, which is loaded for it.
 using RowStep = std::function<Result<void>(VaultHeader&)>;
+// A step that only writes: it needs no byte of the stored payload.
+using RowWrite = std::function<Result<void>()>;
 
 // The first failure is the answer: of the transaction, the header, a check
-// or `step`; a write that fails anywhere is rolled back.
+// or the step; a write that fails anywhere is rolled back. The payload's
+// bytes are read only for a RowStep or a check that opens the stored log,
+// so a look at the revision, the epoch or whether there is a log, and a
+// lock, never load megabytes.
 Result<void> with_checked_row(LoggingVault& vault, RowAccess access, std::initializer_list<RowCheck> checks,
-                              const RowExpectation& against, const RowStep& step = nullptr);
+                              const RowExpectation& against, const RowStep& step);
+Result<void> with_checked_row(LoggingVault& vault, RowAccess access, std::initializer_list<RowCheck> checks,
+                              const RowExpectation& against, const RowWrite& write = nullptr);
 
 }  // namespace orvane::logging

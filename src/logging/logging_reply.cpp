@@ -1,60 +1,63 @@
 #include "logging/logging_reply.h"
 
-#include <algorithm>
+#include <string_view>
 
-#include "support/json_member_order.h"
+#include "support/json_canonical.h"
 
 namespace orvane::logging {
 namespace {
 
-bool by_name(const Json::object_t::value_type& a, const Json::object_t::value_type& b) { return a.first < b.first; }
+// Room for every member but the records: a few short tokens and numbers.
+constexpr std::size_t kReplyFrameBytes = 512;
+
+void append_raw(SecretChars& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+
+// `,"name":` (no comma before the first member) and the value's text.
+bool append_member(SecretChars& out, std::string_view name, const Json& value) {
+  append_raw(out, out.size() == 1 ? "\"" : ",\"");
+  append_raw(out, name);
+  append_raw(out, "\":");
+  return append_json_text(value, MemberOrder::as_held, out);
+}
+
+bool append_records(SecretChars& out, const LoggingReply& reply) {
+  append_raw(out, ",\"records\":");
+  if (!reply.records_text.empty()) {
+    append_raw(out, as_text(reply.records_text));
+    return true;
+  }
+  if (!reply.records) {
+    append_raw(out, "null");
+    return true;
+  }
+  return append_json_text(*reply.records, MemberOrder::by_name, out);
+}
+
+Json preview_json(const RestorePreview& preview) {
+  Json object = Json::object();
+  object["token"] = preview.token;
+  object["sessions"] = preview.sessions;
+  object["entries"] = preview.entries;
+  object["expired"] = preview.expired;
+  object["active"] = preview.active;
+  return object;
+}
 
 }  // namespace
 
-void sort_members(Json& value) {
-  if (value.is_array()) {
-    for (Json& item : value) sort_members(item);
-    return;
-  }
-  if (!value.is_object()) return;
-  auto& members = value.get_ref<Json::object_t&>();
-  for (auto& member : members) sort_members(member.second);
-  if (std::is_sorted(members.begin(), members.end(), by_name)) return;
-  // A member's name cannot be assigned to, so the members cannot trade
-  // places: the object is rebuilt in order from its moved values. Names are
-  // unique, so the object's own duplicate check is not needed on the way.
-  Json::object_t::Container sorted;
-  sorted.reserve(members.size());
-  visit_in_name_order(members, [&](Json::object_t::value_type& member) {
-    sorted.emplace_back(member.first, std::move(member.second));
-    return true;
-  });
-  static_cast<Json::object_t::Container&>(members) = std::move(sorted);
-}
-
-Json logging_reply_json(LoggingReply reply) {
-  Json object = Json::object();
-  object.get_ref<Json::object_t&>().reserve(5);  // never grown (see sort_members)
-  object["state"] = std::move(reply.state);
-  object["revision"] = std::move(reply.revision);
-  if (reply.records) {
-    sort_members(*reply.records);
-    object["records"] = std::move(*reply.records);
-  } else {
-    object["records"] = nullptr;
-  }
-  object["lease"] = reply.lease ? Json(std::move(*reply.lease)) : Json(nullptr);
-  if (reply.backup) object["backup"] = std::move(*reply.backup);
-  if (reply.preview) {
-    Json preview = Json::object();
-    preview["token"] = std::move(reply.preview->token);
-    preview["sessions"] = reply.preview->sessions;
-    preview["entries"] = reply.preview->entries;
-    preview["expired"] = reply.preview->expired;
-    preview["active"] = reply.preview->active;
-    object["preview"] = std::move(preview);
-  }
-  return object;
+std::optional<SecretChars> logging_reply_text(const LoggingReply& reply) {
+  SecretChars out;
+  out.reserve(reply.records_text.size() + kReplyFrameBytes);
+  out.push_back('{');
+  bool written = append_member(out, "state", reply.state) && append_member(out, "revision", reply.revision) &&
+                 append_records(out, reply) &&
+                 append_member(out, "lease", reply.lease ? Json(*reply.lease) : Json(nullptr));
+  if (written && reply.backup) written = append_member(out, "backup", *reply.backup);
+  if (written && reply.preview) written = append_member(out, "preview", preview_json(*reply.preview));
+  if (!written) return std::nullopt;
+  out.push_back('}');
+  out.push_back('\0');
+  return out;
 }
 
 }  // namespace orvane::logging

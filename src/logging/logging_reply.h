@@ -1,13 +1,15 @@
 #pragma once
-// What a private-log request answers, and its JSON as the page receives it:
-// one compact object with "state", "revision", "records", "lease", then
-// "backup" after an export or "preview" after a restore preview.
+// What a private-log request answers, and its JSON text as the page
+// receives it: one compact object with "state", "revision", "records",
+// "lease", then "backup" after an export or "preview" after a restore
+// preview.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
 #include "support/json.h"
+#include "support/secret_memory.h"
 
 namespace orvane::logging {
 
@@ -24,18 +26,19 @@ struct LoggingReply {
   std::string state;  // "off", "locked" or "unlocked"
   std::string revision;
   std::optional<Json> records;
+  // The records' canonical text when the request sealed them and kept it;
+  // empty: the reply writes it from `records`.
+  SecretChars records_text;
   std::optional<std::string> lease;
   std::optional<std::string> backup;
   std::optional<RestorePreview> preview;
 };
 
-// The reply as a JSON value in member order; the document's objects have
-// their members in ascending byte order of their keys.
-Json logging_reply_json(LoggingReply reply);
-
-// Puts the members of every object in `value`, at every depth, in ascending
-// byte order of their keys. An object already in that order is left as it
-// is, so a document read from its canonical text costs only the look.
-void sort_members(Json& value);
+// The reply's text, NUL-ended as to_json_text_secret writes it, in memory
+// that is wiped when freed. The records are in their canonical form (every
+// object's members in ascending byte order of their names), so a request
+// that sealed them sends the text it sealed. None when a text of the reply
+// is not well-formed UTF-8.
+std::optional<SecretChars> logging_reply_text(const LoggingReply& reply);
 
 }  // namespace orvane::logging

@@ -57,6 +57,7 @@ Result<RowIds> new_row_ids();
 struct RewrittenRow {
   RowIds ids;
   Json document;
+  SecretChars text;               // the document's canonical text, as it was sealed
   std::optional<KnownRow> known;  // the row as written
 };
 Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header, const LogKey& open_key,

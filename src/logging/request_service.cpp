@@ -31,7 +31,7 @@ Json empty_log_document() {
 // The row back to "off" at a new revision and epoch, once `checks` passed.
 Result<LoggingReply> empty_the_row(LoggingVault& vault, std::initializer_list<RowCheck> checks,
                                    const RowExpectation& against) {
-  auto emptied = with_checked_row(vault, RowAccess::write, checks, against, [&](VaultHeader&) -> Result<void> {
+  auto emptied = with_checked_row(vault, RowAccess::write, checks, against, [&]() -> Result<void> {
     auto ids = new_row_ids();
     if (!ids) return Error{ids.error()};
     return write_vault_off(vault.connection, ids->revision, ids->epoch);
@@ -59,13 +59,13 @@ Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header,
   prune_log_document(document.value, now_ms);
   auto ids = new_row_ids();
   if (!ids) return Error{ids.error()};
-  auto sealed = seal_log_document(document.value, ids->revision, seal_salt, seal_key);
+  auto sealed = seal_log_document_keeping_text(document.value, ids->revision, seal_salt, seal_key);
   if (!sealed) return Error{sealed.error()};
-  if (auto row = write_vault_row(vault.connection, ids->revision, ids->epoch, *sealed); !row) {
+  if (auto row = write_vault_row(vault.connection, ids->revision, ids->epoch, sealed->payload); !row) {
     return Error{row.error()};
   }
-  auto known = remember_row(ids->revision, std::move(*sealed), document.value, now_ms);
-  return RewrittenRow{std::move(*ids), std::move(document.value), std::move(known)};
+  auto known = remember_row(ids->revision, std::move(sealed->payload), document.value, now_ms);
+  return RewrittenRow{std::move(*ids), std::move(document.value), std::move(sealed->text), std::move(known)};
 }
 
 Result<LogSalt> new_salt() {
@@ -91,23 +91,25 @@ Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
 
   std::string epoch;
   std::string revision;
+  SecretChars text;
   std::optional<KnownRow> known;
   // A log that exists already is a conflict.
   auto written = with_checked_row(vault, RowAccess::write, {RowCheck::expected, RowCheck::no_payload},
-                                  {request.expected}, [&](VaultHeader&) -> Result<void> {
+                                  {request.expected}, [&]() -> Result<void> {
     auto ids = new_row_ids();
     if (!ids) return Error{ids.error()};
-    auto sealed = seal_log_document(document, ids->revision, *salt, *key);
+    auto sealed = seal_log_document_keeping_text(document, ids->revision, *salt, *key);
     if (!sealed) return Error{sealed.error()};
     revision = std::move(ids->revision);
     epoch = std::move(ids->epoch);
-    if (auto row = write_vault_row(vault.connection, revision, epoch, *sealed); !row) return row;
-    known = remember_row(revision, std::move(*sealed), document, now.now_ms);
+    if (auto row = write_vault_row(vault.connection, revision, epoch, sealed->payload); !row) return row;
+    known = remember_row(revision, std::move(sealed->payload), document, now.now_ms);
+    text = std::move(sealed->text);
     return {};
   });
   if (!written) return Error{written.error()};
   vault.session = UnlockedSession{std::move(epoch), std::move(*key), std::move(known)};
-  return unlocked_reply(vault, std::move(revision), std::move(document), true);
+  return unlocked_reply(vault, std::move(revision), std::move(document), true, std::move(text));
 }
 
 Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now) {
@@ -122,6 +124,7 @@ Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now) {
   std::string epoch;
   std::string revision;
   Json document;
+  SecretChars text;
   std::optional<KnownRow> known;
   auto written = with_checked_row(vault, RowAccess::write, {RowCheck::payload}, {},
                                   [&](VaultHeader& header) -> Result<void> {
@@ -133,12 +136,13 @@ Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now) {
     revision = std::move(rewritten->ids.revision);
     epoch = std::move(rewritten->ids.epoch);
     document = std::move(rewritten->document);
+    text = std::move(rewritten->text);
     known = std::move(rewritten->known);
     return {};
   });
   if (!written) return Error{written.error()};
   vault.session = UnlockedSession{std::move(epoch), std::move(*key), std::move(known)};
-  return unlocked_reply(vault, std::move(revision), std::move(document), true);
+  return unlocked_reply(vault, std::move(revision), std::move(document), true, std::move(text));
 }
 
 Result<LoggingReply> save(LoggingVault& vault, Save& request, Clocks now) {
@@ -146,7 +150,8 @@ Result<LoggingReply> save(LoggingVault& vault, Save& request, Clocks now) {
   if (auto leased = check_lease(vault, request.lease); !leased) return Error{leased.error()};
   auto stored = save_log_document(vault, request.expected, std::move(request.records), now.now_ms);
   if (!stored) return Error{stored.error()};
-  return unlocked_reply(vault, std::move(stored->revision), std::move(stored->document), false);
+  return unlocked_reply(vault, std::move(stored->revision), std::move(stored->document), false,
+                        std::move(stored->text));
 }
 
 Result<LoggingReply> erase(LoggingVault& vault, Delete& request, Clocks now) {
@@ -188,6 +193,7 @@ Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view e
   if (!validate_log_document(document.value, now, 3)) return fail(LoggingError::InvalidData);
   prune_log_document(document.value, now);
   std::string revision;
+  SecretChars text;
   std::optional<KnownRow> known;
   // The stored log must open with the session's key before it is replaced.
   auto written = with_checked_row(
@@ -195,16 +201,19 @@ Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view e
       {expected, nullptr, now}, [&](VaultHeader& header) -> Result<void> {
     auto next = new_record_id();
     if (!next) return Error{next.error()};
-    auto sealed = seal_log_document(document.value, *next, ops::salt_of(header), vault.session->key);
+    auto sealed = seal_log_document_keeping_text(document.value, *next, ops::salt_of(header), vault.session->key);
     if (!sealed) return Error{sealed.error()};
     revision = std::move(*next);
-    if (auto row = write_vault_row(vault.connection, revision, vault.session->epoch, *sealed); !row) return row;
-    known = remember_row(revision, std::move(*sealed), document.value, now);
+    if (auto row = write_vault_row(vault.connection, revision, vault.session->epoch, sealed->payload); !row) {
+      return row;
+    }
+    known = remember_row(revision, std::move(sealed->payload), document.value, now);
+    text = std::move(sealed->text);
     return {};
   });
   if (!written) return Error{written.error()};
   vault.session->known_row = std::move(known);
-  return StoredDocument{std::move(revision), std::move(document.value)};
+  return StoredDocument{std::move(revision), std::move(document.value), std::move(text)};
 }
 
 Result<StoredDocument> load_current_document(LoggingVault& vault, std::string_view expected,
@@ -216,7 +225,7 @@ Result<StoredDocument> load_current_document(LoggingVault& vault, std::string_vi
     auto opened = open_vault_payload(header, vault.session->key, now);
     if (!opened) return Error{opened.error()};
     prune_log_document(*opened, now);
-    current = StoredDocument{std::move(header.revision), std::move(*opened)};
+    current = StoredDocument{std::move(header.revision), std::move(*opened), {}};
     return {};
   });
   if (!read) return Error{read.error()};

@@ -32,6 +32,7 @@ Result<LoggingReply> handle_logging_request(LoggingVault& vault, Request request
 struct StoredDocument {
   std::string revision;
   Json document;
+  SecretChars text;  // the document's canonical text, as it was sealed
 };
 
 // Writes `document` (schema 3, valid at `now`, pruned here) as the whole

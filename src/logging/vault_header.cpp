@@ -33,7 +33,11 @@ Result<VaultPayload> read_vault_payload_blobs(sqlite::Database& db) {
   return VaultPayload{bytes(2), bytes(0), bytes(1)};
 }
 
-Result<VaultHeader> read_vault_header(sqlite::Database& db) {
+namespace {
+
+// The header's own statement and every check of it: sizes, format and
+// version; the payload's bytes are the caller's to load.
+Result<VaultRowSummary> read_header_columns(sqlite::Database& db) {
   auto version = db.prepare("PRAGMA user_version");
   if (!version || version->step() != sqlite::Step::Row || !is_u32(*version, 0)) return fail(LoggingError::Failed);
   if (version->column_int64(0) != 1) return fail(LoggingError::ProtectedVersion);
@@ -53,20 +57,28 @@ Result<VaultHeader> read_vault_header(sqlite::Database& db) {
   if (!salt || !nonce || !ciphertext) return fail(LoggingError::Failed);
   if (select->column_int64(0) != 1) return fail(LoggingError::ProtectedVersion);
 
-  VaultHeader header{std::string(select->column_text(1)), std::string(select->column_text(2)),
-                     std::nullopt};
-  if (header.revision.size() != 36 || header.epoch.size() != 36) return fail(LoggingError::InvalidData);
+  VaultRowSummary summary{std::string(select->column_text(1)), std::string(select->column_text(2)), false};
+  if (summary.revision.size() != 36 || summary.epoch.size() != 36) return fail(LoggingError::InvalidData);
   if (!*salt) {
     if (*nonce || *ciphertext) return fail(LoggingError::InvalidData);
-    return header;
+    return summary;
   }
   if (!*nonce || !*ciphertext || **salt != kSaltBytes || **nonce != kNonceBytes ||
       **ciphertext < static_cast<std::int64_t>(kMinCiphertextBytes) ||
       **ciphertext > static_cast<std::int64_t>(kMaxCiphertextBytes)) {
     return fail(LoggingError::InvalidData);
   }
-  select = sqlite::Statement();
+  summary.holds_payload = true;
+  return summary;
+}
 
+}  // namespace
+
+Result<VaultHeader> read_vault_header(sqlite::Database& db) {
+  auto summary = read_header_columns(db);
+  if (!summary) return Error{summary.error()};
+  VaultHeader header{std::move(summary->revision), std::move(summary->epoch), std::nullopt};
+  if (!summary->holds_payload) return header;
   auto payload = read_vault_payload_blobs(db);
   if (!payload) return Error{payload.error()};
   if (payload->salt.size() != kSaltBytes || payload->nonce.size() != kNonceBytes) {
@@ -74,6 +86,18 @@ Result<VaultHeader> read_vault_header(sqlite::Database& db) {
   }
   header.payload = std::move(*payload);
   return header;
+}
+
+Result<VaultRowSummary> read_vault_summary(sqlite::Database& db) {
+  auto summary = read_header_columns(db);
+  if (!summary || !summary->holds_payload) return summary;
+  // typeof() reads a column's kind from the record without its content.
+  auto kinds = db.prepare("SELECT typeof(salt), typeof(nonce), typeof(ciphertext) FROM record_vault WHERE id=1");
+  if (!kinds || kinds->step() != sqlite::Step::Row) return fail(LoggingError::Failed);
+  for (int column = 0; column < 3; ++column) {
+    if (kinds->column_text(column) != "blob") return fail(LoggingError::Failed);
+  }
+  return summary;
 }
 
 }  // namespace orvane::logging

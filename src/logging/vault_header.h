@@ -34,6 +34,18 @@ struct VaultHeader {
 // transaction.
 Result<VaultHeader> read_vault_header(sqlite::Database& db);
 
+// The header without the payload's bytes, for a look at the revision, the
+// epoch or whether there is a log: a full log's payload is megabytes.
+struct VaultRowSummary {
+  std::string revision;
+  std::string epoch;
+  bool holds_payload = false;
+};
+
+// read_vault_header's checks and answers, the payload's columns checked
+// for their kind (a BLOB each) without loading them.
+Result<VaultRowSummary> read_vault_summary(sqlite::Database& db);
+
 // The three BLOBs of the row; "failed" when the row is missing or a column
 // holds anything but a BLOB. Only read_vault_header calls it, once the sizes
 // have been checked.

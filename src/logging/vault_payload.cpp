@@ -16,9 +16,9 @@ std::vector<std::uint8_t> vault_associated_data(std::string_view revision,
   return data;
 }
 
-Result<SealedPayload> seal_log_document(const Json& document, std::string_view revision,
-                                        std::span<const std::uint8_t, kLogSaltBytes> salt, const LogKey& key,
-                                        RandomSource random) {
+Result<SealedDocument> seal_log_document_keeping_text(const Json& document, std::string_view revision,
+                                                      std::span<const std::uint8_t, kLogSaltBytes> salt,
+                                                      const LogKey& key, RandomSource random) {
   auto plaintext = serialise_log_document(document, kMaxVaultPlaintextBytes);
   if (!plaintext) return fail(LoggingError::InvalidData);
   SealedPayload sealed{std::vector<std::uint8_t>(plaintext->size() + kTagBytes),
@@ -28,7 +28,15 @@ Result<SealedPayload> seal_log_document(const Json& document, std::string_view r
   if (!random(nonce)) return fail(LoggingError::Unavailable);
   auto done = seal_bytes(*plaintext, vault_associated_data(revision, salt), nonce, key, sealed.ciphertext);
   if (!done) return Error{done.error()};
-  return sealed;
+  return SealedDocument{std::move(sealed), std::move(*plaintext)};
+}
+
+Result<SealedPayload> seal_log_document(const Json& document, std::string_view revision,
+                                        std::span<const std::uint8_t, kLogSaltBytes> salt, const LogKey& key,
+                                        RandomSource random) {
+  auto sealed = seal_log_document_keeping_text(document, revision, salt, key, random);
+  if (!sealed) return Error{sealed.error()};
+  return std::move(sealed->payload);
 }
 
 Result<Json> open_vault_payload(const VaultHeader& header, const LogKey& key, std::uint64_t now) {

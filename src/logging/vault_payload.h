@@ -13,6 +13,7 @@
 #include "logging/vault_header.h"
 #include "support/json.h"
 #include "support/random.h"
+#include "support/secret_memory.h"
 
 namespace orvane::logging {
 
@@ -35,6 +36,17 @@ std::vector<std::uint8_t> vault_associated_data(std::string_view revision,
 Result<SealedPayload> seal_log_document(const Json& document, std::string_view revision,
                                         std::span<const std::uint8_t, kLogSaltBytes> salt, const LogKey& key,
                                         RandomSource random = fill_random);
+
+// A sealed payload with the canonical text it was sealed from: a reply that
+// carries the document sends that text instead of writing it again.
+struct SealedDocument {
+  SealedPayload payload;
+  SecretChars text;
+};
+// seal_log_document, keeping the text.
+Result<SealedDocument> seal_log_document_keeping_text(const Json& document, std::string_view revision,
+                                                      std::span<const std::uint8_t, kLogSaltBytes> salt,
+                                                      const LogKey& key, RandomSource random = fill_random);
 
 // The document at schema 3: "locked" for a row without payload,
 // "authentication" for a wrong key or an altered row, "protected-version"

@@ -7,14 +7,14 @@
 namespace orvane::logging {
 
 Result<LoggingReply> vault_status_reply(LoggingVault& vault) {
-  auto header = read_vault_header(vault.connection);
+  auto header = read_vault_summary(vault.connection);
   if (!header) return Error{header.error()};
-  return LoggingReply{header->payload ? "locked" : "off", std::move(header->revision), std::nullopt,
+  return LoggingReply{header->holds_payload ? "locked" : "off", std::move(header->revision), std::nullopt, {},
                       std::nullopt, std::nullopt, std::nullopt};
 }
 
 Result<LoggingReply> unlocked_reply(LoggingVault& vault, std::string revision, Json document,
-                                    bool new_lease) {
+                                    bool new_lease, SecretChars text) {
   if (new_lease) {
     auto lease = new_random_token();
     if (!lease) {
@@ -25,7 +25,7 @@ Result<LoggingReply> unlocked_reply(LoggingVault& vault, std::string revision, J
     }
     vault.lease = std::move(*lease);
   }
-  return LoggingReply{"unlocked", std::move(revision), std::move(document), vault.lease,
+  return LoggingReply{"unlocked", std::move(revision), std::move(document), std::move(text), vault.lease,
                       std::nullopt, std::nullopt};
 }
 
@@ -35,7 +35,7 @@ Result<LoggingReply> lock_vault(LoggingVault& vault) {
   vault.preview.reset();
   vault.lease.reset();
   end_session(vault);
-  auto rotated = with_checked_row(vault, RowAccess::write, {}, {}, [&](VaultHeader&) -> Result<void> {
+  auto rotated = with_checked_row(vault, RowAccess::write, {}, {}, [&]() -> Result<void> {
     auto epoch = new_record_id();
     if (!epoch) return Error{epoch.error()};
     return write_vault_epoch(vault.connection, *epoch);

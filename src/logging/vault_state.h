@@ -16,11 +16,12 @@ namespace orvane::logging {
 // header's error otherwise.
 Result<LoggingReply> vault_status_reply(LoggingVault& vault);
 
-// "unlocked" with `document`; with `new_lease` a fresh lease replaces the
-// old one first ("unavailable", and the session ended, when none can be
-// drawn).
+// "unlocked" with `document` and its canonical `text` when the request has
+// it (empty: the reply writes it from the document); with `new_lease` a
+// fresh lease replaces the old one first ("unavailable", and the session
+// ended, when none can be drawn).
 Result<LoggingReply> unlocked_reply(LoggingVault& vault, std::string revision, Json document,
-                                    bool new_lease);
+                                    bool new_lease, SecretChars text = {});
 
 // Ends preview, lease and session at once (the pending export stays), then
 // draws a new epoch for the row and answers the status reply. A failure

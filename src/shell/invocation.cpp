@@ -1,5 +1,6 @@
 #include "shell/invocation.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "support/json_record.h"
@@ -23,6 +24,12 @@ Responder::~Responder() {
 }
 
 void Responder::resolve(Json value) { send(Answer{true, std::move(value), {}}); }
+
+void Responder::resolve_text(SecretChars json_text) {
+  // A text without its NUL would be read past its end as a C string.
+  if (json_text.empty() || json_text.back() != '\0') std::abort();
+  send(Answer{true, nullptr, {}, std::move(json_text)});
+}
 
 void Responder::reject(std::string error) { send(Answer{false, nullptr, std::move(error)}); }
 

@@ -15,10 +15,14 @@
 namespace orvane::shell {
 
 // What the page's promise settles with: a JSON value, or a rejection text.
+// A command whose answer is large may write the value's text itself, on its
+// worker (`text`, NUL-ended, in place of `value`), so the main thread only
+// hands it over.
 struct Answer {
   bool ok = true;
   Json value;
   std::string error;
+  std::optional<SecretChars> text = std::nullopt;
 };
 
 // Sends one answer to the page. Safe to use and to destroy on any thread: the
@@ -37,6 +41,8 @@ class Responder {
   ~Responder();
 
   void resolve(Json value);
+  // The value as its JSON text, NUL-ended as to_json_text_secret writes it.
+  void resolve_text(SecretChars json_text);
   void reject(std::string error);
   bool answered() const { return !sink_; }
 

@@ -267,11 +267,12 @@ bool write_canonical_json_text(const Json& value, std::size_t limit, std::string
 
 namespace {
 
-// The first `size` bytes of `out` as the value's text; anything but exactly
-// `size` bytes means the size came from elsewhere than compact_json_size.
+// The `size` bytes of `out` from `start` as the value's text; anything but
+// exactly `size` bytes means the size came from elsewhere than
+// compact_json_size.
 template <bool kSorted>
-void write_sized(const Json& value, SecretChars& out, std::size_t size) {
-  SizedSink sink{out.data(), out.data() + size};
+void write_sized(const Json& value, SecretChars& out, std::size_t start, std::size_t size) {
+  SizedSink sink{out.data() + start, out.data() + start + size};
   write_value<kSorted>(sink, value);
   if (sink.overrun || sink.at != sink.end) std::abort();
 }
@@ -280,7 +281,7 @@ void write_sized(const Json& value, SecretChars& out, std::size_t size) {
 
 SecretChars to_canonical_json_secret(const Json& value, std::size_t size) {
   SecretChars out(size);
-  write_sized<true>(value, out, size);
+  write_sized<true>(value, out, 0, size);
   return out;
 }
 
@@ -288,8 +289,22 @@ std::optional<SecretChars> to_json_text_secret(const Json& value) {
   const auto size = writable_json_size(value, SIZE_MAX - 1, WritableJson::Utf8);
   if (!size) return std::nullopt;
   SecretChars out(*size + 1);  // the NUL is the last byte
-  write_sized<false>(value, out, *size);
+  write_sized<false>(value, out, 0, *size);
   return out;
+}
+
+bool append_json_text(const Json& value, MemberOrder order, SecretChars& out) {
+  const std::size_t start = out.size();
+  const std::size_t room = SIZE_MAX - start - 1;
+  const auto size = writable_json_size(value, room, WritableJson::Utf8);
+  if (!size || *size > room) return false;
+  out.resize(start + *size);
+  if (order == MemberOrder::by_name) {
+    write_sized<true>(value, out, start, *size);
+  } else {
+    write_sized<false>(value, out, start, *size);
+  }
+  return true;
 }
 
 std::optional<std::string> to_ordered_json_text(const Json& value) {

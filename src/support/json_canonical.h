@@ -32,6 +32,14 @@ SecretChars to_canonical_json_secret(const Json& value, std::size_t size);
 // string is not well-formed UTF-8, which to_json_text refuses too.
 std::optional<SecretChars> to_json_text_secret(const Json& value);
 
+// The order an appended text writes an object's members in.
+enum class MemberOrder { as_held, by_name };
+
+// Appends the value's compact text to `out`: to_json_text_secret's text
+// (as_held) or the canonical one (by_name), without a NUL. False, and `out`
+// as it was, when a name or string is not well-formed UTF-8.
+bool append_json_text(const Json& value, MemberOrder order, SecretChars& out);
+
 // The compact text with the members in the order the value holds them,
 // byte for byte what the JSON library's own writer makes of it; none for a
 // value that writer has its own ways with (text that is not UTF-8, binary).

@@ -1,6 +1,7 @@
 // The reply as the page receives it: its members in their fixed order, and
 // the document's objects at every depth in ascending byte order of their
-// keys, whatever order the document held them in.
+// keys, whatever order the document held them in; a text the request
+// sealed goes out as it is.
 
 #include <gtest/gtest.h>
 
@@ -13,34 +14,45 @@ namespace {
 
 using namespace testing;
 
-TEST(LoggingReplyJson, MembersInTheirOrderAndTheDocumentSorted) {
+std::string text_of(const LoggingReply& reply) {
+  const auto text = logging_reply_text(reply);
+  EXPECT_TRUE(text.has_value());
+  if (!text) return {};
+  EXPECT_EQ(text->back(), '\0');
+  return std::string(text->data(), text->size() - 1);
+}
+
+TEST(LoggingReplyText, MembersInTheirOrderAndTheDocumentSorted) {
   Json document = parse(R"({"schemaVersion":3,"entries":[{"z":1,"a":{"y":[{"b":1,"a":2}],"x":null}},{"a":0}],
                             "dailyLogs":[],"B":"upper before lower","dailySessions":[],"fastingSessions":[]})");
   const std::string canonical = to_canonical_json_text(document);
-  const Json reply = logging_reply_json(LoggingReply{"unlocked", "rev", document, "lease", {}, {}});
-  EXPECT_EQ(to_json_text(reply), R"({"state":"unlocked","revision":"rev","records":)" + canonical +
-                                     R"(,"lease":"lease"})");
+  ASSERT_EQ(canonical.substr(0, 5), R"({"B":)");
+  EXPECT_EQ(text_of(LoggingReply{"unlocked", "rev", document, {}, "lease", {}, {}}),
+            R"({"state":"unlocked","revision":"rev","records":)" + canonical + R"(,"lease":"lease"})");
 
-  const Json status = logging_reply_json(LoggingReply{"locked", "rev", std::nullopt, std::nullopt, {}, {}});
-  EXPECT_EQ(to_json_text(status), R"({"state":"locked","revision":"rev","records":null,"lease":null})");
+  EXPECT_EQ(text_of(LoggingReply{"locked", "rev", std::nullopt, {}, std::nullopt, {}, {}}),
+            R"({"state":"locked","revision":"rev","records":null,"lease":null})");
 
-  const Json previewed = logging_reply_json(
-      LoggingReply{"unlocked", "rev", empty_document(3), "lease", "text", RestorePreview{"t", 1, 2, 3, true}});
-  EXPECT_EQ(to_json_text(previewed),
+  EXPECT_EQ(text_of(LoggingReply{"unlocked", "rev", empty_document(3), {}, "lease", "te\"xt",
+                                 RestorePreview{"t", 1, 2, 3, true}}),
             R"({"state":"unlocked","revision":"rev","records":)" + to_canonical_json_text(empty_document(3)) +
-                R"(,"lease":"lease","backup":"text","preview":{"token":"t","sessions":1,"entries":2,"expired":3,"active":true}})");
+                R"(,"lease":"lease","backup":"te\"xt","preview":{"token":"t","sessions":1,"entries":2,"expired":3,"active":true}})");
 }
 
-TEST(LoggingReplyJson, SortingKeepsArraysAndSortedObjectsAsTheyAre) {
-  Json value = parse(R"([{"b":[3,1,2],"a":"x"},{"a":1,"b":{"d":1,"c":2}},[{"k":1}],"text",7])");
-  sort_members(value);
-  EXPECT_EQ(to_json_text(value), R"([{"a":"x","b":[3,1,2]},{"a":1,"b":{"c":2,"d":1}},[{"k":1}],"text",7])");
+TEST(LoggingReplyText, TheSealedTextGoesOutInPlaceOfTheTree) {
+  // The text a request sealed is the records' canonical text; a different
+  // one here shows which of the two is sent.
+  const std::string sealed = R"({"kept":"as sealed"})";
+  EXPECT_EQ(text_of(LoggingReply{"unlocked", "rev", empty_document(3), secret_chars(sealed), "l", {}, {}}),
+            R"({"state":"unlocked","revision":"rev","records":)" + sealed + R"(,"lease":"l"})");
+}
 
-  // An object already in order keeps its very members.
-  Json sorted = parse(R"({"a":"a long enough text to live on the heap","b":2})");
-  const char* text_before = sorted["a"].get_ref<const std::string&>().data();
-  sort_members(sorted);
-  EXPECT_EQ(sorted["a"].get_ref<const std::string&>().data(), text_before);
+TEST(LoggingReplyText, ATextThatIsNotUtf8IsNoReply) {
+  for (LoggingReply reply : {LoggingReply{"unlocked", "rev", parse(R"({"a":1})"), {}, "l", "\xC3", {}},
+                             LoggingReply{"unlocked", "rev", Json{{"text", "\xFF"}}, {}, "l", {}, {}},
+                             LoggingReply{"unlocked", "rev\x80", std::nullopt, {}, "l", {}, {}}}) {
+    EXPECT_FALSE(logging_reply_text(reply).has_value());
+  }
 }
 
 }  // namespace

@@ -70,7 +70,16 @@ class RequestServiceTest : public ::testing::Test {
   LoggingReply ok(Request request) {
     auto reply = run(std::move(request));
     EXPECT_TRUE(reply.ok()) << logging_error_text(reply.error());
-    return reply ? std::move(*reply) : LoggingReply{};
+    if (!reply) return LoggingReply{};
+    // A reply sends the text it sealed in place of the records: it must be
+    // theirs, byte for byte as they would be written.
+    if (!reply->records_text.empty()) {
+      EXPECT_TRUE(reply->records);
+      if (reply->records) {
+        EXPECT_EQ(as_text(reply->records_text), to_canonical_json_text(*reply->records));
+      }
+    }
+    return std::move(*reply);
   }
   VaultHeader header() {
     auto read = read_vault_header(vault_->connection);
@@ -164,6 +173,7 @@ TEST_F(RequestServiceTest, UnlockChecksRevisionThenPassphraseAndPrunes) {
   EXPECT_NE(header().epoch, before.epoch);
   EXPECT_NE(*unlocked.lease, *saved.lease);
   EXPECT_EQ(to_canonical_json_text(*unlocked.records), to_canonical_json_text(*saved.records));
+  EXPECT_FALSE(unlocked.records_text.empty());  // sealed, so sent as sealed
 }
 
 TEST_F(RequestServiceTest, UnlockPrunesWhatAgedWhileLocked) {
@@ -189,6 +199,7 @@ TEST_F(RequestServiceTest, SaveNeedsLeaseSessionEpochRevisionAndSchemaThree) {
   EXPECT_EQ(saved.lease, lease);  // kept
   EXPECT_EQ((*saved.records)["fastingSessions"].size(), 1u);
   EXPECT_EQ((*saved.records)["entries"].size(), 1u);
+  EXPECT_FALSE(saved.records_text.empty());
   EXPECT_EQ(saved.revision, revision());
   EXPECT_EQ(header().epoch, vault_->session->epoch);  // a save keeps the epoch
 

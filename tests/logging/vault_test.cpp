@@ -135,6 +135,8 @@ TEST_F(VaultTest, HeaderChecks) {
       {"salt 15 bytes", "UPDATE record_vault SET salt=zeroblob(15), nonce=zeroblob(24), ciphertext=zeroblob(16)", "invalid-data"},
       {"nonce missing", "UPDATE record_vault SET salt=zeroblob(16), ciphertext=zeroblob(16)", "invalid-data"},
       {"salt as 16 characters of text", "UPDATE record_vault SET salt='0123456789abcdef', nonce=zeroblob(24), ciphertext=zeroblob(16)", "failed"},
+      {"nonce as 24 characters of text", "UPDATE record_vault SET salt=zeroblob(16), nonce='0123456789abcdef01234567', ciphertext=zeroblob(16)", "failed"},
+      {"ciphertext as 16 characters of text", "UPDATE record_vault SET salt=zeroblob(16), nonce=zeroblob(24), ciphertext='0123456789abcdef'", "failed"},
   };
   for (const Case& c : cases) {
     fs::remove(records_path());
@@ -142,15 +144,23 @@ TEST_F(VaultTest, HeaderChecks) {
     auto db = raw();
     ASSERT_TRUE(db.exec(c.change).ok()) << c.name;
     auto header = read_vault_header(db);
+    // The summary, which loads no payload, answers as the whole header does.
+    auto summary = read_vault_summary(db);
     const std::string expected = c.expected;
     if (expected == "off" || expected.empty()) {
       ASSERT_TRUE(header.ok()) << c.name << ": " << logging_error_text(header.error());
       EXPECT_EQ(header->payload.has_value(), expected.empty()) << c.name;
       // Read whole, past any NUL byte.
       EXPECT_EQ(header->revision, query_text(db, "SELECT revision FROM record_vault")) << c.name;
+      ASSERT_TRUE(summary.ok()) << c.name << ": " << logging_error_text(summary.error());
+      EXPECT_EQ(summary->holds_payload, expected.empty()) << c.name;
+      EXPECT_EQ(summary->revision, header->revision) << c.name;
+      EXPECT_EQ(summary->epoch, header->epoch) << c.name;
     } else {
       ASSERT_FALSE(header.ok()) << c.name;
       EXPECT_EQ(logging_error_text(header.error()), expected) << c.name;
+      ASSERT_FALSE(summary.ok()) << c.name;
+      EXPECT_EQ(logging_error_text(summary.error()), expected) << c.name;
     }
   }
 }

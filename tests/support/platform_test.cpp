@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/data_folder.h"
@@ -209,9 +210,28 @@ TEST(SqliteTest, NumberedParametersAndStorageClasses) {
   EXPECT_EQ(*db->user_version(), -5);
 }
 
+// How many heaps glibc has, from its own report.
+std::size_t heap_count() {
+  char* text = nullptr;
+  std::size_t size = 0;
+  FILE* report = open_memstream(&text, &size);
+  if (report == nullptr) return 0;
+  malloc_info(0, report);
+  std::fclose(report);
+  const std::string_view written(text, size);
+  std::size_t count = 0;
+  for (std::size_t at = written.find("<heap nr="); at != std::string_view::npos;
+       at = written.find("<heap nr=", at + 1)) {
+    ++count;
+  }
+  std::free(text);
+  return count;
+}
+
 // glibc takes the settings (it refuses a block limit above 32 MiB without
 // a word), freed blocks of megabytes stay in the heap for the next request,
-// and a free top beyond the bound goes back to the system.
+// whichever thread freed them, and a free top beyond the bound goes back to
+// the system.
 TEST(HeapReuseTest, FreedMegabytesStayForTheNextRequestUpToTheBound) {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -230,10 +250,17 @@ TEST(HeapReuseTest, FreedMegabytesStayForTheNextRequestUpToTheBound) {
   EXPECT_EQ(mallinfo2().hblkhd, mapped_before) << "a block of 4 MiB was mapped on its own";
   std::free(block);
 
-  allocate_and_free(2);
-  EXPECT_GE(mallinfo2().fordblks, 2 * kBlock) << "8 MiB freed went back to the system at once";
   allocate_and_free(8);
-  EXPECT_LT(mallinfo2().keepcost, std::size_t{kKeptFreeHeapBytes}) << "32 MiB freed stayed in the heap";
+  EXPECT_GE(mallinfo2().fordblks, 8 * kBlock) << "32 MiB freed went back to the system at once";
+  constexpr int kBeyondTheBound = kKeptFreeHeapBytes / static_cast<int>(kBlock) + 4;
+  allocate_and_free(kBeyondTheBound);
+  EXPECT_LT(mallinfo2().keepcost, std::size_t{kKeptFreeHeapBytes}) << "80 MiB freed stayed in the heap";
+
+  // Another thread allocates from the same heap, so what it frees is kept
+  // for any thread's next request.
+  std::thread([&] { allocate_and_free(8); }).join();
+  EXPECT_EQ(heap_count(), 1u) << "a thread was given a heap of its own";
+  EXPECT_GE(mallinfo2().fordblks, 8 * kBlock) << "a thread's 32 MiB went back to the system at once";
 }
 
 }  // namespace

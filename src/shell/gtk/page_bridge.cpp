@@ -26,8 +26,8 @@ struct PendingReply {
 // handed over, so neither stays behind in freed memory.
 void answer(PendingReply* pending, Answer& result) {
   // None for a value that is not representable as JSON text (bad UTF-8).
-  std::optional<SecretChars> text;
-  if (result.ok) text = to_json_text_secret(result.value);
+  std::optional<SecretChars> text = std::move(result.text);
+  if (result.ok && !text) text = to_json_text_secret(result.value);
   if (text) {
     // NUL-ended, and the JSON text holds no other NUL (control characters
     // are escaped), so it is whole as a C string.

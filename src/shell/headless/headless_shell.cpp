@@ -172,11 +172,30 @@ Answer HeadlessShell::call_as(const Caller& caller, std::string key, std::string
   return std::move(**answer);
 }
 
+namespace {
+
+// A value sent as its text is read back, so a test sees the value the page
+// would parse; a text that is not JSON is a fault in the program under test.
+void read_back(Answer& answer) {
+  if (!answer.text) return;
+  auto value = parse_json_strict(std::string_view(answer.text->data(), answer.text->size() - 1));
+  if (!value) {
+    std::fprintf(stderr, "headless shell: an answer's text is not JSON: %s\n", value.error().c_str());
+    std::abort();
+  }
+  answer.value = std::move(*value);
+}
+
+}  // namespace
+
 void HeadlessShell::send_as(const Caller& caller, std::string key, std::string args_json,
-                            std::function<void(Answer)> answered) {
+                            std::function<void(Answer)> answered, AnswerText text) {
   // Answers reach the page on the main thread, as in the desktop shell.
-  Responder responder([this, answered = std::move(answered)](Answer a) {
-    post_to_main([answered, a = std::move(a)]() mutable { answered(std::move(a)); });
+  Responder responder([this, answered = std::move(answered), text](Answer a) {
+    post_to_main([answered, text, a = std::move(a)]() mutable {
+      if (text == AnswerText::read_back) read_back(a);
+      answered(std::move(a));
+    });
   });
   gate_.handle(caller, std::move(key), std::move(args_json), std::move(responder));
 }

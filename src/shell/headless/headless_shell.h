@@ -128,9 +128,11 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   Answer call(std::string key, const Json& args = Json::object());
   Answer call_as(const Caller& caller, std::string key, std::string_view args_json);
   // Sends a command without waiting: `answered` runs on the test's thread,
-  // during a pump, when its answer arrives.
+  // during a pump, when its answer arrives. An answer sent as its text is
+  // read back into its value first, unless it is wanted as sent.
+  enum class AnswerText { read_back, as_sent };
   void send_as(const Caller& caller, std::string key, std::string args_json,
-               std::function<void(Answer)> answered);
+               std::function<void(Answer)> answered, AnswerText text = AnswerText::read_back);
   // Runs posted main-thread work until `done` says so (60 s at most).
   void pump_until(const std::function<bool()>& done);
   // Runs the main-thread work posted so far.
