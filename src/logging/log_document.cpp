@@ -1,9 +1,12 @@
 #include "logging/log_document.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,13 +22,36 @@ namespace {
 
 constexpr std::size_t kMaxNoteUnits = 2000;
 
+// Finds each of `names` among the object's members in one walk, into
+// `found` (in the order of `names`); false unless the object has exactly
+// these members. A log holds ten thousand records: looking each member up
+// by name on its own cost as much as the rest of the validation.
+bool exact_members(const Json& value, std::span<const std::string_view> names, std::span<const Json*> found) {
+  if (!value.is_object() || value.size() != names.size()) return false;
+  std::fill(found.begin(), found.end(), nullptr);
+  for (const auto& [name, member] : value.get_ref<const Json::object_t&>()) {
+    const auto slot = std::find(names.begin(), names.end(), std::string_view(name));
+    if (slot == names.end()) return false;
+    const Json*& place = found[static_cast<std::size_t>(slot - names.begin())];
+    if (place != nullptr) return false;  // the reader refuses repeated members; a tree built elsewhere may not
+    place = &member;
+  }
+  return true;
+}
+
 bool has_exactly(const Json& value, std::initializer_list<std::string_view> keys) {
-  // The reader refuses repeated members, so equal counts and every key
-  // present means no other key.
-  if (!value.is_object() || value.size() != keys.size()) return false;
-  return std::all_of(keys.begin(), keys.end(), [&](std::string_view key) {
-    return value.contains(std::string(key));
-  });
+  std::array<const Json*, 9> found;
+  if (keys.size() > found.size()) std::abort();  // no record of the log has more members
+  return exact_members(value, std::span(keys.begin(), keys.size()), std::span(found.data(), keys.size()));
+}
+
+// The member under `name`, or none (also for a value that is no object).
+const Json* member_named(const Json& value, std::string_view name) {
+  if (!value.is_object()) return nullptr;
+  for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
+    if (std::string_view(key) == name) return &member;
+  }
+  return nullptr;
 }
 
 bool is_integer(const Json& value, std::uint64_t expected) {
@@ -108,35 +134,37 @@ struct EntryInfo {
   std::uint64_t recorded = 0;
 };
 
+// An entry's members, the last one or two by its kind.
+enum EntryMember { kSchema, kId, kMode, kSession, kRecorded, kZone, kKind, kContent, kUnit };
+constexpr std::array<std::string_view, 9> kWeightEntry{"schemaVersion", "id", "mode", "session", "recordedAtMs",
+                                                       "timeZone", "kind", "value", "unit"};
+constexpr std::array<std::string_view, 8> kNoteEntry{"schemaVersion", "id", "mode", "session",
+                                                     "recordedAtMs", "timeZone", "kind", "text"};
+
 std::optional<EntryInfo> validate_log_entry(const Json& entry, std::uint64_t now) {
-  if (!entry.is_object() || !entry.contains("kind")) return std::nullopt;
-  const Json& kind = entry["kind"];
+  const Json* kind = member_named(entry, "kind");
+  if (kind == nullptr) return std::nullopt;
+  std::array<const Json*, kWeightEntry.size()> m{};
   bool content = false;
-  if (is_text(kind, "weight")) {
-    if (!has_exactly(entry, {"schemaVersion", "id", "mode", "session", "recordedAtMs", "timeZone",
-                             "kind", "value", "unit"})) {
-      return std::nullopt;
-    }
-    content = weight_acceptable(entry["value"], entry["unit"]);
-  } else if (is_text(kind, "note")) {
-    if (!has_exactly(entry, {"schemaVersion", "id", "mode", "session", "recordedAtMs", "timeZone",
-                             "kind", "text"})) {
-      return std::nullopt;
-    }
-    content = entry["text"].is_string() && note_text_acceptable(text_of(entry["text"]));
+  if (is_text(*kind, "weight")) {
+    if (!exact_members(entry, kWeightEntry, m)) return std::nullopt;
+    content = weight_acceptable(*m[kContent], *m[kUnit]);
+  } else if (is_text(*kind, "note")) {
+    if (!exact_members(entry, kNoteEntry, std::span(m.data(), kNoteEntry.size()))) return std::nullopt;
+    content = m[kContent]->is_string() && note_text_acceptable(text_of(*m[kContent]));
   }
-  if (!content || !is_integer(entry["schemaVersion"], 2) || !is_id(entry["id"])) return std::nullopt;
-  const Json& mode = entry["mode"];
+  if (!content || !is_integer(*m[kSchema], 2) || !is_id(*m[kId])) return std::nullopt;
+  const Json& mode = *m[kMode];
   if (!is_text(mode, "daily-window") && !is_text(mode, "fasting-session")) return std::nullopt;
-  const auto recorded = time_at_most(entry["recordedAtMs"], now);
-  if (!recorded || *recorded >= kEndOfTimeMs || !is_zone(entry["timeZone"])) return std::nullopt;
-  EntryInfo info{text_of(entry["id"]), is_text(mode, "daily-window"), std::nullopt, *recorded};
-  const Json& session = entry["session"];
+  const auto recorded = time_at_most(*m[kRecorded], now);
+  if (!recorded || *recorded >= kEndOfTimeMs || !is_zone(*m[kZone])) return std::nullopt;
+  EntryInfo info{text_of(*m[kId]), is_text(mode, "daily-window"), std::nullopt, *recorded};
+  const Json& session = *m[kSession];
   if (!session.is_null()) {
-    if (!has_exactly(session, {"kind", "id"}) || session["kind"] != mode || !is_id(session["id"])) {
-      return std::nullopt;
-    }
-    info.link = text_of(session["id"]);
+    constexpr std::array<std::string_view, 2> kLink{"kind", "id"};
+    std::array<const Json*, 2> link{};
+    if (!exact_members(session, kLink, link) || *link[0] != mode || !is_id(*link[1])) return std::nullopt;
+    info.link = text_of(*link[1]);
   }
   return info;
 }
@@ -161,28 +189,32 @@ bool validate_daily_log(const Json& log, std::uint64_t now, std::unordered_set<s
 }  // namespace
 
 bool is_canonical_uuid(std::string_view text) {
-  if (text.size() != 36) return false;
-  std::uint8_t bytes[16];
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < 36; ++i) {
-    const char c = text[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return false;
-      continue;
-    }
-    int nibble = -1;
-    if (c >= '0' && c <= '9') nibble = c - '0';
-    if (c >= 'a' && c <= 'f') nibble = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') nibble = c - 'A' + 10;
-    if (nibble < 0) return false;
-    if (at % 2 == 0) bytes[at / 2] = static_cast<std::uint8_t>(nibble << 4);
-    else bytes[at / 2] |= static_cast<std::uint8_t>(nibble);
-    ++at;
+  // A log holds three identifiers per record: a table, not a chain of
+  // comparisons, reads each digit.
+  static constexpr auto kDigit = [] {
+    std::array<std::int8_t, 256> digits{};
+    digits.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) digits[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) digits[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) digits[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return digits;
+  }();
+  const auto digit = [&](std::size_t at) { return kDigit[static_cast<unsigned char>(text[at])]; };
+  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return false;
+  bool all_zero = true;
+  bool all_ones = true;
+  for (std::size_t at = 0; at < 36; ++at) {
+    if (at == 8 || at == 13 || at == 18 || at == 23) continue;
+    const int value = digit(at);
+    if (value < 0) return false;
+    all_zero = all_zero && value == 0;
+    all_ones = all_ones && value == 15;
   }
-  const auto all = [&](std::uint8_t b) { return std::all_of(bytes, bytes + 16, [b](auto x) { return x == b; }); };
-  if (all(0x00) || all(0xFF)) return true;
-  const unsigned version = bytes[6] >> 4;
-  return bytes[8] >= 0x80 && bytes[8] <= 0xBF && version >= 1 && version <= 8;
+  if (all_zero || all_ones) return true;
+  // The version is the high digit of byte 6, the variant byte 8's.
+  const int version = digit(14);
+  const int variant = digit(19) * 16 + digit(20);
+  return variant >= 0x80 && variant <= 0xBF && version >= 1 && version <= 8;
 }
 
 bool time_zone_known(std::string_view name) { return is_known_zone(name); }

@@ -219,6 +219,9 @@ TEST(LogDocumentTest, RecordIdentifiers) {
       {"3f2504e0-4f89-41d3-9a0c-0305e82c33011", false},
       {"3f2504e0+4f89-41d3-9a0c-0305e82c3301", false},
       {"00000000-0000-0000-0000-00000000000f", false},
+      {"fFfFfFfF-ffff-FFFF-ffff-ffffffffffff", true},
+      {"3f2504e0-4f89-41d3-9a0c-0305e82c-301", false},
+      {"3f2504e0-4f89-41d3-9a0c-0305e82c\xC3\xA9\x30", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_canonical_uuid(c.text), c.valid) << c.text;
 }
