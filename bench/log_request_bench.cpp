@@ -245,9 +245,15 @@ struct Bare {
   }
 };
 
+// The ratio of the medians, and beside it the median of each turn's own
+// ratio: a slow spell of the machine that falls on both sides of a turn
+// cancels out of the second.
 void report(const char* what, const std::vector<double>& ours, const std::vector<double>& bare) {
   const double a = median(ours), b = median(bare);
-  std::printf("%-36s ours %8.1f ms  bare %8.1f ms  ratio %.2f\n", what, a, b, a / b);
+  std::vector<double> turns;
+  for (std::size_t i = 0; i < ours.size() && i < bare.size(); ++i) turns.push_back(ours[i] / bare[i]);
+  std::printf("%-36s ours %8.1f ms  bare %8.1f ms  ratio %.2f  (turn by turn %.2f)\n", what, a, b, a / b,
+              median(std::move(turns)));
 }
 
 // The page's side of the road: the last reply holds the revision and lease.
