@@ -50,6 +50,17 @@ struct RowIds {
 };
 Result<RowIds> new_row_ids();
 
+// Inside the caller's transaction: seals `document` for `revision`, writes
+// the row at `revision` and `epoch`, and remembers it as written, keeping
+// the canonical text it was sealed from for the reply.
+struct WrittenLog {
+  std::optional<KnownRow> known;
+  SecretChars text;
+};
+Result<WrittenLog> seal_and_write_row(LoggingVault& vault, const Json& document, std::string_view revision,
+                                      std::string_view epoch, std::span<const std::uint8_t, kLogSaltBytes> salt,
+                                      const LogKey& key, std::uint64_t now_ms);
+
 // Inside the caller's transaction: opens the row with `open_key`, prunes
 // the log and writes it back at a new revision and epoch, sealed with
 // `seal_key` under `seal_salt` (unlock keeps the row's key and salt, a

@@ -50,6 +50,16 @@ Result<RowIds> new_row_ids() {
   return RowIds{std::move(*revision), std::move(*epoch)};
 }
 
+Result<WrittenLog> seal_and_write_row(LoggingVault& vault, const Json& document, std::string_view revision,
+                                      std::string_view epoch, std::span<const std::uint8_t, kLogSaltBytes> salt,
+                                      const LogKey& key, std::uint64_t now_ms) {
+  auto sealed = seal_log_document_keeping_text(document, revision, salt, key);
+  if (!sealed) return Error{sealed.error()};
+  if (auto row = write_vault_row(vault.connection, revision, epoch, sealed->payload); !row) return Error{row.error()};
+  auto known = remember_row(std::string(revision), std::move(sealed->payload), document, now_ms);
+  return WrittenLog{std::move(known), std::move(sealed->text)};
+}
+
 Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header, const LogKey& open_key,
                                  std::span<const std::uint8_t, kLogSaltBytes> seal_salt,
                                  const LogKey& seal_key, std::uint64_t now_ms) {
@@ -59,13 +69,9 @@ Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header,
   prune_log_document(document.value, now_ms);
   auto ids = new_row_ids();
   if (!ids) return Error{ids.error()};
-  auto sealed = seal_log_document_keeping_text(document.value, ids->revision, seal_salt, seal_key);
-  if (!sealed) return Error{sealed.error()};
-  if (auto row = write_vault_row(vault.connection, ids->revision, ids->epoch, sealed->payload); !row) {
-    return Error{row.error()};
-  }
-  auto known = remember_row(ids->revision, std::move(sealed->payload), document.value, now_ms);
-  return RewrittenRow{std::move(*ids), std::move(document.value), std::move(sealed->text), std::move(known)};
+  auto written = seal_and_write_row(vault, document.value, ids->revision, ids->epoch, seal_salt, seal_key, now_ms);
+  if (!written) return Error{written.error()};
+  return RewrittenRow{std::move(*ids), std::move(document.value), std::move(written->text), std::move(written->known)};
 }
 
 Result<LogSalt> new_salt() {
@@ -98,13 +104,12 @@ Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
                                   {request.expected}, [&]() -> Result<void> {
     auto ids = new_row_ids();
     if (!ids) return Error{ids.error()};
-    auto sealed = seal_log_document_keeping_text(document, ids->revision, *salt, *key);
-    if (!sealed) return Error{sealed.error()};
+    auto written = seal_and_write_row(vault, document, ids->revision, ids->epoch, *salt, *key, now.now_ms);
+    if (!written) return Error{written.error()};
     revision = std::move(ids->revision);
     epoch = std::move(ids->epoch);
-    if (auto row = write_vault_row(vault.connection, revision, epoch, sealed->payload); !row) return row;
-    known = remember_row(revision, std::move(sealed->payload), document, now.now_ms);
-    text = std::move(sealed->text);
+    known = std::move(written->known);
+    text = std::move(written->text);
     return {};
   });
   if (!written) return Error{written.error()};
@@ -201,14 +206,12 @@ Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view e
       {expected, nullptr, now}, [&](VaultHeader& header) -> Result<void> {
     auto next = new_record_id();
     if (!next) return Error{next.error()};
-    auto sealed = seal_log_document_keeping_text(document.value, *next, ops::salt_of(header), vault.session->key);
-    if (!sealed) return Error{sealed.error()};
+    auto written = ops::seal_and_write_row(vault, document.value, *next, vault.session->epoch, ops::salt_of(header),
+                                           vault.session->key, now);
+    if (!written) return Error{written.error()};
     revision = std::move(*next);
-    if (auto row = write_vault_row(vault.connection, revision, vault.session->epoch, sealed->payload); !row) {
-      return row;
-    }
-    known = remember_row(revision, std::move(sealed->payload), document.value, now);
-    text = std::move(sealed->text);
+    known = std::move(written->known);
+    text = std::move(written->text);
     return {};
   });
   if (!written) return Error{written.error()};
