@@ -359,7 +359,7 @@ void report_steps(const Json& document, const std::string& text, Bare& bare, dou
   Json copy;
   const LoggingReply reply{"unlocked", revision, std::nullopt, orvane::secret_chars(text), revision, {}, {}};
 
-  const orvane::SecretBytes plaintext(text.begin(), text.end());
+  const orvane::SecretChars plaintext(text.begin(), text.end());
   // A fresh ciphertext before each write: SQLite skips pages that an UPDATE
   // leaves byte for byte as they were.
   std::vector<Step> steps{

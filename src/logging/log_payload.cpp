@@ -23,36 +23,45 @@ Result<void> seal_bytes(std::span<const char> plaintext, std::span<const std::ui
   return {};
 }
 
-Result<SecretBytes> open_bytes(std::span<const std::uint8_t> sealed, std::span<const std::uint8_t> associated,
+Result<SecretChars> open_bytes(std::span<const std::uint8_t> sealed, std::span<const std::uint8_t> associated,
                                std::span<const std::uint8_t, kNonceBytes> nonce, const LogKey& key) {
   if (sealed.size() < kTagBytes) return fail(LoggingError::Authentication);
   if (!crypto_ready()) return fail(LoggingError::Failed);
-  SecretBytes plaintext(sealed.size() - kTagBytes);
+  SecretChars plaintext(sealed.size() - kTagBytes);
   unsigned long long length = 0;
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(plaintext.data(), &length, nullptr, sealed.data(),
-                                                 sealed.size(), associated.data(), associated.size(),
-                                                 nonce.data(), key.data()) != 0) {
+  auto* out = reinterpret_cast<unsigned char*>(plaintext.data());
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(out, &length, nullptr, sealed.data(), sealed.size(),
+                                                 associated.data(), associated.size(), nonce.data(),
+                                                 key.data()) != 0) {
     return fail(LoggingError::Authentication);
   }
   return plaintext;
 }
 
-Result<Json> read_opened_document(const SecretBytes& plaintext, std::optional<std::uint64_t> stated_version,
-                                  std::uint64_t now) {
-  auto document = parse_json_strict(
-      std::string_view(reinterpret_cast<const char*>(plaintext.data()), plaintext.size()));
+Result<OpenedDocument> read_opened_log(const SecretChars& plaintext, std::optional<std::uint64_t> stated_version,
+                                       std::uint64_t now) {
+  auto document = parse_json_strict_noting_form(as_text(plaintext));
   if (!document) return fail(LoggingError::InvalidData);
   // Decrypted records: zeroed if they are refused here.
-  WipedJson tree = std::move(*document);
+  WipedJson tree = std::move(document->value);
   std::optional<std::uint64_t> version;
   if (tree.value.is_object() && tree.value.contains("schemaVersion")) {
     if (auto number = read_u64(tree.value["schemaVersion"])) version = *number;
   }
   if (version && *version > 3) return fail(LoggingError::ProtectedVersion);
   if (stated_version && version != stated_version) return fail(LoggingError::InvalidData);
+  // Only a schema-2 document is changed by its migration.
+  const bool unchanged = version == 3;
   auto migrated = migrate_log_document(std::move(tree), now);
   if (!migrated) return fail(LoggingError::InvalidData);
-  return std::move(*migrated);
+  return OpenedDocument{std::move(*migrated), document->canonical && unchanged};
+}
+
+Result<Json> read_opened_document(const SecretChars& plaintext, std::optional<std::uint64_t> stated_version,
+                                  std::uint64_t now) {
+  auto opened = read_opened_log(plaintext, stated_version, now);
+  if (!opened) return Error{opened.error()};
+  return std::move(opened->document);
 }
 
 }  // namespace orvane::logging

@@ -12,7 +12,7 @@ namespace {
 
 // A pruned record is zeroed before it is freed: it may be a note's text.
 template <class Keep>
-void keep_only(Json& list, Keep keep) {
+bool keep_only(Json& list, Keep keep) {
   auto& items = list.get_ref<Json::array_t&>();
   std::size_t kept = 0;
   for (Json& item : items) {
@@ -23,7 +23,9 @@ void keep_only(Json& list, Keep keep) {
       ++kept;
     }
   }
+  const bool removed = kept != items.size();
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+  return removed;
 }
 
 // (mode, session id) as one text; the mode letters cannot start an id.
@@ -39,11 +41,12 @@ bool keep_entry_after_pruning(std::uint64_t cut_off, const std::unordered_set<st
 
 }  // namespace
 
-void prune_log_document(Json& document, std::uint64_t now) {
-  if (now < kRetentionMs) return;
+bool prune_log_document(Json& document, std::uint64_t now) {
+  if (now < kRetentionMs) return false;
   const std::uint64_t cut_off = now - kRetentionMs;
+  bool removed = false;
   if (document.contains("dailyLogs")) {
-    keep_only(document["dailyLogs"], [&](const Json& log) {
+    removed |= keep_only(document["dailyLogs"], [&](const Json& log) {
       const auto date = parse_log_date(log["date"]);
       const auto today = local_date_in_zone(now, log["timeZone"].get_ref<const std::string&>());
       return date && today && *date > *today - std::chrono::days(kRetentionDays);
@@ -52,13 +55,14 @@ void prune_log_document(Json& document, std::uint64_t now) {
   std::unordered_set<std::string> survivors;
   for (const bool daily : {true, false}) {
     Json& sessions = document[daily ? "dailySessions" : "fastingSessions"];
-    keep_only(sessions, [&](const Json& session) {
+    removed |= keep_only(sessions, [&](const Json& session) {
       return !session.contains("endedAtMs") || session["endedAtMs"].get<std::uint64_t>() > cut_off;
     });
     for (const Json& session : sessions) survivors.insert(survivor_key(daily, session["id"].get<std::string>()));
   }
-  keep_only(document["entries"],
-            [&](const Json& entry) { return keep_entry_after_pruning(cut_off, survivors, entry); });
+  removed |= keep_only(document["entries"],
+                       [&](const Json& entry) { return keep_entry_after_pruning(cut_off, survivors, entry); });
+  return removed;
 }
 
 std::optional<Json> migrate_log_document(WipedJson tree, std::uint64_t now) {

@@ -17,7 +17,8 @@ inline constexpr int kRetentionDays = 90;
 // or before now - 90 days, every entry of a removed session and every
 // unlinked entry recorded at or before that instant. Recording sessions and
 // all their entries stay. The document must be valid at the same now.
-void prune_log_document(Json& document, std::uint64_t now);
+// True when it removed anything.
+bool prune_log_document(Json& document, std::uint64_t now);
 
 // A valid schema-3 document as it is; a valid schema-2 one with
 // schemaVersion 3 and no daily logs; anything else none.

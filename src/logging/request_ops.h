@@ -52,14 +52,17 @@ Result<RowIds> new_row_ids();
 
 // Inside the caller's transaction: seals `document` for `revision`, writes
 // the row at `revision` and `epoch`, and remembers it as written, keeping
-// the canonical text it was sealed from for the reply.
+// the canonical text it was sealed from for the reply. `canonical_text`,
+// when given, is that text already (as opened and left as it was), and is
+// sealed instead of writing it again.
 struct WrittenLog {
   std::optional<KnownRow> known;
   SecretChars text;
 };
 Result<WrittenLog> seal_and_write_row(LoggingVault& vault, const Json& document, std::string_view revision,
                                       std::string_view epoch, std::span<const std::uint8_t, kLogSaltBytes> salt,
-                                      const LogKey& key, std::uint64_t now_ms);
+                                      const LogKey& key, std::uint64_t now_ms,
+                                      std::optional<SecretChars> canonical_text = std::nullopt);
 
 // Inside the caller's transaction: opens the row with `open_key`, prunes
 // the log and writes it back at a new revision and epoch, sealed with

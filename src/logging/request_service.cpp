@@ -52,8 +52,10 @@ Result<RowIds> new_row_ids() {
 
 Result<WrittenLog> seal_and_write_row(LoggingVault& vault, const Json& document, std::string_view revision,
                                       std::string_view epoch, std::span<const std::uint8_t, kLogSaltBytes> salt,
-                                      const LogKey& key, std::uint64_t now_ms) {
-  auto sealed = seal_log_document_keeping_text(document, revision, salt, key);
+                                      const LogKey& key, std::uint64_t now_ms,
+                                      std::optional<SecretChars> canonical_text) {
+  auto sealed = canonical_text ? seal_log_text(std::move(*canonical_text), revision, salt, key)
+                               : seal_log_document_keeping_text(document, revision, salt, key);
   if (!sealed) return Error{sealed.error()};
   if (auto row = write_vault_row(vault.connection, revision, epoch, sealed->payload); !row) return Error{row.error()};
   auto known = remember_row(std::string(revision), std::move(sealed->payload), document, now_ms);
@@ -63,13 +65,16 @@ Result<WrittenLog> seal_and_write_row(LoggingVault& vault, const Json& document,
 Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header, const LogKey& open_key,
                                  std::span<const std::uint8_t, kLogSaltBytes> seal_salt,
                                  const LogKey& seal_key, std::uint64_t now_ms) {
-  auto opened = open_vault_payload(header, open_key, now_ms);
+  auto opened = open_vault_payload_keeping_text(header, open_key, now_ms);
   if (!opened) return Error{opened.error()};
-  WipedJson document = std::move(*opened);
-  prune_log_document(document.value, now_ms);
+  WipedJson document = std::move(opened->document);
+  // A log that pruning left as it was is sealed again from the text it was opened from.
+  std::optional<SecretChars> text = std::move(opened->canonical_text);
+  if (prune_log_document(document.value, now_ms)) text.reset();
   auto ids = new_row_ids();
   if (!ids) return Error{ids.error()};
-  auto written = seal_and_write_row(vault, document.value, ids->revision, ids->epoch, seal_salt, seal_key, now_ms);
+  auto written = seal_and_write_row(vault, document.value, ids->revision, ids->epoch, seal_salt, seal_key, now_ms,
+                                    std::move(text));
   if (!written) return Error{written.error()};
   return RewrittenRow{std::move(*ids), std::move(document.value), std::move(written->text), std::move(written->known)};
 }

@@ -4,6 +4,7 @@
 // payload opens only under the revision it was sealed for.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,25 @@ Result<SealedDocument> seal_log_document_keeping_text(const Json& document, std:
                                                       std::span<const std::uint8_t, kLogSaltBytes> salt,
                                                       const LogKey& key, RandomSource random = fill_random);
 
+// seal_log_document for a document whose canonical text the caller holds
+// already: `text` itself is sealed. "invalid-data" when it exceeds 32 MiB.
+Result<SealedDocument> seal_log_text(SecretChars text, std::string_view revision,
+                                     std::span<const std::uint8_t, kLogSaltBytes> salt, const LogKey& key,
+                                     RandomSource random = fill_random);
+
 // The document at schema 3: "locked" for a row without payload,
 // "authentication" for a wrong key or an altered row, "protected-version"
 // for a document newer than schema 3, "invalid-data" for anything else that
 // does not read and migrate at `now`.
 Result<Json> open_vault_payload(const VaultHeader& header, const LogKey& key, std::uint64_t now);
+
+// open_vault_payload's document, with the decrypted text when that text is
+// the document's canonical text (as sealing stored it, and no migration
+// changed the document), for sealing the document again as it stands.
+struct OpenedLog {
+  Json document;
+  std::optional<SecretChars> canonical_text;
+};
+Result<OpenedLog> open_vault_payload_keeping_text(const VaultHeader& header, const LogKey& key, std::uint64_t now);
 
 }  // namespace orvane::logging

@@ -226,6 +226,16 @@ Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
   return read_with_library_lexer(text, max_depth);
 }
 
+Result<StrictJson> parse_json_strict_noting_form(std::string_view text, std::size_t max_depth) {
+  if (auto readable = refuse_unreadable_bytes(text); !readable) return Error{readable.error()};
+  if (auto quick = read_json_quickly_noting_form(text, max_depth)) {
+    return StrictJson{std::move(quick->value), quick->canonical};
+  }
+  auto full = read_with_library_lexer(text, max_depth);
+  if (!full) return Error{full.error()};
+  return StrictJson{std::move(*full), false};
+}
+
 Result<Json> parse_json_strict_fully(std::string_view text, std::size_t max_depth) {
   if (auto readable = refuse_unreadable_bytes(text); !readable) return Error{readable.error()};
   return read_with_library_lexer(text, max_depth);

@@ -70,6 +70,19 @@ long hex4(const char* at, const char* end) {
   return value;
 }
 
+// Whether the four hex digits at `digits` are the canonical writer's
+// spelling of `code_point`: only control characters without a short escape
+// are written as \\u, as "00" and two lower-case digits.
+bool is_canonical_u_escape(const char* digits, long code_point) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  switch (code_point) {
+    case '\b': case '\f': case '\n': case '\r': case '\t': return false;
+    default: break;
+  }
+  return code_point < 0x20 && digits[0] == '0' && digits[1] == '0' && digits[2] == kHex[code_point >> 4] &&
+         digits[3] == kHex[code_point & 0xf];
+}
+
 // Copies the bytes from `at` up to the next backslash (or `end`) to `to`
 // and moves both past them. Eight bytes are copied at a time, some of them
 // past the run: `to` must have room for every byte from `at` to `end`.
@@ -158,9 +171,15 @@ class Pass {
     return at_ == end_;
   }
 
+  // After the checking pass: whether the text is byte for byte the
+  // canonical text of its value (json_canonical.h).
+  bool canonical() const { return canonical_; }
+
  private:
   void skip_white_space() {
+    const char* start = at_;
     while (at_ != end_ && is_white_space(*at_)) ++at_;
+    if (at_ != start) canonical_ = false;
   }
 
   bool next_is(char c) const { return at_ != end_ && *at_ == c; }
@@ -237,13 +256,17 @@ class Pass {
     const char kind = at_[1];
     at_ += 2;
     switch (kind) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+      case '/':
+        canonical_ = false;  // written as it is
+        return true;
+      case '"': case '\\': case 'b': case 'f': case 'n': case 'r': case 't':
         return true;
       case 'u': break;
       default: return false;
     }
     const long code_point = hex4(at_, end_);
     if (code_point < 0) return false;
+    if (!is_canonical_u_escape(at_, code_point)) canonical_ = false;
     at_ += 4;
     if (code_point >= 0xDC00 && code_point <= 0xDFFF) return false;
     if (code_point < 0xD800 || code_point > 0xDBFF) return true;
@@ -305,6 +328,7 @@ class Pass {
       std::int64_t v = 0;
       const auto read = std::from_chars(start, at_, v);
       if (read.ec != std::errc() || read.ptr != at_) return false;
+      if (v == 0) canonical_ = false;  // "-0" is the double -0.0, written "-0.0"
       if constexpr (kBuild) *out = v == 0 ? Json(-0.0) : Json(v);
       return true;
     }
@@ -318,7 +342,12 @@ class Pass {
     double v = 0;
     const auto read = std::from_chars(start, at_, v);
     if (read.ec != std::errc() || read.ptr != at_) return false;
-    if constexpr (kBuild) *out = Json(v);
+    if constexpr (kBuild) {
+      *out = Json(v);
+    } else if (canonical_) {
+      // The canonical writer's spelling is the library's shortest one.
+      canonical_ = Json(v).dump() == std::string_view(start, static_cast<std::size_t>(at_ - start));
+    }
     return true;
   }
 
@@ -429,6 +458,7 @@ class Pass {
                    std::unordered_set<std::string_view>& seen) {
     if (name.escaped) return false;
     const std::size_t known = names_.size() - first_name;
+    if (known != 0 && !(names_.back() < name.raw)) canonical_ = false;  // not in ascending byte order
     if (known < kLinearScanMembers) {
       for (std::size_t i = first_name; i < names_.size(); ++i) {
         if (names_[i] == name.raw) return false;
@@ -458,21 +488,29 @@ class Pass {
   // The names of the objects open in the checking pass, innermost last.
   std::vector<std::string_view> names_;
   std::size_t max_depth_;
+  bool canonical_ = true;
 };
 
 }  // namespace
 
-std::optional<Json> read_json_quickly(std::string_view text, std::size_t max_depth) {
+std::optional<QuickJson> read_json_quickly_noting_form(std::string_view text, std::size_t max_depth) {
   if (max_depth > kMaxQuickDepth) return std::nullopt;
   PassNotes notes;
-  if (!Pass<false>(text, notes, max_depth).document(nullptr)) return std::nullopt;
-  Json root;
-  if (!Pass<true>(text, notes, max_depth).document(&root)) {
+  Pass<false> check(text, notes, max_depth);
+  if (!check.document(nullptr)) return std::nullopt;
+  QuickJson read{Json(), check.canonical()};
+  if (!Pass<true>(text, notes, max_depth).document(&read.value)) {
     // Not reached for a text the checking pass took; kept for safety.
-    wipe_json_strings(root);
+    wipe_json_strings(read.value);
     return std::nullopt;
   }
-  return root;
+  return read;
+}
+
+std::optional<Json> read_json_quickly(std::string_view text, std::size_t max_depth) {
+  auto read = read_json_quickly_noting_form(text, max_depth);
+  if (!read) return std::nullopt;
+  return std::move(read->value);
 }
 
 }  // namespace orvane

@@ -26,4 +26,14 @@ namespace orvane {
 // has refused those already).
 std::optional<Json> read_json_quickly(std::string_view text, std::size_t max_depth);
 
+// The tree, and whether the text is byte for byte the tree's canonical text
+// (json_canonical.h): no white space, every object's names in ascending
+// byte order, only the writer's escapes and the writer's spelling of every
+// number. A caller that needs that text can then keep the one it read.
+struct QuickJson {
+  Json value;
+  bool canonical = false;
+};
+std::optional<QuickJson> read_json_quickly_noting_form(std::string_view text, std::size_t max_depth);
+
 }  // namespace orvane

@@ -1,7 +1,9 @@
 // The strict reader's quick path against the library-lexer reader alone:
 // whatever the quick reader accepts, the full reader accepts as the same
 // tree, and parse_json_strict answers as the full reader does, refusal text
-// included. The first byte picks a nesting cap, so the cap is crossed too.
+// included; and the quick reader calls a text canonical exactly when it is
+// its tree's canonical text. The first byte picks a nesting cap, so the
+// cap is crossed too.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include "../support/json_same_tree.h"
 #include "fuzz_check.h"
 #include "support/json.h"
+#include "support/json_canonical.h"
 #include "support/json_quick_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The quick reader alone is only ever asked about texts without a NUL or
   // a byte-order mark.
   if (text.find('\0') != std::string_view::npos || text.starts_with("\xEF\xBB\xBF")) return 0;
-  if (auto quick = orvane::read_json_quickly(text, max_depth)) {
+  if (auto quick = orvane::read_json_quickly_noting_form(text, max_depth)) {
     FUZZ_CHECK(full.ok());
-    FUZZ_CHECK(orvane::testing::same_tree(*quick, *full));
+    FUZZ_CHECK(orvane::testing::same_tree(quick->value, *full));
+    // A text called canonical is kept as the value's canonical text.
+    FUZZ_CHECK(quick->canonical == (orvane::to_canonical_json_text(quick->value) == text));
   }
   return 0;
 }

@@ -14,7 +14,8 @@ inline std::string answer(const Result<LoggingReply>& reply) {
   return reply ? reply->state : std::string(logging_error_text(reply.error()));
 }
 
-inline std::string answer_of(const Result<Json>& opened) {
+template <class Opened>
+std::string answer_of(const Result<Opened>& opened) {
   return opened ? "ok" : std::string(logging_error_text(opened.error()));
 }
 

@@ -187,6 +187,54 @@ TEST_F(RequestServiceTest, UnlockPrunesWhatAgedWhileLocked) {
   EXPECT_EQ((*unlocked.records)["entries"].size(), 0u);
 }
 
+// An unlock seals the log again from the text it opened when that text is
+// the log's canonical text and pruning left the log as it was; any other
+// text is written anew. Either way the row then holds the canonical text.
+TEST_F(RequestServiceTest, UnlockSealsTheCanonicalTextOfTheLogItOpened) {
+  // Enrols too; the save prunes as an unlock would.
+  const Json pruned = *unlocked_with(log_with_expired_records()).records;
+  const Json kept = log_with_one_note(7);
+  Json schema_two = kept;
+  schema_two["schemaVersion"] = 2;
+  schema_two.erase("dailyLogs");
+  const struct {
+    const char* name;
+    std::string stored;
+    std::string sealed;  // what the row must hold after the unlock
+  } cases[] = {
+      {"canonical", to_canonical_json_text(kept), to_canonical_json_text(kept)},
+      {"with white space", " " + to_canonical_json_text(kept), to_canonical_json_text(kept)},
+      {"members out of order", to_json_text(kept), to_canonical_json_text(kept)},
+      {"at schema 2", to_canonical_json_text(schema_two), to_canonical_json_text(kept)},
+      {"with records to prune", to_canonical_json_text(log_with_expired_records()), to_canonical_json_text(pruned)},
+  };
+  ASSERT_NE(to_json_text(kept), to_canonical_json_text(kept));
+  ok(Lock{});
+  const VaultHeader enrolled = header();
+  const auto salt = std::span<const std::uint8_t, kLogSaltBytes>(enrolled.payload->salt.data(), kLogSaltBytes);
+  auto key = derive_log_key(kPassphrase, salt);
+  ASSERT_TRUE(key.ok());
+  for (const auto& c : cases) {
+    const std::string at = revision();
+    auto sealed = seal_log_text(secret_chars(c.stored), at, salt, *key);
+    ASSERT_TRUE(sealed.ok()) << c.name;
+    ASSERT_TRUE(in_immediate_transaction(vault_->connection, [&] {
+      return write_vault_row(vault_->connection, at, header().epoch, sealed->payload);
+    }).ok()) << c.name;
+
+    LoggingReply unlocked = unlock();  // ok() holds its text to the records' canonical text
+    ASSERT_EQ(unlocked.state, "unlocked") << c.name;
+    EXPECT_EQ(as_text(unlocked.records_text), c.sealed) << c.name;
+    const VaultHeader row = header();
+    auto plaintext = open_bytes(row.payload->ciphertext, vault_associated_data(row.revision, salt),
+                                std::span<const std::uint8_t, kNonceBytes>(row.payload->nonce.data(), kNonceBytes),
+                                *key);
+    ASSERT_TRUE(plaintext.ok()) << c.name;
+    EXPECT_EQ(as_text(*plaintext), c.sealed) << c.name;
+    ok(Lock{});
+  }
+}
+
 TEST_F(RequestServiceTest, SaveNeedsLeaseSessionEpochRevisionAndSchemaThree) {
   LoggingReply enrolled = enroll();
   const std::string lease = *enrolled.lease;

@@ -182,10 +182,14 @@ TEST_F(VaultPayloadTest, WhatTheOpenedTextMayHold) {
     const char* name;
     std::string plaintext;
     const char* answer;
+    // Whether the opened text is kept as the document's canonical text.
+    bool kept = false;
   } cases[] = {
-      {"schema 3", fixture()["plaintext"].get<std::string>(), "ok"},
+      {"schema 3", fixture()["plaintext"].get<std::string>(), "ok", true},
       {"schema 3 with white space after it", fixture()["plaintext"].get<std::string>() + " \n", "ok"},
-      {"schema 2, migrated", R"({"schemaVersion":2,"dailySessions":[],"fastingSessions":[],"entries":[]})", "ok"},
+      {"schema 3, members out of order",
+       R"({"schemaVersion":3,"entries":[],"dailySessions":[],"fastingSessions":[],"dailyLogs":[]})", "ok"},
+      {"schema 2, migrated", R"({"dailySessions":[],"entries":[],"fastingSessions":[],"schemaVersion":2})", "ok"},
       {"schema 4", R"({"schemaVersion":4})", "protected-version"},
       {"schema 18446744073709551615", R"({"schemaVersion":18446744073709551615})", "protected-version"},
       {"schema -1", R"({"schemaVersion":-1,"dailySessions":[],"fastingSessions":[],"entries":[],"dailyLogs":[]})", "invalid-data"},
@@ -206,6 +210,14 @@ TEST_F(VaultPayloadTest, WhatTheOpenedTextMayHold) {
                            fixture_key(), payload.ciphertext));
     const VaultHeader header{revision, "epoch", payload};
     EXPECT_EQ(answer_of(open_vault_payload(header, fixture_key(), kNow)), c.answer) << c.name;
+    auto opened = open_vault_payload_keeping_text(header, fixture_key(), kNow);
+    ASSERT_EQ(answer_of(opened), c.answer) << c.name;
+    if (!opened) continue;
+    ASSERT_EQ(opened->canonical_text.has_value(), c.kept) << c.name;
+    if (c.kept) {
+      EXPECT_EQ(as_text(*opened->canonical_text), c.plaintext) << c.name;
+      EXPECT_EQ(to_canonical_json_text(opened->document), c.plaintext) << c.name;
+    }
   }
 }
 

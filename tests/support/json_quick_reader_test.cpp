@@ -10,6 +10,7 @@
 
 #include "json_same_tree.h"
 #include "support/json.h"
+#include "support/json_canonical.h"
 #include "support/json_quick_reader.h"
 
 namespace orvane {
@@ -157,6 +158,61 @@ TEST(QuickJsonReaderTest, LeavesRefusalsAndRareNumbersToTheFullReader) {
       EXPECT_EQ(answered.error(), full.error()) << c.name;
     }
   }
+}
+
+// A text said to be canonical is kept in place of the canonical text it
+// stands for: the verdict must be true exactly when the canonical writer
+// would write the same bytes.
+TEST(QuickJsonReaderTest, TellsWhetherATextIsItsValuesCanonicalText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool canonical;
+  };
+  const Case cases[] = {
+      {"names in byte order, nested", R"({"A":[1,{"a":null,"b":"x"}],"a":true,"b":false})", true},
+      {"scalars", R"([0,-1,18446744073709551615,-9223372036854775808,"",null])", true},
+      {"a name that is a prefix of the next", R"({"a":1,"ab":2})", true},
+      {"names by byte, not by letter", "{\"Z\":1,\"a\":2,\"\xC3\xA9\":3}", true},
+      {"more names than a scan takes",
+       R"({"a0":0,"a1":1,"a2":2,"a3":3,"a4":4,"a5":5,"a6":6,"a7":7,"a8":8,"a9":9,"b0":0,"b1":1,"b2":2,"b3":3,"b4":4,"b5":5,"b6":6,"b7":7})",
+       true},
+      {"names out of order", R"({"b":1,"a":2})", false},
+      {"names out of order in a large object",
+       R"({"a0":0,"a1":1,"a2":2,"a3":3,"a4":4,"a5":5,"a6":6,"a7":7,"a8":8,"a9":9,"b0":0,"b1":1,"b2":2,"b3":3,"b4":4,"b5":5,"b7":7,"b6":6})",
+       false},
+      {"names out of order deep inside", R"([{"a":{"d":1,"c":2}}])", false},
+      {"white space before", " {}", false},
+      {"white space after", "{}\n", false},
+      {"white space inside", R"({"a": 1})", false},
+      {"white space in an array", "[1,\t2]", false},
+      {"UTF-8 as it is", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x7f\"", true},
+      {"the writer's escapes", R"("\"\\\b\f\n\r\t\u0000\u001f\u000b")", true},
+      {"an escaped solidus", R"("a\/b")", false},
+      {"a letter escaped", R"("\u0041")", false},
+      {"a short escape spelled long", R"("\u000a")", false},
+      {"upper-case hex digits", R"("\u001F")", false},
+      {"a character past ASCII escaped", R"("\u00e9")", false},
+      {"a surrogate pair", R"("\ud83d\ude00")", false},
+      {"minus zero", "-0", false},
+      {"a double written shortest", "[72.5,-1.5,0.1,1.0,1e+20]", true},
+      {"a double with an exponent it need not have", "1e5", false},
+      {"a fraction with a trailing zero", "72.50", false},
+      {"an upper-case exponent", "1E+20", false},
+  };
+  for (const Case& c : cases) {
+    auto quick = read_json_quickly_noting_form(c.text, kMaxJsonDepth);
+    ASSERT_TRUE(quick.has_value()) << c.name;
+    EXPECT_EQ(quick->canonical, c.canonical) << c.name;
+    EXPECT_EQ(to_canonical_json_text(quick->value) == c.text, c.canonical) << c.name;
+    auto strict = parse_json_strict_noting_form(c.text);
+    ASSERT_TRUE(strict.ok()) << c.name;
+    EXPECT_EQ(strict->canonical, c.canonical) << c.name;
+  }
+  // What only the full reader reads is never called canonical.
+  auto escaped_name = parse_json_strict_noting_form(R"({"\u0061":1})");
+  ASSERT_TRUE(escaped_name.ok());
+  EXPECT_FALSE(escaped_name->canonical);
 }
 
 TEST(QuickJsonReaderTest, AnswersTheCallersNestingCap) {
