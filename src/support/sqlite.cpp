@@ -141,8 +141,12 @@ bool Database::apply_connection_settings() {
       enabled != 0) {
     return false;
   }
+  // A page cache of 16 MiB, above the 2 MiB default: the private log's row
+  // of a full log spans about 800 pages, read for the request's checks and
+  // again when the row is written. SQLite keeps cached pages from one
+  // transaction to the next while no other connection changed the file.
   return exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL; PRAGMA mmap_size=0; "
-              "PRAGMA secure_delete=ON; PRAGMA journal_mode=DELETE;")
+              "PRAGMA secure_delete=ON; PRAGMA journal_mode=DELETE; PRAGMA cache_size=-16384;")
       .ok();
 }
 

@@ -103,7 +103,8 @@ class Database {
   [[nodiscard]] bool set_busy_timeout(int milliseconds);
   // What the program's own build options would otherwise fix: foreign keys
   // on, synchronous FULL, no memory mapping, no extension loading; and the
-  // two pragmas every connection of this program carries.
+  // pragmas every connection of this program carries (secure delete, the
+  // rollback journal, a 16 MiB page cache).
   [[nodiscard]] bool apply_connection_settings();
 
   // Runs a fixed batch of statements.
