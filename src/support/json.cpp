@@ -218,22 +218,22 @@ Result<Json> read_with_library_lexer(std::string_view text, std::size_t max_dept
 
 }  // namespace
 
-Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
+Result<StrictJson> parse_json_strict_noting_form(std::string_view text, std::size_t max_depth) {
   if (auto readable = refuse_unreadable_bytes(text); !readable) return Error{readable.error()};
   // The common case; whatever the quick reader leaves, refusals included, the
   // full reader decides and explains.
-  if (auto quick = read_json_quickly(text, max_depth)) return std::move(*quick);
-  return read_with_library_lexer(text, max_depth);
-}
-
-Result<StrictJson> parse_json_strict_noting_form(std::string_view text, std::size_t max_depth) {
-  if (auto readable = refuse_unreadable_bytes(text); !readable) return Error{readable.error()};
   if (auto quick = read_json_quickly_noting_form(text, max_depth)) {
     return StrictJson{std::move(quick->value), quick->canonical};
   }
   auto full = read_with_library_lexer(text, max_depth);
   if (!full) return Error{full.error()};
   return StrictJson{std::move(*full), false};
+}
+
+Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
+  auto read = parse_json_strict_noting_form(text, max_depth);
+  if (!read) return Error{read.error()};
+  return std::move(read->value);
 }
 
 Result<Json> parse_json_strict_fully(std::string_view text, std::size_t max_depth) {
