@@ -6,6 +6,7 @@ import { readableZone } from '../clock/time-format.js';
 import { applyTheme } from '../theme.js';
 import { createReminderNotice } from './reminder-notice.js';
 import { buildShellFrame } from './shell-frame.js';
+import { createStatusLine } from './status-line.js';
 import * as appViews from './views.js';
 import { createWallView } from './wall-view.js';
 import { createZoneWatch } from './zone-watch.js';
@@ -76,11 +77,7 @@ export function mountApp(root, store, adapter, {
   });
   root.replaceChildren(...frame.nodes);
   const notice = createReminderNotice(frame.notice);
-
-  function showMessage(text) {
-    frame.status.textContent = text;
-    frame.status.hidden = text === '';
-  }
+  const showMessage = createStatusLine(frame.status);
   // What the views' actions say belongs to that action: the next press or
   // change in the view ends it, before that one's handler runs and words its
   // own. The shell's own lines (zone, connection) and the store's notices stay.
