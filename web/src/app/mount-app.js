@@ -216,14 +216,16 @@ export function mountApp(root, store, adapter, {
 
   // These stay for the page's whole life.
   window.addEventListener('enter-clock-view', () => {
+    // The settings view's button, before the clock view replaces it.
+    const opener = document.activeElement;
     navigate('clock');
-    wall.enter();
+    wall.enter(opener);
   });
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Escape' && wall.active()) wall.exit();
   });
   document.addEventListener('fullscreenchange', () => {
-    if (!document.fullscreenElement) document.body.classList.remove('wall-view');
+    if (!document.fullscreenElement) wall.left();
   });
   window.addEventListener('beforeunload', (event) => {
     if (store.saving !== 'saving' && store.saving !== 'failed') return;
