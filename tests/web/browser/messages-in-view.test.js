@@ -3,12 +3,14 @@
 // scrolled to the top of the window (and the control into view), the control
 // pressed from the keyboard; the status line (still role "status") and the
 // control that has the focus afterwards both lie inside the window, the
-// control clear of the line.
+// control clear of the line. The same for the tracker dialog's status line,
+// after an action at the foot of the scrolled dialog.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { document as storedDocument, settingsBackup } from '../fixtures/documents.js';
 import { clockSession } from './clock-session.js';
 import { SIZES } from './layout-scenes.js';
+import { PASSPHRASE, openTracker, unlock } from './tracker-scenes.js';
 
 const { open: openClock } = clockSession();
 
@@ -86,5 +88,37 @@ describe('an action\'s message in the settings view', () => {
         assert.ok(seen.focusedClearOfLine, `"${seen.focused}" is not under the message`);
       });
     }
+  }
+});
+
+describe('an action\'s message in the tracker dialog', () => {
+  const log = { secret: PASSPHRASE, records: { schemaVersion: 3, dailySessions: [], fastingSessions: [], entries: [], dailyLogs: [] } };
+  for (const viewport of SIZES) {
+    test(`${viewport.width}x${viewport.height}, "Save encrypted backup" at the foot of the dialog`, async () => {
+      const { page } = await openClock({ log, viewport });
+      await openTracker(page);
+      await unlock(page);
+      const dialog = page.locator('dialog.logging-dialog');
+      await dialog.locator('summary', { hasText: 'Privacy & storage' }).click();
+      await dialog.locator('summary', { hasText: 'Backup and recovery' }).click();
+      await dialog.locator('summary', { hasText: 'Save encrypted backup' }).click();
+      await dialog.getByLabel('Backup passphrase', { exact: true }).fill('backup passphrase one');
+      await dialog.getByLabel('Repeat backup passphrase').fill('backup passphrase one');
+      await pressInItsSection(page, dialog.getByRole('button', { name: 'Save encrypted backup' }), 'Enter');
+      await dialog.locator('.message', { hasText: 'Backup saved.' }).waitFor();
+      const seen = await dialog.evaluate((node) => {
+        const shown = node.getBoundingClientRect();
+        const line = node.querySelector('.message').getBoundingClientRect();
+        const focused = document.activeElement.getBoundingClientRect();
+        const within = (box) => box.top >= shown.top && box.bottom <= shown.bottom;
+        return {
+          scrolled: node.scrollTop > 0,
+          role: node.querySelector('.message').getAttribute('role'),
+          line: within(line),
+          focused: within(focused) && (focused.top >= line.bottom || focused.bottom <= line.top),
+        };
+      });
+      assert.deepEqual(seen, { scrolled: true, role: 'status', line: true, focused: true });
+    });
   }
 });

@@ -220,6 +220,9 @@ export function openTrackerDialog(model) {
     if (model.busy) {
       for (const control of body.querySelectorAll('button, input, select')) control.disabled = true;
     }
+    // The status line sticks to the top of the scrolled dialog: a control
+    // scrolled into view stays below it.
+    dialog.style.scrollPaddingTop = status.hidden ? '' : `${status.offsetHeight + 16}px`;
     const asksRestore = Boolean(snapshot?.preview) && model.backupFile !== null;
     if (asksRestore && !askedRestore) focusAfterRender = '.restore-question';
     askedRestore = asksRestore;
