@@ -26,18 +26,21 @@ export function createStatusLine(node) {
 
   return function show(text) {
     const control = focusedControl();
+    const before = control?.getBoundingClientRect();
+    // A control the person scrolled away from is not brought back.
+    const inSight = before !== undefined && before.bottom > 0 && before.top < window.innerHeight;
     // At the top of the page the line takes its place above the content, as
     // any new paragraph would; scrolled down, the content must not move.
-    const anchored = control !== null && window.scrollY > 0;
-    const before = anchored ? control.getBoundingClientRect().top : 0;
+    const anchored = inSight && window.scrollY > 0;
     node.textContent = text;
     node.hidden = text === '';
     reserveRoom();
+    if (!inSight) return;
     if (anchored) {
       // Engines that anchor the scroll position themselves leave no shift.
-      const shift = control.getBoundingClientRect().top - before;
+      const shift = control.getBoundingClientRect().top - before.top;
       if (shift !== 0) window.scrollBy(0, shift);
     }
-    control?.scrollIntoView?.({ block: 'nearest' });
+    control.scrollIntoView({ block: 'nearest' });
   };
 }
