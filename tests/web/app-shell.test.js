@@ -206,6 +206,18 @@ describe('the app shell', () => {
     assert.ok(!body.contains('wall-view'));
   });
 
+  test('the window leaving full screen by itself ends the wall view, the focus back on its opener', async () => {
+    mountShell();
+    const opener = document.getElementById('full-screen-clock');
+    opener.focus();
+    opener.click();
+    await settle();
+    assert.equal(document.activeElement.id, 'exit-clock-view');
+    document.dispatchEvent(new dom.window.Event('fullscreenchange'));
+    assert.ok(!document.body.classList.contains('wall-view'));
+    assert.equal(document.activeElement, opener);
+  });
+
   test('asks before leaving only while a save runs or failed', () => {
     const { store } = mountShell();
     for (const [saving, asks] of [['saving', true], ['failed', true], ['saved', false], ['protected', false], ['session-only', false]]) {

@@ -84,6 +84,11 @@ const SCENES = [
     window.dispatchEvent(new CustomEvent('clock-reminder', {
       detail: { id: 'preview', occurrenceId: 'preview', kind: 'eating-ending', atMs: Date.now() } }));`, '.reminder-notice'],
   ['settings', 'running', `${clicks('Settings')}${openAllDetails('main')}`, null],
+  // A message of an action, which stays at the top of every screenful.
+  ['settings-message', 'running', `${clicks('Settings')}${openAllDetails('main')}
+    document.getElementById('background').click();`, null],
+  // The focus on the wall view's first control, as the way in leaves it.
+  ['wall-view-focus', 'running', `${WALL_VIEW} document.getElementById('exit-clock-view').focus();`, null],
   ['setup-new', null, `
     document.querySelector('[data-action="edit"]').click();
     [...document.querySelectorAll('.setup-dialog .preset')].find((node) => node.textContent.includes('16:8')).click();

@@ -1,7 +1,8 @@
 // The program on a desktop without a login session service (no logind on
 // the bus that stands in for the system bus) and without a notification
 // service: it says on standard error which service is missing, and the
-// tracker and the notifications setting say it too, where a person looks.
+// tracker and the notifications setting say it too, where a person looks:
+// the setting's message is in the window when the page is scrolled down to it.
 // Run by harness.mjs.
 
 import assert from 'node:assert/strict';
@@ -49,13 +50,28 @@ export async function run(desktop) {
     await page.execute(click('Back to clock'));
   });
 
-  await desktop.step('switching notifications on says the notification service is missing', async () => {
+  await desktop.step('switching notifications on says the notification service is missing, in view', async () => {
     await page.execute(click('Settings'));
     await eventually('the settings view', () => page.execute("return Boolean(document.getElementById('notifications'));"));
-    await page.execute("document.getElementById('notifications').click();");
+    // Scrolled down to "Desktop", as a person gets there, and Space on the box.
+    assert.ok(await page.execute(`
+      const box = document.getElementById('notifications');
+      box.closest('section').scrollIntoView({ block: 'start' });
+      box.focus({ preventScroll: true });
+      return window.scrollY > 0;`), 'the page scrolls past the status line\'s own place');
+    await page.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [
+      { type: 'keyDown', value: ' ' }, { type: 'keyUp', value: ' ' }] }] });
     await eventually('the reason shown', () => page.execute(
-      "return document.body.textContent.includes('Desktop notifications need a notification service');"), 30000);
+      "return document.querySelector('#app > .message').textContent.startsWith('Desktop notifications need a notification service');"), 30000);
     assert.equal(await page.execute("return document.getElementById('notifications').checked;"), false);
+    const placement = await page.execute(`
+      const line = document.querySelector('#app > .message').getBoundingClientRect();
+      const box = document.activeElement.getBoundingClientRect();
+      const inside = (rect) => rect.top >= 0 && rect.bottom <= window.innerHeight;
+      return { role: document.querySelector('#app > .message').getAttribute('role'), focused: document.activeElement.id,
+        line: inside(line), box: inside(box) && (box.top >= line.bottom || box.bottom <= line.top) };`);
+    assert.deepEqual(placement, { role: 'status', focused: 'notifications', line: true, box: true },
+      'the message and the box are both in the window, the box clear of the message');
     desktop.screenshot(path.join(process.env.ORVANE_SCREENSHOT_DIR ?? desktop.root, 'settings-no-notification-service.png'));
   });
 }

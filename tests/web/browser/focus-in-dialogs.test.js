@@ -35,6 +35,16 @@ async function focusSettlesOn(page, wanted) {
   assert.equal(seen, wanted);
 }
 
+/** The locked tracker, its passphrase typed, its next unlock held until `window.__releaseUnlock()`. */
+async function openTrackerHoldingUnlock() {
+  const opened = await session.open({ log: emptyLog });
+  const { page } = opened;
+  await openTracker(page);
+  await page.locator(TRACKER).getByLabel('Passphrase', { exact: true }).fill(PASSPHRASE);
+  await page.evaluate(() => { window.__releaseUnlock = window.__backend.vault.holdNext('unlock'); });
+  return opened;
+}
+
 describe('the focus in the tracker dialog', () => {
   // [case, stored log, what precedes the press, the button pressed, the focus after]
   const cases = [
@@ -66,6 +76,26 @@ describe('the focus in the tracker dialog', () => {
       await focusSettlesOn(page, focused);
     });
   }
+
+  test('while a request runs the dialog holds the focus, and the next screen\'s control takes it', async () => {
+    const { page } = await openTrackerHoldingUnlock();
+    // Every frame drawn from the press on, until the next screen's control has the focus.
+    await page.evaluate(() => {
+      window.__focusSeen = new Set();
+      const watch = () => {
+        window.__focusSeen.add(document.activeElement?.localName ?? 'nothing');
+        if (document.activeElement?.textContent !== 'Add day') requestAnimationFrame(watch);
+      };
+      requestAnimationFrame(watch);
+    });
+    await pressWithKeyboard(page, TRACKER, 'Unlock logs');
+    await page.waitForFunction(() => document.querySelector('dialog.logging-dialog button[type="submit"]')?.disabled);
+    assert.ok(await page.evaluate(() => document.activeElement.matches('dialog.logging-dialog')), 'the dialog holds the focus');
+    await page.evaluate(() => window.__releaseUnlock());
+    await focusSettlesOn(page, 'button "Add day"');
+    const seen = await page.evaluate(() => [...window.__focusSeen]);
+    assert.ok(!seen.includes('body') && !seen.includes('nothing'), `the focus was on ${seen.join(', ')}`);
+  });
 
   test('the restore question is brought into view and focused once the backup is verified', async () => {
     const { page } = await session.open({ log: emptyLog, viewport: { width: 360, height: 600 } });

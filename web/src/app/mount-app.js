@@ -6,6 +6,7 @@ import { readableZone } from '../clock/time-format.js';
 import { applyTheme } from '../theme.js';
 import { createReminderNotice } from './reminder-notice.js';
 import { buildShellFrame } from './shell-frame.js';
+import { createStatusLine } from './status-line.js';
 import * as appViews from './views.js';
 import { createWallView } from './wall-view.js';
 import { createZoneWatch } from './zone-watch.js';
@@ -76,11 +77,7 @@ export function mountApp(root, store, adapter, {
   });
   root.replaceChildren(...frame.nodes);
   const notice = createReminderNotice(frame.notice);
-
-  function showMessage(text) {
-    frame.status.textContent = text;
-    frame.status.hidden = text === '';
-  }
+  const showMessage = createStatusLine(frame.status);
   // What the views' actions say belongs to that action: the next press or
   // change in the view ends it, before that one's handler runs and words its
   // own. The shell's own lines (zone, connection) and the store's notices stay.
@@ -219,14 +216,16 @@ export function mountApp(root, store, adapter, {
 
   // These stay for the page's whole life.
   window.addEventListener('enter-clock-view', () => {
+    // The settings view's button, before the clock view replaces it.
+    const opener = document.activeElement;
     navigate('clock');
-    wall.enter();
+    wall.enter(opener);
   });
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Escape' && wall.active()) wall.exit();
   });
   document.addEventListener('fullscreenchange', () => {
-    if (!document.fullscreenElement) document.body.classList.remove('wall-view');
+    if (!document.fullscreenElement) wall.left();
   });
   window.addEventListener('beforeunload', (event) => {
     if (store.saving !== 'saving' && store.saving !== 'failed') return;

@@ -102,10 +102,11 @@ function wallButtons(wall) {
   const dim = button(wall.dimmed() ? 'Restore brightness' : 'Dim clock', () => {
     dim.textContent = wall.toggleDim() ? 'Restore brightness' : 'Dim clock';
   }, 'button dim-wall');
+  // The ids keep the focus on these across a rebuild of the view.
   return [
-    button('\u26f6 Full-screen clock', () => wall.toggle(), 'text-button fullscreen-button'),
-    button('Exit clock view', () => wall.exit(), 'button exit-wall'),
-    dim,
+    withId(button('\u26f6 Full-screen clock', () => wall.toggle(), 'text-button fullscreen-button'), 'full-screen-clock'),
+    withId(button('Exit clock view', () => wall.exit(), 'button exit-wall'), 'exit-clock-view'),
+    withId(dim, 'dim-clock'),
   ];
 }
 

@@ -11,7 +11,13 @@ let dialogCount = 0;
 // `#main` would always win, since it precedes the button inside it.
 const FOCUS_FALLBACKS = ['[data-action="edit"]', '#main'];
 
-function returnFocus(opener) {
+/**
+ * Gives the focus back to the control that opened something, or to the first
+ * of the fallbacks present.
+ * @param {Element | null} opener
+ * @param {string[]} [fallbacks] selectors, asked in order
+ */
+export function returnFocus(opener, fallbacks = FOCUS_FALLBACKS) {
   if (opener instanceof HTMLElement && opener.isConnected) {
     opener.focus();
     return;
@@ -22,7 +28,7 @@ function returnFocus(opener) {
     rebuilt.focus();
     return;
   }
-  for (const selector of FOCUS_FALLBACKS) {
+  for (const selector of fallbacks) {
     const target = document.querySelector(selector);
     if (target) {
       target.focus();

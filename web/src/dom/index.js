@@ -2,6 +2,6 @@
 // view builds its elements and dialogs with.
 export { invokeCommand, listenEvent } from './bridge.js';
 export { element, button, field, input, select, paragraph, withId } from './elements.js';
-export { createDialog, confirmDialog } from './dialogs.js';
+export { createDialog, confirmDialog, returnFocus } from './dialogs.js';
 export { formatMinutes } from './format-minutes.js';
 export { dateTimeFormat, formatInZone } from './date-format.js';

@@ -187,6 +187,13 @@ export function openTrackerDialog(model) {
     return details;
   }
 
+  // The dialog itself holds the focus while its body is rebuilt and while a
+  // request has every control disabled, so it never falls to the page.
+  function holdFocus() {
+    dialog.tabIndex = -1;
+    dialog.focus({ preventScroll: true });
+  }
+
   function render() {
     if (closed) return;
     const open = new Set([...body.querySelectorAll('details[open] > summary')].map((summary) => summary.textContent));
@@ -196,7 +203,10 @@ export function openTrackerDialog(model) {
       pendingDelete = null;
     }
     const active = document.activeElement;
-    if (active && active !== body && body.contains(active)) lostFocus = describeFocus(active);
+    if (active && active !== body && body.contains(active)) {
+      lostFocus = describeFocus(active);
+      holdFocus();
+    }
     const status = element('p', 'message', model.message);
     status.setAttribute('role', 'status');
     status.hidden = model.message === '';
@@ -210,6 +220,9 @@ export function openTrackerDialog(model) {
     if (model.busy) {
       for (const control of body.querySelectorAll('button, input, select')) control.disabled = true;
     }
+    // The status line sticks to the top of the scrolled dialog: a control
+    // scrolled into view stays below it.
+    dialog.style.scrollPaddingTop = status.hidden ? '' : `${status.offsetHeight + 16}px`;
     const asksRestore = Boolean(snapshot?.preview) && model.backupFile !== null;
     if (asksRestore && !askedRestore) focusAfterRender = '.restore-question';
     askedRestore = asksRestore;
