@@ -135,7 +135,7 @@ describe('the app shell', () => {
     // [reported zone, recorded zone]
     for (const [reported, recorded] of [['Asia/Tokyo', 'Asia/Tokyo'], ['+05:30', 'Europe/Berlin']]) {
       let applied;
-      const views = { ...appViews, openScheduleSetup: (current, apply) => { applied = apply(chosen); } };
+      const views = { ...appViews, openScheduleSetup: ({ apply }) => { applied = apply(chosen); } };
       const { clock, zone, store, adapter, press } = mountShell({ preferences: paused, views });
       zone.value = reported;
       clock.advance(1000);

@@ -26,7 +26,9 @@ function openSetup(current = null, { applyWith } = {}) {
     seen.opened.push(key);
     if (seen.openFails) throw 'unavailable';
   };
-  const { dialog } = openScheduleSetup(current, apply, () => { seen.safety += 1; }, open, fixtureResearch);
+  const { dialog } = openScheduleSetup({
+    schedule: current, apply, safety: () => { seen.safety += 1; }, open, research: fixtureResearch,
+  });
   const q = (selector) => dialog.querySelector(selector);
   const [start, end] = dialog.querySelectorAll('.time-fields input');
   const typeTime = (control, value, type = 'input') => {
@@ -391,7 +393,7 @@ describe('on the catalog compiled into the page', () => {
   test('every preset, a custom window and every goal draw without a missing source or label', async () => {
     const { openScheduleSetup: openOnPageCatalog } = await import('../../web/src/setup/index.js');
     const { researchCatalog } = await import('../../web/src/research/catalog.js');
-    const { dialog } = openOnPageCatalog(null, async () => {}, () => {}, async () => {});
+    const { dialog } = openOnPageCatalog({ schedule: null, apply: async () => {}, safety: () => {}, open: async () => {} });
     const [start, end] = dialog.querySelectorAll('.time-fields input');
     const panel = dialog.querySelector('.research-panel:not(.research-context)');
     const drawnWell = (label) => {

@@ -97,15 +97,20 @@ export function mountApp(root, store, adapter, {
 
   function editSchedule() {
     const current = store.preferences.schedule;
-    views.openScheduleSetup(current, async (chosen) => {
-      adapter.resetReminders();
-      await store.update((preferences) => ({
-        ...preferences,
-        schedule: { ...chosen, enabled: preferences.schedule?.enabled ?? chosen.enabled },
-        lastKnownTimeZone: recordableZone(currentZone, preferences.lastKnownTimeZone),
-      }));
-      document.querySelector('[data-action="edit"]')?.focus();
-    }, () => views.openAbout(adapter), (id) => adapter.openPublication(id));
+    views.openScheduleSetup({
+      schedule: current,
+      apply: async (chosen) => {
+        adapter.resetReminders();
+        await store.update((preferences) => ({
+          ...preferences,
+          schedule: { ...chosen, enabled: preferences.schedule?.enabled ?? chosen.enabled },
+          lastKnownTimeZone: recordableZone(currentZone, preferences.lastKnownTimeZone),
+        }));
+        document.querySelector('[data-action="edit"]')?.focus();
+      },
+      safety: () => views.openAbout(adapter),
+      open: (id) => adapter.openPublication(id),
+    });
   }
 
   function currentViewElement() {

@@ -6,11 +6,8 @@ import { openScheduleSetup as openOnCatalog } from './schedule-setup.js';
 const research = { catalog: researchCatalog, resultLabels };
 
 /**
- * @param {object | null} schedule the current schedule, or null for a first setup
- * @param {(schedule: object) => Promise<void>} apply
- * @param {() => void} safety opens the safety information
- * @param {(sourceKey: string) => Promise<void>} open opens a publication in the browser
+ * @param {Omit<import('./schedule-setup.js').ScheduleSetupOptions, 'research'>} options
  */
-export function openScheduleSetup(schedule, apply, safety, open) {
-  return openOnCatalog(schedule, apply, safety, open, research);
+export function openScheduleSetup(options) {
+  return openOnCatalog({ ...options, research });
 }

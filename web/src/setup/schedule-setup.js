@@ -41,55 +41,66 @@ function presetOf(schedule, presetIdFor) {
 }
 
 /**
- * @param {object | null} schedule the current schedule, or null for a first setup
- * @param {(schedule: object) => Promise<void>} apply stores the chosen schedule
- * @param {() => void} safety opens the safety information
- * @param {(sourceKey: string) => Promise<void>} open opens a publication in the browser
- * @param {import('../research/queries.js').Research} research the catalog the panels read
+ * @typedef {object} ScheduleSetupOptions
+ * @property {object | null} schedule the current schedule, or null for a first setup
+ * @property {(schedule: object) => Promise<void>} apply stores the chosen schedule
+ * @property {() => void} safety opens the safety information
+ * @property {(sourceKey: string) => Promise<void>} open opens a publication in the browser
+ * @property {import('../research/queries.js').Research} research the catalog the panels read
+ */
+
+/**
+ * @param {ScheduleSetupOptions} options
  * @returns {{dialog: HTMLDialogElement, close: () => void}} the open dialog
  */
-export function openScheduleSetup(schedule, apply, safety, open, research) {
+export function openScheduleSetup({ schedule, apply, safety, open, research }) {
   const queries = catalogQueries(research.catalog);
-  const enabled = schedule?.enabled ?? true;
-  /** @type {string[]} in the order of selection */
-  let selectedGoals = [];
-  let chosenPreset = schedule ? presetOf(schedule, queries.presetIdFor) : null;
-  /** @type {string | null} a preset id, "custom" or none */
-  let currentWindow = null;
-
+  const choice = initialChoice(schedule, queries);
   const { dialog, close, show } = createDialog(schedule ? TEXTS.editTitle : TEXTS.newTitle);
   dialog.classList.add('setup-dialog');
+
+  /** @type {ReturnType<typeof setupController>} */
+  let controller;
+  const view = buildSetupView(dialog, { schedule, safety, open, research, close }, {
+    toggleGoal: (goal, checked) => controller.toggleGoal(goal, checked),
+    clearGoals: () => controller.clearGoals(),
+    choosePreset: (presetId) => controller.choosePreset(presetId),
+  });
+  controller = setupController(choice, queries, view);
+  listenToTimes(view.times, choice, controller);
+  listenToSubmit(view, choice, apply, close);
+
+  controller.refreshPresets();
+  if (schedule) controller.timeChange();
+  show();
+  return { dialog, close };
+}
+
+/**
+ * What the dialog remembers while it is open.
+ * @returns {{enabled: boolean, selectedGoals: string[], chosenPreset: string | null,
+ *   currentWindow: string | null}} goals in the order of selection; a window is a preset id,
+ *   "custom" or none
+ */
+function initialChoice(schedule, queries) {
+  return {
+    enabled: schedule?.enabled ?? true,
+    selectedGoals: [],
+    chosenPreset: schedule ? presetOf(schedule, queries.presetIdFor) : null,
+    currentWindow: null,
+  };
+}
+
+/** Builds the dialog's content into `dialog` and answers handles on the parts that change. */
+function buildSetupView(dialog, { schedule, safety, open, research, close }, handlers) {
   const head = dialog.querySelector('.dialog-head');
   const title = head.querySelector('h2');
-
   const panel = windowResearchPanel(open, research);
   panel.element.id = `${title.id}-research`;
   const shortcut = researchShortcut(panel.element.id, () => scrollToResearch(dialog, head, panel.heading));
   title.after(shortcut.element);
 
-  const filter = goalFilter(research.catalog.goals, (goal, checked) => {
-    selectedGoals = selectedGoals.filter((selected) => selected !== goal);
-    if (checked) selectedGoals.push(goal);
-    refreshPresets();
-  });
-  const status = paragraph('', 'small muted');
-  status.setAttribute('role', 'status');
-  const grid = presetGrid(choosePreset);
-  const noMatch = paragraph(TEXTS.noMatch, 'small muted');
-  noMatch.hidden = true;
-  const clearFilters = button('Clear filters', () => {
-    selectedGoals = [];
-    filter.untickAll();
-    refreshPresets();
-    filter.summary.focus();
-  }, 'text-button');
-  clearFilters.hidden = true;
-  const order = element('details', 'order-explanation');
-  order.append(element('summary', '', TEXTS.orderQuestion), paragraph(TEXTS.orderAnswer, 'small muted'));
-  const presets = element('fieldset', 'presets');
-  presets.append(element('legend', '', TEXTS.legend), filter.element, status, grid.element, noMatch,
-    clearFilters, paragraph(TEXTS.ratios, 'small muted'), order);
-
+  const presets = presetSection(research.catalog.goals, handlers);
   const times = timeFields(schedule);
   const preview = paragraph(TIME_TEXTS.incomplete, 'schedule-preview');
   preview.setAttribute('aria-live', 'polite');
@@ -104,81 +115,123 @@ export function openScheduleSetup(schedule, apply, safety, open, research) {
 
   const form = element('form');
   form.noValidate = true;
-  form.append(presets, times.element, preview, error, panel.element, exerciseAndFoodPanel(open, research),
+  form.append(presets.element, times.element, preview, error, panel.element, exerciseAndFoodPanel(open, research),
     paragraph(TEXTS.safety, 'small muted'), button('Fasting safety', safety, 'text-button'), actions);
   dialog.append(paragraph(TEXTS.intro), form);
+  return { ...presets, panel, shortcut, times, preview, error, submit, form };
+}
 
-  function shownPresets() {
-    return queries.windowsForGoals(selectedGoals);
-  }
+/** The fieldset of preset lengths with its goal filter, status and explanations. */
+function presetSection(goals, { toggleGoal, clearGoals, choosePreset }) {
+  const filter = goalFilter(goals, toggleGoal);
+  const status = paragraph('', 'small muted');
+  status.setAttribute('role', 'status');
+  const grid = presetGrid(choosePreset);
+  const noMatch = paragraph(TEXTS.noMatch, 'small muted');
+  noMatch.hidden = true;
+  const clearFilters = button('Clear filters', clearGoals, 'text-button');
+  clearFilters.hidden = true;
+  const order = element('details', 'order-explanation');
+  order.append(element('summary', '', TEXTS.orderQuestion), paragraph(TEXTS.orderAnswer, 'small muted'));
+  const fieldset = element('fieldset', 'presets');
+  fieldset.append(element('legend', '', TEXTS.legend), filter.element, status, grid.element, noMatch,
+    clearFilters, paragraph(TEXTS.ratios, 'small muted'), order);
+  return { element: fieldset, filter, status, grid, noMatch, clearFilters };
+}
+
+/** Keeps the presets, the preview and the research panel in step with the choice. */
+function setupController(choice, queries, view) {
+  const shownPresets = () => queries.windowsForGoals(choice.selectedGoals);
 
   function evidenceOf(presetId) {
-    if (selectedGoals.length === 0) return queries.coverageLabel(presetId);
-    const matched = queries.matchedGoals(presetId, selectedGoals).length;
-    return `${matched}/${selectedGoals.length} topics studied · ${queries.coverageLabel(presetId)}`;
+    if (choice.selectedGoals.length === 0) return queries.coverageLabel(presetId);
+    const matched = queries.matchedGoals(presetId, choice.selectedGoals).length;
+    return `${matched}/${choice.selectedGoals.length} topics studied · ${queries.coverageLabel(presetId)}`;
   }
 
   function markPressed() {
-    grid.markPressed(currentWindow);
-    const isPreset = currentWindow !== null && currentWindow !== 'custom';
-    noMatch.hidden = !(selectedGoals.length > 0 && isPreset
-      && !shownPresets().some((preset) => preset.id === currentWindow));
+    view.grid.markPressed(choice.currentWindow);
+    const isPreset = choice.currentWindow !== null && choice.currentWindow !== 'custom';
+    view.noMatch.hidden = !(choice.selectedGoals.length > 0 && isPreset
+      && !shownPresets().some((preset) => preset.id === choice.currentWindow));
   }
 
   function updatePanel() {
-    panel.update(currentWindow, selectedGoals);
-    shortcut.show(currentWindow);
+    view.panel.update(choice.currentWindow, choice.selectedGoals);
+    view.shortcut.show(choice.currentWindow);
   }
 
   function refreshPresets() {
     const shown = shownPresets();
-    grid.draw(shown, evidenceOf);
-    filter.showCount(selectedGoals.length);
-    if (selectedGoals.length === 0) status.textContent = TEXTS.unordered;
-    else status.textContent = shown.length > 0 ? matchesText(shown.length) : TEXTS.noMatches;
-    clearFilters.hidden = selectedGoals.length === 0;
+    const goalCount = choice.selectedGoals.length;
+    view.grid.draw(shown, evidenceOf);
+    view.filter.showCount(goalCount);
+    if (goalCount === 0) view.status.textContent = TEXTS.unordered;
+    else view.status.textContent = shown.length > 0 ? matchesText(shown.length) : TEXTS.noMatches;
+    view.clearFilters.hidden = goalCount === 0;
     markPressed();
     updatePanel();
   }
 
   function timeChange() {
-    error.textContent = '';
+    const { times, preview } = view;
+    view.error.textContent = '';
     times.clearInvalid();
-    if (chosenPreset !== null && ClockTime.safeParse(times.start.value).success) {
-      times.end.value = scheduleFromPreset(chosenPreset, times.start.value, enabled).eatingEnd;
+    if (choice.chosenPreset !== null && ClockTime.safeParse(times.start.value).success) {
+      times.end.value = scheduleFromPreset(choice.chosenPreset, times.start.value, choice.enabled).eatingEnd;
     }
-    const edited = times.read(enabled);
+    const edited = times.read(choice.enabled);
     if (edited) {
       preview.textContent = previewText(edited);
-      currentWindow = queries.presetIdFor(windowDurations(edited).eatingMinutes);
+      choice.currentWindow = queries.presetIdFor(windowDurations(edited).eatingMinutes);
     } else {
       preview.textContent = times.incomplete() ? TIME_TEXTS.incomplete : TIME_TEXTS.equal;
-      currentWindow = chosenPreset;
+      choice.currentWindow = choice.chosenPreset;
     }
     updatePanel();
     markPressed();
   }
 
-  function choosePreset(presetId) {
-    chosenPreset = presetId;
-    if (times.start.value === '') times.start.value = '09:00';
-    timeChange();
-  }
+  return {
+    refreshPresets,
+    timeChange,
+    toggleGoal(goal, checked) {
+      choice.selectedGoals = choice.selectedGoals.filter((selected) => selected !== goal);
+      if (checked) choice.selectedGoals.push(goal);
+      refreshPresets();
+    },
+    clearGoals() {
+      choice.selectedGoals = [];
+      view.filter.untickAll();
+      refreshPresets();
+      view.filter.summary.focus();
+    },
+    choosePreset(presetId) {
+      choice.chosenPreset = presetId;
+      if (view.times.start.value === '') view.times.start.value = '09:00';
+      timeChange();
+    },
+  };
+}
 
+function listenToTimes(times, choice, controller) {
   for (const type of ['input', 'change']) {
-    times.start.addEventListener(type, timeChange);
+    times.start.addEventListener(type, controller.timeChange);
     times.end.addEventListener(type, () => {
       // Typing an end of one's own leaves the preset behind.
-      chosenPreset = null;
-      timeChange();
+      choice.chosenPreset = null;
+      controller.timeChange();
     });
   }
+}
 
+/** Applies the edited schedule once; the dialog closes only when it was stored. */
+function listenToSubmit({ form, times, error, submit }, choice, apply, close) {
   let applying = false;
   form.addEventListener('submit', async (event) => {
     event.preventDefault();
     if (applying) return;
-    const edited = times.read(enabled);
+    const edited = times.read(choice.enabled);
     if (!edited) {
       error.textContent = times.incomplete() ? TIME_TEXTS.missing : TIME_TEXTS.equal;
       times.markInvalid();
@@ -196,9 +249,4 @@ export function openScheduleSetup(schedule, apply, safety, open, research) {
     }
     close();
   });
-
-  refreshPresets();
-  if (schedule) timeChange();
-  show();
-  return { dialog, close };
 }

@@ -23,42 +23,36 @@ const TEXTS = {
  * @returns {HTMLDialogElement}
  */
 export function openUpdateDialog(model) {
-  let closed = false;
-  let installInFlight = false;
-  let message = '';
-  let unsubscribe = () => {};
-
-  const locked = () => installInFlight || model.snapshot().phase === 'installing';
-
-  function closingSteps() {
-    if (closed) return;
-    closed = true;
-    unsubscribe();
-    // Leaving while something runs stops it; whether the cancel arrives changes nothing here.
-    if (CANCELLABLE.has(model.snapshot().phase)) model.request({ op: 'cancel' }).catch(() => {});
-  }
-
+  const session = updateSession(model);
   const { dialog, close, show } = createDialog('App updates', () => {
-    if (locked()) return false;
-    closingSteps();
+    if (session.locked()) return false;
+    session.end();
     return true;
   });
   dialog.classList.add('update-dialog');
   const body = element('div');
   dialog.append(body);
+  const focus = focusCarrier(dialog, body);
+
+  function draw() {
+    if (session.closed) return;
+    focus.redraw(() => body.replaceChildren(...content(model.snapshot(), {
+      message: session.message, locked: session.locked(), requestButton, close,
+    })), session.locked);
+  }
 
   async function runUpdateRequest(op) {
-    message = '';
+    session.message = '';
     if (op.op === 'install') {
-      installInFlight = true;
+      session.installInFlight = true;
       draw();
     }
     try {
       await model.request(op);
     } catch (code) {
-      message = refusalText(code);
+      session.message = refusalText(code);
     } finally {
-      installInFlight = false;
+      session.installInFlight = false;
       draw();
     }
   }
@@ -68,54 +62,56 @@ export function openUpdateDialog(model) {
   function requestButton(label, op, className) {
     return button(label, (event) => {
       // Disabled, it loses the focus: the next drawing gives it a successor.
-      carriedLabel = label;
+      focus.carry(label);
       event.currentTarget.disabled = true;
       runUpdateRequest(op);
     }, className);
   }
 
-  function actionButtons(status) {
-    const busy = BUSY.has(status.phase);
-    const buttons = [];
-    if (status.phase === 'available' && status.token !== null) {
-      buttons.push(requestButton('Download update', { op: 'download', token: status.token }));
-    } else if (status.phase === 'ready' && status.token !== null) {
-      buttons.push(requestButton('Install and restart', { op: 'install', token: status.token }));
-    } else if (!busy && !locked()) {
-      buttons.push(requestButton('Check for updates', { op: 'check' }));
-    }
-    if (CANCELLABLE.has(status.phase)) {
-      buttons.push(requestButton('Cancel', { op: 'cancel' }, 'button secondary'));
-    } else {
-      buttons.push(button(closingLabel(status), close, 'button secondary'));
-    }
-    return buttons;
-  }
+  session.unsubscribe = model.subscribe(draw);
+  guardWhileLocked(dialog, session);
+  draw();
+  show();
+  if (CHECKS_ON_OPEN.has(model.snapshot().phase)) runUpdateRequest({ op: 'check' });
+  return dialog;
+}
 
-  function closingLabel(status) {
-    if (locked()) return 'Installing…';
-    return WITH_NOTES.has(status.phase) ? 'Later' : 'Done';
-  }
+/** What one open dialog knows beyond the model's status. */
+function updateSession(model) {
+  const session = {
+    closed: false,
+    installInFlight: false,
+    message: '',
+    unsubscribe: () => {},
+    locked: () => session.installInFlight || model.snapshot().phase === 'installing',
+    end() {
+      if (session.closed) return;
+      session.closed = true;
+      session.unsubscribe();
+      // Leaving while something runs stops it; whether the cancel arrives changes nothing here.
+      if (CANCELLABLE.has(model.snapshot().phase)) model.request({ op: 'cancel' }).catch(() => {});
+    },
+  };
+  return session;
+}
 
-  function content(status) {
-    const nodes = [
-      paragraph(`Version ${status.currentVersion}`, 'small muted'),
-      withRole(paragraph(phaseText(status)), 'status'),
-    ];
-    if (message !== '') nodes.push(withRole(paragraph(message, 'error'), 'alert'));
-    if (status.phase === 'downloading') nodes.push(progressBar(status));
-    if (status.notes !== null && WITH_NOTES.has(status.phase)) nodes.push(releaseNotes(status.notes));
-    if (status.phase === 'ready') nodes.push(paragraph(TEXTS.restart));
-    if (locked()) nodes.push(paragraph(TEXTS.keepOpen, 'small muted'));
-    const actions = element('div', 'actions');
-    actions.append(...actionButtons(status));
-    nodes.push(actions, paragraph(TEXTS.privacy, 'small muted'));
-    return nodes;
-  }
+function guardWhileLocked(dialog, session) {
+  // Escape while locked must not reach the dialog's own handling at all.
+  dialog.addEventListener('cancel', (event) => {
+    if (!session.locked()) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }, { capture: true });
+  // A dialog the browser closed by itself and the guard opened again is still in use.
+  dialog.addEventListener('close', () => {
+    if (!dialog.open) session.end();
+  });
+}
 
-  // The label of the focused button, carried over a locked redraw and from a
-  // pressed button to the next drawing: a disabled button cannot hold the
-  // focus, and the browser may hand it to the dialog's close button meanwhile.
+// The label of the focused button, carried over a locked redraw and from a
+// pressed button to the next drawing: a disabled button cannot hold the
+// focus, and the browser may hand it to the dialog's close button meanwhile.
+function focusCarrier(dialog, body) {
   let carriedLabel = null;
 
   function focusedLabel() {
@@ -123,39 +119,66 @@ export function openUpdateDialog(model) {
     return focused?.tagName === 'BUTTON' && dialog.contains(focused) ? focused.textContent : null;
   }
 
-  function draw() {
-    if (closed) return;
-    const carried = carriedLabel !== null && (focusLost() || !body.contains(document.activeElement));
-    const label = carried ? carriedLabel : focusedLabel();
-    body.replaceChildren(...content(model.snapshot()));
-    const disabled = locked();
-    const buttons = [...dialog.querySelectorAll('button')];
-    for (const node of buttons) node.disabled = disabled;
-    carriedLabel = disabled ? label : null;
-    if (label === null || disabled) return;
-    const same = buttons.find((node) => node.textContent === label);
-    // A button that went with the old content hands the focus to the first
-    // action, so the keyboard stays in the dialog.
-    const successor = carried || focusLost() ? body.querySelector('.actions button') : null;
-    (same ?? successor)?.focus({ preventScroll: true });
+  return {
+    carry(label) {
+      carriedLabel = label;
+    },
+    /** Replaces the content, disables every button while locked and puts the focus back. */
+    redraw(replaceContent, locked) {
+      const carried = carriedLabel !== null && (focusLost() || !body.contains(document.activeElement));
+      const label = carried ? carriedLabel : focusedLabel();
+      replaceContent();
+      const disabled = locked();
+      const buttons = [...dialog.querySelectorAll('button')];
+      for (const node of buttons) node.disabled = disabled;
+      carriedLabel = disabled ? label : null;
+      if (label === null || disabled) return;
+      const same = buttons.find((node) => node.textContent === label);
+      // A button that went with the old content hands the focus to the first
+      // action, so the keyboard stays in the dialog.
+      const successor = carried || focusLost() ? body.querySelector('.actions button') : null;
+      (same ?? successor)?.focus({ preventScroll: true });
+    },
+  };
+}
+
+function content(status, { message, locked, requestButton, close }) {
+  const nodes = [
+    paragraph(`Version ${status.currentVersion}`, 'small muted'),
+    withRole(paragraph(phaseText(status)), 'status'),
+  ];
+  if (message !== '') nodes.push(withRole(paragraph(message, 'error'), 'alert'));
+  if (status.phase === 'downloading') nodes.push(progressBar(status));
+  if (status.notes !== null && WITH_NOTES.has(status.phase)) nodes.push(releaseNotes(status.notes));
+  if (status.phase === 'ready') nodes.push(paragraph(TEXTS.restart));
+  if (locked) nodes.push(paragraph(TEXTS.keepOpen, 'small muted'));
+  const actions = element('div', 'actions');
+  actions.append(...actionButtons(status, locked, requestButton, close));
+  nodes.push(actions, paragraph(TEXTS.privacy, 'small muted'));
+  return nodes;
+}
+
+function actionButtons(status, locked, requestButton, close) {
+  const busy = BUSY.has(status.phase);
+  const buttons = [];
+  if (status.phase === 'available' && status.token !== null) {
+    buttons.push(requestButton('Download update', { op: 'download', token: status.token }));
+  } else if (status.phase === 'ready' && status.token !== null) {
+    buttons.push(requestButton('Install and restart', { op: 'install', token: status.token }));
+  } else if (!busy && !locked) {
+    buttons.push(requestButton('Check for updates', { op: 'check' }));
   }
+  if (CANCELLABLE.has(status.phase)) {
+    buttons.push(requestButton('Cancel', { op: 'cancel' }, 'button secondary'));
+  } else {
+    buttons.push(button(closingLabel(status, locked), close, 'button secondary'));
+  }
+  return buttons;
+}
 
-  unsubscribe = model.subscribe(draw);
-  // Escape while locked must not reach the dialog's own handling at all.
-  dialog.addEventListener('cancel', (event) => {
-    if (!locked()) return;
-    event.preventDefault();
-    event.stopImmediatePropagation();
-  }, { capture: true });
-  // A dialog the browser closed by itself and the guard opened again is still in use.
-  dialog.addEventListener('close', () => {
-    if (!dialog.open) closingSteps();
-  });
-
-  draw();
-  show();
-  if (CHECKS_ON_OPEN.has(model.snapshot().phase)) runUpdateRequest({ op: 'check' });
-  return dialog;
+function closingLabel(status, locked) {
+  if (locked) return 'Installing…';
+  return WITH_NOTES.has(status.phase) ? 'Later' : 'Done';
 }
 
 // Nothing, or an element no longer in the page, has the focus.
