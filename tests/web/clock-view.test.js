@@ -193,7 +193,7 @@ describe('the clock view', () => {
     const refused = showClock({ preferences: off, audio: fakeAudio({ enableResult: { ok: false, reason: 'denied' } }) });
     refused.press('Enable sound');
     await settle();
-    assert.deepEqual(refused.messages, ['Sound is unavailable. Check your browser or device settings.']);
+    assert.deepEqual(refused.messages, ['Sound is unavailable. Check your device’s audio settings.']);
     assert.equal(refused.store.updates, 0);
   });
 

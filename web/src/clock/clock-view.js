@@ -11,7 +11,7 @@ import { createClockReader } from './clock-reading.js';
 import { exampleSchedule } from './example-schedule.js';
 import { formatClockTime, readableZone } from './time-format.js';
 
-const SOUND_UNAVAILABLE = 'Sound is unavailable. Check your browser or device settings.';
+const SOUND_UNAVAILABLE = 'Sound is unavailable. Check your device’s audio settings.';
 
 /** Sets a text only when it differs, so an unchanged second causes no layout. */
 function setText(node, text) {

@@ -9,7 +9,7 @@ const TOPICS = [
     + ' Sounds need the clock open. Background notifications need the app running and system permission. Quit, sleep, or notification settings can stop them. Reopen after travel or a clock change.'],
   ['Understanding research', 'Studies differ, and results vary. Longer fasting is not automatically better; benefits may be similar to other dietary approaches. This app has not been tested for health outcomes. It does not measure fat loss, ketosis, autophagy, or whether you followed a fast.'],
   ['Research filters', 'Goals filter selected studies, including mixed results and no clear benefit. Order reflects topic matches and publication counts, not expected benefits. Selections are temporary and excluded from backups. Summaries work offline. Citations open the publisher’s website; your times, settings, and goals are not sent.'],
-  ['Privacy and storage', 'Settings save on this device. No account or automatic sync. Your settings, history, research selections, and backup contents are not uploaded.'
+  ['Privacy and storage', 'Settings save on this device. No account or automatic sync. Your settings, research selections, and backup contents are not uploaded.'
     + ' The desktop app has no analytics or automatic update checks.'
     + ' Deleting app data or losing your device can erase records. Device backups may keep copies.'],
   ['Offline access', 'The desktop app works offline. Check for updates in Settings; downloading an update needs an internet connection. System notification services and device backups follow their own privacy policies.'],
