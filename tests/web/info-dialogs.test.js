@@ -115,6 +115,19 @@ describe('the About dialog', () => {
     ]);
     assert.deepEqual([...dialog.querySelectorAll('details')].map((node) => node.open), Array(7).fill(false));
   });
+
+  test('names the running version under the introduction, and leaves the line out when it is not known', () => {
+    openAboutDialog('desktop', '0.1.3');
+    const withVersion = body(document.querySelector('dialog'));
+    assert.deepEqual(withVersion.slice(0, 3), [
+      ['p', 'muted', 'A daily schedule and optional tracker for adults. Change or stop anytime.'],
+      ['p', 'small muted', 'Version 0.1.3'],
+      ['h3', '', 'Fasting safety'],
+    ]);
+    document.querySelector('dialog .dialog-head .icon-button').click();
+    openAboutDialog('desktop');
+    assert.deepEqual(body(document.querySelector('dialog')), withVersion.filter((row) => row[2] !== 'Version 0.1.3'));
+  });
 });
 
 describe('opening and closing', () => {

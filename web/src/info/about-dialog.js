@@ -23,14 +23,17 @@ function topic([summary, text]) {
 }
 
 /**
- * Takes only the surface, so places that hold no adapter can open it; only
- * the desktop texts exist in this program.
+ * Takes only the surface and the version, so places that hold no adapter can
+ * open it; only the desktop texts exist in this program.
  * @param {string} surface
+ * @param {string | null} [version] the running version; without one the
+ *   version line is left out rather than guessed
  */
-export function openAboutDialog(surface) {
+export function openAboutDialog(surface, version = null) {
   void surface;
   openInfoDialog('About your clock', [
     paragraph('A daily schedule and optional tracker for adults. Change or stop anytime.'),
+    ...(version === null ? [] : [paragraph(`Version ${version}`, 'small muted')]),
     ...headed('Fasting safety', 'Fasting is not suitable for everyone. Ask a healthcare professional before changing your eating pattern, especially if you have a medical condition or take medication. This app is not intended for children, pregnancy or breastfeeding, or anyone with a current or past eating disorder. Stop fasting if you feel unwell.'),
     paragraph('This app does not give medical advice or assess your health. Do not rely on reminders for medication or critical care.'),
     ...TOPICS.map(topic),
