@@ -102,6 +102,24 @@ describe('the clock view', () => {
     assert.equal(text('.next-time'), `${at} tomorrow`);
   });
 
+  test('every time, with its "tomorrow", sits in a span that does not wrap; the texts read as before', () => {
+    const { view } = showClock({
+      preferences: withSchedule({ eatingStart: '07:00', eatingEnd: '15:00' }),
+      at: '2024-06-15T23:30:00Z',
+    });
+    const at = `${formatTime(Date.parse('2024-06-16T07:00:00Z'), 'UTC', '12-hour')} tomorrow`;
+    const kept = (selector) => [...view.querySelector(selector).childNodes]
+      .map((node) => (node.nodeType === 3 ? node.data : `[${node.textContent}]`)).join('');
+    const [start, end] = [formatClockTime('07:00', '12-hour'), formatClockTime('15:00', '12-hour')];
+    assert.deepEqual(['.window-times', '.countdown-sub', '.next-time', '.current-time'].map(kept), [
+      `[${start}] \u2014 [${end}]`,
+      `Eating starts at [${at}]`,
+      `[${at}]`,
+      `Now [${formatTime(Date.parse('2024-06-15T23:30:00Z'), 'UTC', '12-hour')}]`,
+    ]);
+    assert.ok([...view.querySelectorAll('.kept-together')].every((node) => node.childElementCount === 0));
+  });
+
   test('paused and unusable clocks say so', () => {
     const paused = showClock({ preferences: withSchedule({ enabled: false }) });
     assert.deepEqual(centre(paused.view), ['Schedule paused', 'Your time', 'Resume whenever you choose']);
@@ -170,8 +188,9 @@ describe('the clock view', () => {
   });
 
   test('the sound label follows the quiet hours while the player is ready', () => {
-    const { text } = showClock({ preferences: withSchedule(), at: '2024-06-15T23:10:00Z', audio: fakeAudio({ ready: true }) });
+    const { view, text } = showClock({ preferences: withSchedule(), at: '2024-06-15T23:10:00Z', audio: fakeAudio({ ready: true }) });
     assert.equal(text('.utility-label'), `Quiet until ${formatClockTime('07:00', '12-hour')}`);
+    assert.equal(view.querySelector('.utility-label .kept-together').textContent, formatClockTime('07:00', '12-hour'));
     dom.uninstall();
     const notReady = showClock({ preferences: withSchedule() });
     assert.equal(notReady.text('.utility-label'), 'Enable sound to resume');
@@ -193,7 +212,7 @@ describe('the clock view', () => {
     const refused = showClock({ preferences: off, audio: fakeAudio({ enableResult: { ok: false, reason: 'denied' } }) });
     refused.press('Enable sound');
     await settle();
-    assert.deepEqual(refused.messages, ['Sound is unavailable. Check your browser or device settings.']);
+    assert.deepEqual(refused.messages, ['Sound is unavailable. Check your device’s audio settings.']);
     assert.equal(refused.store.updates, 0);
   });
 

@@ -62,7 +62,7 @@ describe('the Privacy dialog', () => {
     assert.equal(dialog.querySelector('.dialog-head h2').textContent, 'Privacy');
     assert.deepEqual(body(dialog), [
       ['h3', '', 'Your data stays here'],
-      ['p', 'muted', 'Your schedule and settings save on this device. Your clock data—including reminder times, research selections, history, and backups—is never uploaded. No account or automatic sync. Research selections are temporary.'],
+      ['p', 'muted', 'Your schedule and settings save on this device. Your clock data—including reminder times, research selections, and backups—is never uploaded. No account or automatic sync. Research selections are temporary.'],
       ['h3', '', 'Backups and deletion'],
       ['p', 'muted', 'Use Settings to back up or reset your clock. Settings backups are not encrypted; anyone with the file can read them. Reset does not delete exported copies. Deleting the app’s data or losing your device can erase saved settings.'],
       ['h3', '', 'Local reminders'],
@@ -108,12 +108,25 @@ describe('the About dialog', () => {
       ['details', 'Reminders', 'muted', 'Alerts mark opening, one hour before closing, and closing. Windows of an hour or less skip the advance alert. Quiet hours mute sounds and device notifications; in-app alerts stay visible. Missed alerts do not replay. Sounds need the clock open. Background notifications need the app running and system permission. Quit, sleep, or notification settings can stop them. Reopen after travel or a clock change.'],
       ['details', 'Understanding research', 'muted', 'Studies differ, and results vary. Longer fasting is not automatically better; benefits may be similar to other dietary approaches. This app has not been tested for health outcomes. It does not measure fat loss, ketosis, autophagy, or whether you followed a fast.'],
       ['details', 'Research filters', 'muted', 'Goals filter selected studies, including mixed results and no clear benefit. Order reflects topic matches and publication counts, not expected benefits. Selections are temporary and excluded from backups. Summaries work offline. Citations open the publisher’s website; your times, settings, and goals are not sent.'],
-      ['details', 'Privacy and storage', 'muted', 'Settings save on this device. No account or automatic sync. Your settings, history, research selections, and backup contents are not uploaded. The desktop app has no analytics or automatic update checks. Deleting app data or losing your device can erase records. Device backups may keep copies.'],
+      ['details', 'Privacy and storage', 'muted', 'Settings save on this device. No account or automatic sync. Your settings, research selections, and backup contents are not uploaded. The desktop app has no analytics or automatic update checks. Deleting app data or losing your device can erase records. Device backups may keep copies.'],
       ['details', 'Offline access', 'muted', 'The desktop app works offline. Check for updates in Settings; downloading an update needs an internet connection. System notification services and device backups follow their own privacy policies.'],
       ['details', 'Backups and deletion', 'muted', 'Settings backups are readable files; tracker backups are encrypted. Keep both private. Deleting app data does not remove exported files, device backups, hosting logs, or copies on other devices. Deletion does not guarantee forensic erasure.'],
       ['button', 'button', 'Back to clock'],
     ]);
     assert.deepEqual([...dialog.querySelectorAll('details')].map((node) => node.open), Array(7).fill(false));
+  });
+
+  test('names the running version under the introduction, and leaves the line out when it is not known', () => {
+    openAboutDialog('desktop', '0.1.3');
+    const withVersion = body(document.querySelector('dialog'));
+    assert.deepEqual(withVersion.slice(0, 3), [
+      ['p', 'muted', 'A daily schedule and optional tracker for adults. Change or stop anytime.'],
+      ['p', 'small muted', 'Version 0.1.3'],
+      ['h3', '', 'Fasting safety'],
+    ]);
+    document.querySelector('dialog .dialog-head .icon-button').click();
+    openAboutDialog('desktop');
+    assert.deepEqual(body(document.querySelector('dialog')), withVersion.filter((row) => row[2] !== 'Version 0.1.3'));
   });
 });
 

@@ -152,7 +152,7 @@ describe('"Restore backup"', () => {
     ['a text that is not JSON', '{"format":', 'Cannot restore this file: invalid format. Nothing changed.'],
     ['a text over 1,048,576 code units', `${valid}${' '.repeat(1_048_577 - valid.length)}`, 'Cannot restore this file: too large. Nothing changed.'],
     ['a backup made in the future', JSON.stringify(settingsBackup({ createdAtMs: Date.now() + 3_600_000 })), 'Cannot restore this file: invalid time. Nothing changed.'],
-    ['a backup with history', JSON.stringify(historyBackup()), 'Enable history before restoring this backup. Nothing changed.'],
+    ['a backup with history', JSON.stringify(historyBackup()), 'This backup holds history from an older version. Import it in Fasting tracker. Nothing changed.'],
   ];
   for (const [why, text, message] of refusals) {
     test(`refuses ${why}: "${message}"`, async () => {
@@ -188,7 +188,7 @@ describe('"Restore backup"', () => {
       assert.equal(dialog.querySelector('h2').textContent, 'Review backup');
       assert.deepEqual([...dialog.querySelectorAll(':scope > p.muted')].map((node) => node.textContent), [
         summary,
-        'Replaces your schedule, display, and sound settings. Your history choice stays the same. End or discard any active recording first.',
+        'Replaces your schedule, display, and sound settings. Your desktop settings and tracker records stay the same.',
       ]);
       assert.deepEqual([...dialog.querySelectorAll('.actions > button')].map((node) => [node.textContent, node.className]),
         [['Cancel', 'button secondary'], ['Replace with backup', 'button']]);
@@ -241,7 +241,7 @@ describe('"Restore backup"', () => {
     await page.press('Restore backup');
     page.desktop.state.failNext('commit_state', 'failed');
     await page.press('Replace with backup');
-    assert.equal(page.status(), 'Backup could not be restored. Check the storage or recording message.');
+    assert.equal(page.status(), 'Backup could not be restored. Check the saving status.');
     assert.equal(document.querySelector('dialog'), null);
     assert.equal(page.store.preferences.display.theme, 'light');
     assert.equal(page.storedPreferences().display.theme, 'light');
@@ -281,7 +281,7 @@ describe('"Reset clock"', () => {
     const dialog = page.dialog();
     assert.equal(dialog.querySelector('h2').textContent, 'Reset this clock?');
     assert.equal(dialog.querySelector(':scope > p').textContent,
-      'Deletes your schedule, settings, and history on this device. Keeps exported backups.');
+      'Deletes your schedule and settings on this device. Keeps exported backups.');
     assert.deepEqual([...dialog.querySelectorAll('.actions > button')].map((node) => node.textContent), ['Cancel', 'Delete and reset']);
     await page.press('Cancel');
     assert.equal(clears(), 0);

@@ -59,8 +59,17 @@ describe('start-up', () => {
     assert.ok(app().querySelector('.clock-view'));
     assert.equal(started.adapter.surface, 'desktop');
     assert.deepEqual(Object.keys(started.adapter.logging).sort(), ['open', 'prepareReset', 'prepareUpdate']);
-    assert.deepEqual(Object.keys(started.adapter.desktop.updates), ['open']);
+    assert.deepEqual(Object.keys(started.adapter.desktop.updates), ['open', 'currentVersion']);
     assert.deepEqual(started.adapter.desktop.options, desktop.options);
+  });
+
+  test('About names the version that the back end reports', async () => {
+    const { start } = preparePage({ desktop: { version: '2.4.0-rc.1' } });
+    started = await start();
+    [...document.querySelectorAll('button')].find((node) => node.textContent === 'About & safety').click();
+    const dialog = document.querySelector('dialog');
+    assert.equal(dialog.querySelector('.dialog-head h2').textContent, 'About your clock');
+    assert.deepEqual([...dialog.querySelectorAll('p.small.muted')].map((node) => node.textContent), ['Version 2.4.0-rc.1']);
   });
 
   test('a refused first update status leaves #app empty', async () => {

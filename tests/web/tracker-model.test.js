@@ -187,7 +187,7 @@ describe('failed requests', () => {
     ['save', 'conflict', 'Logs changed. Unlock to review them before trying again.', false],
     ['save', 'unavailable', 'Logs are unavailable. Existing data is unchanged.', false],
     ['save', 'protected-version', 'These logs need a newer app version. Nothing was replaced.', false],
-    ['save', 'denied', 'Enable logging and end or discard any active recording before replacing logs.', false],
+    ['save', 'denied', 'The tracker refused this request. Local logs are unchanged.', false],
     ['save', 'Command logging_request not allowed by ACL', UNVERIFIED, false],
     ['delete', 'failed', 'Could not save. Previous logs are kept. Retry or cancel.', false],
     ['change-secret', 'authentication', 'That passphrase did not unlock the logs. Nothing was replaced.', false],

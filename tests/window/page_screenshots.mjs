@@ -32,7 +32,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { FULL_SCREEN_SIZES } from '../web/browser/layout-scenes.js';
+import { FULL_SCREEN_SIZES, WALL_SIZES } from '../web/browser/layout-scenes.js';
 import { preferences, schedule, settingsBackup } from '../web/fixtures/documents.js';
 import { largestLog } from '../web/fixtures/largest-log.js';
 import { layoutProblems } from '../web/support/layout-problems.js';
@@ -77,9 +77,9 @@ const SCENES = [
   ['clock-example', null, '', null],
   ['clock-paused', 'paused', '', null],
   // The wall view's layout without the window's full screen, which would leave the size.
-  ['wall-view', 'running', WALL_VIEW, null],
+  ['wall-view', 'running', WALL_VIEW, null, WALL_SIZES],
   ['wall-view-full-screen', 'running', WALL_VIEW, null, FULL_SCREEN_SIZES],
-  ['wall-view-dimmed', 'running', `${WALL_VIEW}${clicks('Dim clock')}`, null],
+  ['wall-view-dimmed', 'running', `${WALL_VIEW}${clicks('Dim clock')}`, null, WALL_SIZES],
   ['reminder-notice', 'running', `
     window.dispatchEvent(new CustomEvent('clock-reminder', {
       detail: { id: 'preview', occurrenceId: 'preview', kind: 'eating-ending', atMs: Date.now() } }));`, '.reminder-notice'],

@@ -70,6 +70,19 @@ export async function run(desktop) {
     assert.deepEqual(loaded, ['loaded']);
   });
 
+  await desktop.step('"About & safety" names the version the back end runs', async () => {
+    const update = await page.invoke('desktop_update', { request: { op: 'status' } });
+    assert.equal(update.ok, true, JSON.stringify(update));
+    assert.match(update.value.currentVersion, /^\d+\.\d+\.\d+/);
+    const shown = await page.execute(`
+      [...document.querySelectorAll('button')].find((node) => node.textContent === 'About & safety').click();
+      const dialog = document.querySelector('dialog[open]');
+      const lines = [...dialog.querySelectorAll('p')].map((node) => node.textContent).filter((text) => text.startsWith('Version '));
+      dialog.querySelector('.dialog-head button').click();
+      return lines;`);
+    assert.deepEqual(shown, [`Version ${update.value.currentVersion}`]);
+  });
+
   await desktop.step('no policy violation and no uncaught error after mounting', async () => {
     const seen = await page.execute('return window.__clockTestSeen;');
     assert.deepEqual(seen, { violations: [], errors: [] });

@@ -38,6 +38,12 @@ async function openUpdates(page) {
 
 /** The window's default size and its smallest. */
 export const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];
+/** The wall view in a window: its default size, a common laptop screen, its smallest and widths between, where a time's line breaks fall. */
+export const WALL_SIZES = [
+  { width: 1100, height: 900 }, { width: 1366, height: 768 }, { width: 1024, height: 768 }, { width: 900, height: 700 },
+  { width: 768, height: 800 }, { width: 640, height: 700 }, { width: 520, height: 700 }, { width: 420, height: 640 },
+  { width: 360, height: 600 },
+];
 /** The screens a full-screen window fills: besides the window's own sizes, common displays. */
 export const FULL_SCREEN_SIZES = [{ width: 1400, height: 1100 }, { width: 1920, height: 1080 }, { width: 1366, height: 768 }, { width: 1280, height: 1024 }];
 
@@ -59,9 +65,11 @@ export const SCENES = [
   ['clock-one-line', stored((p) => { p.schedule = { ...p.schedule, eatingStart: '21:00', eatingEnd: '22:00' }; }), async () => null],
   ['clock-example', null, async () => null],
   ['clock-paused', stored((p) => { p.schedule.enabled = false; }), async () => null],
-  ['wall-view', stored(), enterWallView],
+  ['wall-view', stored(), enterWallView, WALL_SIZES],
+  // "1:00 PM — 2:00 PM", the next change "1:00 PM tomorrow".
+  ['wall-view-one-hour', stored((p) => { p.schedule = { ...p.schedule, eatingStart: '13:00', eatingEnd: '14:00' }; }), enterWallView, WALL_SIZES],
   ['wall-view-full-screen', stored(), enterWallView, FULL_SCREEN_SIZES],
-  ['wall-view-dimmed', stored(), (page) => enterWallView(page, { dim: true })],
+  ['wall-view-dimmed', stored(), (page) => enterWallView(page, { dim: true }), WALL_SIZES],
   ['reminder-notice', stored(), async (page) => {
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('clock-reminder', {
       detail: { id: 'preview', occurrenceId: 'preview', kind: 'eating-ending', atMs: Date.now() },

@@ -1,7 +1,8 @@
 // The layout of every view and dialog in Debian's Chromium, at the window's
-// default size and its smallest, in both themes: no text overlaps other text,
-// a control or the dial's ring, none runs past its box or off the window, and
-// nothing scrolls sideways. Each scene is brought up once and then looked at
+// default size and its smallest (the wall view at widths between too), in
+// both themes: no text overlaps other text, a control or the dial's ring,
+// none runs past its box or off the window, nothing scrolls sideways, no time
+// breaks from its AM/PM, and every text keeps its contrast, dimmed or not. Each scene is brought up once and then looked at
 // in every size and theme.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';

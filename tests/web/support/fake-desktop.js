@@ -9,10 +9,11 @@ import { createFakeVault } from './fake-vault.js';
 const STATE_COMMANDS = new Set(['read_state', 'commit_state', 'clear_state']);
 
 export class FakeDesktop {
-  constructor({ now, zone = 'Europe/Berlin', options = { background: false, notifications: true, autostart: false }, log = null } = {}) {
+  constructor({ now, zone = 'Europe/Berlin', options = { background: false, notifications: true, autostart: false }, log = null, version = '0.1.3' } = {}) {
     this.state = new FakeStateBackend({ now });
     this.vault = createFakeVault({ log });
     this.zone = zone;
+    this.version = version;
     this.options = options;
     this.fullScreen = false;
     this.notificationsGranted = true;
@@ -62,7 +63,7 @@ export class FakeDesktop {
       case 'desktop_options': return { ...this.options };
       case 'set_desktop_options': this.options = { ...args.options }; return null;
       case 'system_time_zone': return this.zone;
-      case 'desktop_update': return { phase: 'idle', currentVersion: '0.1.3', version: null, notes: null, token: null, downloaded: 0, total: null, error: null };
+      case 'desktop_update': return { phase: 'idle', currentVersion: this.version, version: null, notes: null, token: null, downloaded: 0, total: null, error: null };
       case 'replace_reminders':
         if (args.zone === '') throw 'invalid-data';
         return null;

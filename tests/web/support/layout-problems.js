@@ -1,8 +1,10 @@
 // A check of the page's layout as drawn, run inside the page: text that
 // overlaps other text, a control or the dial's ring, text that runs past its
-// box or off the window, and boxes that scroll sideways; in a wall view that
-// fits the screen, text closer to the screen's edges than a margin, and
-// content not centred in the screen's height. It is one
+// box or off the window, boxes that scroll sideways, a clock time split from
+// its AM/PM or its "tomorrow", and text with too little contrast against what
+// is behind it (4.5:1, 3:1 for large text; the wall view's dimming counted);
+// in a wall view that fits the screen, text closer to the screen's edges than
+// a margin, and content not centred in the screen's height. It is one
 // self-contained function, so the Chromium tests hand it to the page as it is
 // and the real-window scripts send its source through WebDriver.
 
@@ -136,6 +138,84 @@ export function layoutProblems(scopeSelector) {
       }
     }
   }
+  // Clock times: "12:00 PM", "12:00 PM tomorrow" or "20:00", each on one line.
+  const TIME = /\b\d{1,2}:\d{2}(?:[ \u00a0\u202f][AaPp]\.?[Mm]\.?)?(?:[ \u00a0\u202f]tomorrow)?/g;
+  // The box whose lines hold the element's text: a time may sit in spans of its own.
+  const blockOf = (node) => {
+    let at = node;
+    while (at !== scope && at.parentElement && getComputedStyle(at).display.startsWith('inline')) at = at.parentElement;
+    return at;
+  };
+  const blocks = new Set(lines.filter((line) => !(line.owner instanceof SVGElement)).map((line) => blockOf(line.owner)));
+  for (const block of blocks) {
+    const pieces = [];
+    let whole = '';
+    const texts = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+    for (let text = texts.nextNode(); text; text = texts.nextNode()) {
+      if (blockOf(text.parentElement) !== block) continue;
+      pieces.push({ text, from: whole.length });
+      whole += text.data;
+    }
+    const place = (offset, end) => {
+      const piece = pieces.findLast((candidate) => (end ? candidate.from < offset : candidate.from <= offset));
+      return [piece.text, offset - piece.from];
+    };
+    for (const match of whole.matchAll(TIME)) {
+      const range = document.createRange();
+      range.setStart(...place(match.index, false));
+      range.setEnd(...place(match.index + match[0].length, true));
+      const rects = [...range.getClientRects()].filter((rect) => rect.width > 0 && rect.height > 0);
+      const first = rects[0];
+      if (first && rects.some((rect) => rect.top >= first.top + first.height / 2)) {
+        problems.push(`a time breaks across lines: "${match[0]}" in ${describe(block)}`);
+      }
+    }
+  }
+
+  // Contrast of each text against the backgrounds behind it, with the
+  // opacity and the brightness filters of its ancestors, as WCAG measures it.
+  const colour = (text) => {
+    const values = (text.match(/-?[\d.]+(?:e-?\d+)?/gi) ?? []).map(Number);
+    const scale = text.startsWith('color(') ? 255 : 1;
+    return { rgb: values.slice(0, 3).map((value) => value * scale), alpha: values[3] ?? 1 };
+  };
+  const over = (top, alpha, below) => top.map((value, i) => value * alpha + below[i] * (1 - alpha));
+  const backdrop = (node) => {
+    const layers = [];
+    for (let at = node; at; at = at.parentElement) {
+      const layer = colour(getComputedStyle(at).backgroundColor);
+      if (layer.alpha > 0) layers.push(layer);
+      if (layer.alpha >= 1) break;
+    }
+    return layers.reduceRight((below, layer) => over(layer.rgb, layer.alpha, below), [255, 255, 255]);
+  };
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.map((value) => {
+      const c = Math.min(value, 255) / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  for (const owner of new Set(lines.map((line) => line.owner))) {
+    if (owner.closest('button:disabled')) continue;
+    let opacity = 1;
+    let brightness = 1;
+    for (let at = owner; at; at = at.parentElement) {
+      const style = getComputedStyle(at);
+      opacity *= Number(style.opacity);
+      for (const [, amount] of style.filter.matchAll(/brightness\(([\d.]+)\)/g)) brightness *= Number(amount);
+    }
+    const style = getComputedStyle(owner);
+    const ink = colour(owner instanceof SVGElement ? style.fill : style.color);
+    const behind = backdrop(owner);
+    const seen = [over(ink.rgb, ink.alpha * opacity, behind), behind].map((rgb) => luminance(rgb.map((value) => value * brightness)));
+    const ratio = (Math.max(...seen) + 0.05) / (Math.min(...seen) + 0.05);
+    const size = parseFloat(style.fontSize);
+    const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
+    const needed = large ? 3 : 4.5;
+    if (ratio < needed) problems.push(`contrast ${ratio.toFixed(2)}:1, below ${needed}:1: ${describe(owner)}`);
+  }
+
   // The wall view filling a screen: clear of its edges, centred in its height.
   const viewportHeight = document.documentElement.clientHeight;
   const fitsScreen = document.documentElement.scrollHeight <= viewportHeight + SLACK;

@@ -20,7 +20,11 @@ export function openPrivacy(adapter) {
   openPrivacyDialog(adapter);
 }
 
-/** @param {object} adapter the platform adapter */
+/**
+ * The version comes from the update feature, which learns it from the back
+ * end before the page is mounted.
+ * @param {object} adapter the platform adapter
+ */
 export function openAbout(adapter) {
-  openAboutDialog(adapter.surface);
+  openAboutDialog(adapter.surface, adapter.desktop?.updates?.currentVersion?.() ?? null);
 }

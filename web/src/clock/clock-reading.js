@@ -29,7 +29,7 @@ function stillCurrent(status, now) {
 /**
  * @param {object | null} schedule the stored schedule, or null for the example
  * @param {'system' | '12-hour' | '24-hour'} timeFormat
- * @returns {(now: number, zone: string) => {localTime: string | null, nowText: string, phase: object}}
+ * @returns {(now: number, zone: string) => {localTime: string | null, nowText: string, nowTime: string, phase: object}}
  */
 export function createClockReader(schedule, timeFormat) {
   const stored = schedule !== null;
@@ -37,12 +37,14 @@ export function createClockReader(schedule, timeFormat) {
 
   function readAt(now, zone) {
     const status = clockStatus(schedule, now, zone);
+    const nowTime = formatTime(now, zone, timeFormat);
     return {
       minute: Math.floor(now / MINUTE_MS),
       zone,
       status,
       localTime: localTimeOrNull(now, zone),
-      nowText: `Now ${formatTime(now, zone, timeFormat)}`,
+      nowText: `Now ${nowTime}`,
+      nowTime,
       phase: phaseTexts(status, stored, now, zone, timeFormat),
     };
   }
@@ -51,8 +53,8 @@ export function createClockReader(schedule, timeFormat) {
     const fresh = reading === null || reading.zone !== zone ||
       reading.minute !== Math.floor(now / MINUTE_MS) || !stillCurrent(reading.status, now);
     if (fresh) reading = readAt(now, zone);
-    const { localTime, nowText, phase, status } = reading;
-    if (status.status !== 'running') return { localTime, nowText, phase };
-    return { localTime, nowText, phase: { ...phase, countdown: countdownText(status.window.endsAtMs - now) } };
+    const { localTime, nowText, nowTime, phase, status } = reading;
+    if (status.status !== 'running') return { localTime, nowText, nowTime, phase };
+    return { localTime, nowText, nowTime, phase: { ...phase, countdown: countdownText(status.window.endsAtMs - now) } };
   };
 }

@@ -32,8 +32,9 @@ export function countdownText(remainingMs) {
 }
 
 /**
- * The five phase texts, and for a running clock whether the clock-change
- * note shows (undefined leaves the note as it was).
+ * The five phase texts; for a running clock also the time of the next change
+ * as the texts write it (`at`, which must not wrap) and whether the
+ * clock-change note shows (undefined leaves the note as it was).
  * @param {object} status a clock status
  * @param {boolean} stored whether the preferences hold a schedule
  */
@@ -51,19 +52,19 @@ export function phaseTexts(status, stored, now, zone, timeFormat) {
     below: `${eatingNext ? 'Eating' : 'Fasting'} starts at ${at}`,
     nextLabel: eatingNext ? 'Eating window starts' : 'Fasting window starts',
     nextValue: at,
+    at,
     clockChange: clockChangeToday(status),
   };
 }
 
-/** The sound label and the sound button's text. */
+/** The sound label and the sound button's text; in quiet hours also their end's time (`until`). */
 export function soundTexts(sound, ready, localTime, timeFormat) {
   if (!sound.enabled) return { label: 'Sound off', action: 'Enable sound' };
   if (!ready) return { label: 'Enable sound to resume', action: 'Enable sound' };
   const quiet = sound.quietHours;
-  const label = localTime !== null && inQuietHours(localTime, quiet)
-    ? `Quiet until ${formatClockTime(quiet.end, timeFormat)}`
-    : 'Sound on while open';
-  return { label, action: 'Mute' };
+  if (localTime === null || !inQuietHours(localTime, quiet)) return { label: 'Sound on while open', action: 'Mute' };
+  const until = formatClockTime(quiet.end, timeFormat);
+  return { label: `Quiet until ${until}`, action: 'Mute', until };
 }
 
 export const SAVING_TEXTS = Object.freeze({

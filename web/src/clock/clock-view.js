@@ -9,14 +9,10 @@ import { buildDial } from './dial.js';
 import { CLOCK_CHANGE_NOTE, SAVING_TEXTS, soundTexts } from './clock-texts.js';
 import { createClockReader } from './clock-reading.js';
 import { exampleSchedule } from './example-schedule.js';
+import { keptTogether, setKeptText as setText } from './kept-text.js';
 import { formatClockTime, readableZone } from './time-format.js';
 
-const SOUND_UNAVAILABLE = 'Sound is unavailable. Check your browser or device settings.';
-
-/** Sets a text only when it differs, so an unchanged second causes no layout. */
-function setText(node, text) {
-  if (node.textContent !== text) node.textContent = text;
-}
+const SOUND_UNAVAILABLE = 'Sound is unavailable. Check your device’s audio settings.';
 
 function setSound(store, enabled) {
   return store.update((preferences) => ({ ...preferences, sound: { ...preferences.sound, enabled } }));
@@ -26,8 +22,10 @@ function scheduleCard({ store, adapter, editSchedule }, shown, stored, timeForma
   const card = element('section', 'schedule-card');
   card.append(paragraph(stored ? 'YOUR DAILY WINDOW' : 'EXAMPLE SCHEDULE', 'eyebrow'));
   if (!stored) card.append(paragraph('Example only. Set your own times to begin.', 'example-note'));
-  card.append(element('h2', 'window-times',
-    `${formatClockTime(shown.eatingStart, timeFormat)} \u2014 ${formatClockTime(shown.eatingEnd, timeFormat)}`));
+  const [start, end] = [formatClockTime(shown.eatingStart, timeFormat), formatClockTime(shown.eatingEnd, timeFormat)];
+  const times = element('h2', 'window-times');
+  times.append(...keptTogether(`${start} \u2014 ${end}`, [start, end]));
+  card.append(times);
   if (endsNextDay(shown)) card.append(paragraph('Ends the next day', 'small muted'));
   const { eatingMinutes, fastingMinutes } = windowDurations(shown);
   card.append(paragraph(`${formatMinutes(eatingMinutes)} eating \u00b7 ${formatMinutes(fastingMinutes)} fasting`, 'window-duration'));
@@ -171,20 +169,21 @@ export function renderClockView(shell) {
   function refresh() {
     const now = shell.now();
     const zone = shell.zone();
-    const { localTime, nowText, phase } = readClock(now, zone);
+    const { localTime, nowText, nowTime, phase } = readClock(now, zone);
 
     const key = `${localTime}|${timeFormat}|${shownText}`;
     if (localTime !== null && key !== dialKey) {
       dialKey = key;
       dialHolder.replaceChildren(buildDial(shown, localTime, timeFormat));
     }
-    setText(texts.now, nowText);
+    setText(texts.now, nowText, [nowTime]);
 
     setText(texts.phase, phase.phase);
     setText(texts.countdown, phase.countdown);
-    setText(texts.below, phase.below);
+    const at = phase.at === undefined ? [] : [phase.at];
+    setText(texts.below, phase.below, at);
     setText(card.nextLabel, phase.nextLabel);
-    setText(card.nextValue, phase.nextValue);
+    setText(card.nextValue, phase.nextValue, at);
     if (stored && phase.clockChange !== undefined) {
       setText(card.clockChange, phase.clockChange ? CLOCK_CHANGE_NOTE : '');
       card.clockChange.hidden = !phase.clockChange;
@@ -192,7 +191,7 @@ export function renderClockView(shell) {
 
     setText(card.zoneLabel, `${readableZone(zone)} \u00b7 follows your device`);
     const sound = soundTexts(preferences.sound, adapter.audio.ready, localTime, timeFormat);
-    setText(utility.soundLabel, sound.label);
+    setText(utility.soundLabel, sound.label, sound.until === undefined ? [] : [sound.until]);
     setText(utility.soundButton, sound.action);
   }
 

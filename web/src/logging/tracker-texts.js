@@ -7,7 +7,7 @@ const ERROR_TEXTS = new Map([
   ['protected-version', 'These logs need a newer app version. Nothing was replaced.'],
   ['unavailable', 'Logs are unavailable. Existing data is unchanged.'],
   ['locked', 'Logs are locked. Unlock again to continue.'],
-  ['denied', 'Enable logging and end or discard any active recording before replacing logs.'],
+  ['denied', 'The tracker refused this request. Local logs are unchanged.'],
   ['failed', 'Could not save. Previous logs are kept. Retry or cancel.'],
   ['no-session-service', 'Logs are off: the login session service is missing.'],
 ]);

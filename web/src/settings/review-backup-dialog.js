@@ -4,9 +4,9 @@ import { button, createDialog, element, paragraph } from '../dom/index.js';
 import { endsNextDay } from '../schedule/clock-times.js';
 
 const REPLACES = 'Replaces your schedule, display, and sound settings'
-  + '. Your history choice stays the same. End or discard any active recording first.';
+  + '. Your desktop settings and tracker records stay the same.';
 const RESTORED = 'Backup restored.';
-const RESTORE_FAILED = 'Backup could not be restored. Check the storage or recording message.';
+const RESTORE_FAILED = 'Backup could not be restored. Check the saving status.';
 
 /**
  * The backup's daily window in one line, such as

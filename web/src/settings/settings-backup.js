@@ -8,7 +8,7 @@ const MESSAGES = {
   saveCancelled: 'Backup canceled or unavailable.',
   saveFailed: 'Unable to save a backup.',
   openFailed: 'Cannot open this file. Choose a settings backup smaller than 1 MB.',
-  needsHistory: 'Enable history before restoring this backup. Nothing changed.',
+  needsHistory: 'This backup holds history from an older version. Import it in Fasting tracker. Nothing changed.',
 };
 
 /** The refusal of a backup file, its reason code in words ("too-large" reads "too large"). */

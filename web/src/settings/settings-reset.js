@@ -21,7 +21,7 @@ export async function resetClock({ store, adapter, showMessage }) {
   }
   const confirmed = await confirmDialog(
     'Reset this clock?',
-    'Deletes your schedule, settings, and history on this device. Keeps exported backups.',
+    'Deletes your schedule and settings on this device. Keeps exported backups.',
     'Delete and reset',
   );
   if (!confirmed) return;

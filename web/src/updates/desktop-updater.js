@@ -8,9 +8,13 @@ import { openUpdateDialog } from './update-dialog.js';
 /**
  * @param {() => boolean | Promise<boolean>} canInstall whether an installation may start now
  * @param {{invoke?: typeof invokeCommand, listen?: typeof listenEvent}} [context] what tests replace
- * @returns {Promise<{open: () => void}>}
+ * @returns {Promise<{open: () => void, currentVersion: () => string}>}
  */
 export async function createDesktopUpdater(canInstall, { invoke = invokeCommand, listen = listenEvent } = {}) {
   const model = await createUpdaterModel({ invoke, listen, canInstall });
-  return { open: () => openUpdateDialog(model) };
+  return {
+    open: () => openUpdateDialog(model),
+    /** The running version, as the back end reports it. */
+    currentVersion: () => model.snapshot().currentVersion,
+  };
 }
