@@ -98,6 +98,7 @@ struct Program {
     context.config = &config;
     orvane::shell::AppHandlers handlers;
     handlers.allow_navigation = orvane::app::allow_local_navigation;
+    handlers.holds_secrets = orvane::app::holds_secrets;  // as the program's handlers
     handlers.dispatch = [this](orvane::shell::Invocation& call) {
       return orvane::app::dispatch_command(context, call);
     };

@@ -13,6 +13,7 @@ shell::AppHandlers app_handlers(AppContext& context) {
   handlers.second_instance = handle_second_instance;
   handlers.dispatch = [&context](shell::Invocation& call) { return dispatch_command(context, call); };
   handlers.reads_arguments_on_worker = is_task_command;
+  handlers.holds_secrets = holds_secrets;
   handlers.prepare = [&context](shell::Shell& shell) -> Result<void> {
     return prepare_app(context, shell);
   };

@@ -29,39 +29,52 @@ enum class Runs {
   own_worker_read,         // the body reads its arguments itself on a worker
 };
 
+// Whether a command's argument text or answer may hold the private log's
+// secrets (a passphrase, records, an archive). Only those pay for zeroing
+// the vector registers of the threads that copied them.
+enum class Holds {
+  secrets,
+  nothing_secret,
+};
+
 struct Route {
   std::string_view name;
   Handler run;
   Runs runs = Runs::inline_on_main;
+  Holds holds = Holds::secrets;
 };
+
+constexpr Runs kInline = Runs::inline_on_main;
+constexpr Runs kAfterRead = Runs::main_after_worker_read;
+constexpr Holds kPlain = Holds::nothing_secret;
 
 // Names grouped by their length in bytes, tested in this order within a
 // group; matching is exact (no case folding, no trimming).
-constexpr Route kLength8[] = {{"quit_app", quit_app}};
-constexpr Route kLength10[] = {{"read_state", read_state}};
+constexpr Route kLength8[] = {{"quit_app", quit_app, kInline, kPlain}};
+constexpr Route kLength10[] = {{"read_state", read_state, kInline, kPlain}};
 constexpr Route kLength11[] = {
-    {"clear_state", clear_state},
-    {"read_backup", read_backup, Runs::main_after_worker_read},
-    {"save_backup", save_backup, Runs::main_after_worker_read},
+    {"clear_state", clear_state, kInline, kPlain},
+    {"read_backup", read_backup, kAfterRead, kPlain},
+    {"save_backup", save_backup, kAfterRead, kPlain},
 };
-constexpr Route kLength12[] = {{"commit_state", commit_state}};
-constexpr Route kLength14[] = {{"desktop_update", desktop_update, Runs::main_after_worker_read}};
+constexpr Route kLength12[] = {{"commit_state", commit_state, kInline, kPlain}};
+constexpr Route kLength14[] = {{"desktop_update", desktop_update, kAfterRead, kPlain}};
 constexpr Route kLength15[] = {
-    {"desktop_options", desktop_options},
+    {"desktop_options", desktop_options, kInline, kPlain},
     {"logging_request", logging_request, Runs::own_worker_read},
 };
 constexpr Route kLength16[] = {
-    {"system_time_zone", system_time_zone},
-    {"open_publication", open_publication},
+    {"system_time_zone", system_time_zone, kInline, kPlain},
+    {"open_publication", open_publication, kInline, kPlain},
 };
-constexpr Route kLength17[] = {{"replace_reminders", replace_reminders}};
-constexpr Route kLength18[] = {{"logging_share_card", logging_share_card, Runs::main_after_worker_read}};
+constexpr Route kLength17[] = {{"replace_reminders", replace_reminders, kInline, kPlain}};
+constexpr Route kLength18[] = {{"logging_share_card", logging_share_card, kAfterRead}};
 constexpr Route kLength19[] = {
-    {"set_desktop_options", set_desktop_options},
-    {"logging_read_backup", logging_read_backup, Runs::main_after_worker_read},
-    {"logging_save_backup", logging_save_backup, Runs::main_after_worker_read},
+    {"set_desktop_options", set_desktop_options, kInline, kPlain},
+    {"logging_read_backup", logging_read_backup, kAfterRead},
+    {"logging_save_backup", logging_save_backup, kAfterRead},
 };
-constexpr Route kLength22[] = {{"logging_convert_legacy", logging_convert_legacy, Runs::main_after_worker_read}};
+constexpr Route kLength22[] = {{"logging_convert_legacy", logging_convert_legacy, kAfterRead}};
 
 struct Group {
   std::size_t length;
@@ -110,6 +123,11 @@ void read_then_run(AppContext& context, shell::Invocation& call, Handler run) {
 bool is_task_command(std::string_view name) {
   const Route* route = find_route(name);
   return route != nullptr && route->runs != Runs::inline_on_main;
+}
+
+bool holds_secrets(std::string_view name) {
+  const Route* route = find_route(name);
+  return route == nullptr || route->holds == Holds::secrets;
 }
 
 bool dispatch_command(AppContext& context, shell::Invocation& call) {

@@ -18,4 +18,9 @@ bool dispatch_command(AppContext& context, shell::Invocation& call);
 // unread.
 bool is_task_command(std::string_view name);
 
+// Whether the argument text or the answer of `name` may hold a secret of
+// the private log; true for a name that is not a command, whose text may be
+// anything.
+bool holds_secrets(std::string_view name);
+
 }  // namespace orvane::app

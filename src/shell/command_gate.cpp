@@ -81,6 +81,11 @@ std::string CommandGate::unknown_command_text(std::string_view key) {
   return "no command `" + std::string(key) + "`";
 }
 
+bool CommandGate::holds_secrets(std::string_view key) const {
+  if (key.starts_with(kPluginPrefix)) return false;
+  return !handlers_.holds_secrets || handlers_.holds_secrets(key);
+}
+
 bool CommandGate::is_local(const Caller& caller) const {
   return handlers_.allow_navigation && handlers_.allow_navigation(caller.page_uri);
 }
@@ -90,9 +95,13 @@ void CommandGate::handle(const Caller& caller, std::string key, std::string args
   // Last of all, on every path: the main thread copied the argument text
   // (from the page's message, into the tree or onto a worker) through its
   // vector registers, and waits for the next message with them as they are.
+  // A command that carries no secret leaves nothing there worth zeroing.
   struct RegistersWiped {
-    ~RegistersWiped() { wipe_vector_registers(); }
-  } registers_wiped;
+    bool wanted;
+    ~RegistersWiped() {
+      if (wanted) wipe_vector_registers();
+    }
+  } registers_wiped{holds_secrets(key)};
   WipedText text(std::move(args_json));
   if (!config::is_granted(grants_, key, caller.window_label, is_local(caller))) {
     responder.reject(config::acl_refusal_text(key));

@@ -4,7 +4,8 @@
 // answers itself, and then the program's dispatcher. Toolkit-free, so the
 // GTK shell and the headless test shell share it. Main thread only.
 // The argument text it is given may hold a passphrase: it is zeroed once
-// read.
+// read, and for the commands that may carry one the main thread's vector
+// registers are zeroed too.
 
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ class CommandGate {
   // A task command's argument text is handed on unread, so the main thread
   // spends nothing on its size; every other one is read here.
   void handle(const Caller& caller, std::string key, std::string args_json, Responder responder);
+
+  // Whether the message for `key` may hold a secret, so that the thread
+  // that copied it (its text, its answer) must zero its vector registers.
+  // The framework keys carry none.
+  bool holds_secrets(std::string_view key) const;
 
   // The shell's text for a name nobody handles.
   static std::string unknown_command_text(std::string_view key);

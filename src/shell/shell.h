@@ -112,6 +112,10 @@ struct AppHandlers {
   // The task commands: their argument text goes to `dispatch` unread, in
   // `Invocation::args_text`, and the command reads it on a worker.
   std::function<bool(std::string_view key)> reads_arguments_on_worker;
+  // The commands whose argument text or answer may hold a secret: the
+  // threads that copied it zero their vector registers afterwards. Unset,
+  // every command counts as one.
+  std::function<bool(std::string_view key)> holds_secrets;
   // Runs once after window "main" exists, before anything else is delivered.
   // An error ends the program.
   std::function<Result<void>(Shell&)> prepare;

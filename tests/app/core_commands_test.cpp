@@ -44,6 +44,30 @@ TEST_F(CoreCommandsTest, RoutingIsExact) {
   EXPECT_EQ(shell().exit_code(), 0);
 }
 
+// Only a command that may carry a secret makes the threads that copied its
+// text zero their vector registers; a private-log command added without a
+// thought for it must count as one.
+TEST_F(CoreCommandsTest, EveryPrivateLogCommandAndNoUnknownNameCountsAsPlain) {
+  start();
+  ASSERT_TRUE(prepared_.ok());
+  const shell::CommandGate& gate = shell().gate();
+  std::size_t private_log_commands = 0;
+  for (const auto& [key, grants] : config_.grants) {
+    if (!key.starts_with("logging_")) continue;
+    ++private_log_commands;
+    EXPECT_TRUE(gate.holds_secrets(key)) << key;
+  }
+  EXPECT_GT(private_log_commands, 0u);
+  for (const char* name : {"logging_request", "logging_share_card", "logging_read_backup",
+                           "logging_save_backup", "logging_convert_legacy", "no_such_command",
+                           "Logging_request", "commit_state "}) {
+    EXPECT_TRUE(gate.holds_secrets(name)) << name;
+  }
+  for (const char* name : {"commit_state", "read_state", "desktop_options", "replace_reminders"}) {
+    EXPECT_FALSE(gate.holds_secrets(name)) << name;
+  }
+}
+
 TEST_F(CoreCommandsTest, FirstStartCreatesBothFilesPrivately) {
   start();
   ASSERT_TRUE(prepared_.ok());

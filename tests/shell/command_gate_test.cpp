@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,14 @@ class CommandGateTest : public ::testing::Test {
         call.responder.resolve(Json{{"revision", "empty"}, {"data", nullptr}});
         return true;
       };
+      handlers.holds_secrets = holds_secrets_;
       shell_ = std::make_unique<HeadlessShell>(config_, std::move(handlers));
     }
     return *shell_;
   }
 
   config::AppConfig config_;
+  std::function<bool(std::string_view)> holds_secrets_;
   std::vector<std::string> dispatched_;
   std::unique_ptr<HeadlessShell> shell_;
 };
@@ -46,6 +49,22 @@ TEST_F(CommandGateTest, GrantedCommandReachesTheDispatcherAndItsAnswerThePage) {
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_EQ(answer.value, (Json{{"revision", "empty"}, {"data", nullptr}}));
   EXPECT_EQ(dispatched_, std::vector<std::string>{"read_state"});
+}
+
+// Which commands make the main thread zero its vector registers.
+TEST_F(CommandGateTest, FrameworkKeysHoldNoSecretAndProgramKeysDoUnlessTheProgramSaysSo) {
+  EXPECT_TRUE(shell().gate().holds_secrets("read_state"));
+  EXPECT_FALSE(shell().gate().holds_secrets("plugin:window|is_fullscreen"));
+  EXPECT_FALSE(shell().gate().holds_secrets("plugin:event|listen"));
+}
+
+TEST_F(CommandGateTest, TheProgramSaysWhichOfItsCommandsHoldNoSecret) {
+  holds_secrets_ = [](std::string_view key) { return key != "read_state"; };
+  EXPECT_FALSE(shell().gate().holds_secrets("read_state"));
+  EXPECT_TRUE(shell().gate().holds_secrets("logging_request"));
+  EXPECT_FALSE(shell().gate().holds_secrets("plugin:notification|request_permission"));
+  Answer answer = shell().call("read_state");
+  EXPECT_TRUE(answer.ok) << answer.error;
 }
 
 TEST_F(CommandGateTest, RefusedCallersNeverReachTheDispatcher) {

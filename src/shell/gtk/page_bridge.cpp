@@ -19,11 +19,13 @@ namespace {
 struct PendingReply {
   WebKitScriptMessageReply* reply;
   JSCContext* js;
+  bool holds_secrets;  // the command's answer may hold the private log's secrets
 };
 
 // The value may be the private log's records: its text is written into
-// wiping memory, and the tree's strings are zeroed once the text has been
-// handed over, so neither stays behind in freed memory.
+// wiping memory, and for a command that may answer secrets the tree's
+// strings are zeroed once the text has been handed over, so neither stays
+// behind in freed memory.
 void answer(PendingReply* pending, Answer& result) {
   // None for a value that is not representable as JSON text (bad UTF-8).
   std::optional<SecretChars> text = std::move(result.text);
@@ -38,12 +40,13 @@ void answer(PendingReply* pending, Answer& result) {
     const std::string error = page_error_text(result.ok ? "failed" : result.error);
     webkit_script_message_reply_return_error_message(pending->reply, error.c_str());
   }
-  wipe_json_strings(result.value);
+  const bool held_secrets = pending->holds_secrets;
+  if (held_secrets) wipe_json_strings(result.value);
   webkit_script_message_reply_unref(pending->reply);
   g_object_unref(pending->js);
   delete pending;
   // Writing the text copied it through the vector registers.
-  wipe_vector_registers();
+  if (held_secrets) wipe_vector_registers();
 }
 
 }  // namespace
@@ -79,9 +82,10 @@ void PageBridge::attach(WebKitWebView* view) {
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
 
-Responder PageBridge::responder_for(WebKitScriptMessageReply* reply, JSCContext* js) {
+Responder PageBridge::responder_for(WebKitScriptMessageReply* reply, JSCContext* js,
+                                     bool holds_secrets) {
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                   JSC_CONTEXT(g_object_ref(js))};
+                                   JSC_CONTEXT(g_object_ref(js)), holds_secrets};
   return Responder([queue = queue_, pending](Answer result) {
     if (queue->on_main_thread()) return answer(pending, result);
     // If the loop has already ended the reply is left unanswered: the page
@@ -93,8 +97,10 @@ Responder PageBridge::responder_for(WebKitScriptMessageReply* reply, JSCContext*
 gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* message,
                                 WebKitScriptMessageReply* reply, gpointer self) {
   auto* bridge = static_cast<PageBridge*>(self);
-  Responder responder = bridge->responder_for(reply, jsc_value_get_context(message));
   auto parsed = read_posted_message(message);
+  // A message that could not be read may have held anything.
+  const bool holds_secrets = !parsed || bridge->gate_.holds_secrets(parsed->key);
+  Responder responder = bridge->responder_for(reply, jsc_value_get_context(message), holds_secrets);
   if (!parsed) {
     responder.reject(parsed.error());
     return TRUE;

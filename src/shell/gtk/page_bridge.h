@@ -35,7 +35,7 @@ class PageBridge {
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
                              WebKitScriptMessageReply* reply, gpointer self);
-  Responder responder_for(WebKitScriptMessageReply* reply, JSCContext* js);
+  Responder responder_for(WebKitScriptMessageReply* reply, JSCContext* js, bool holds_secrets);
 
   std::string label_;
   CommandGate& gate_;

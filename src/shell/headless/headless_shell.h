@@ -161,6 +161,7 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   std::vector<EmittedEvent> emitted();
   std::optional<int> exit_code() const;
   EventHub& events() { return events_; }
+  const CommandGate& gate() const { return gate_; }
 
   // The notification plug-in's permission as the gate sees it.
   bool notification_permission = true;
