@@ -56,18 +56,9 @@ export function mountApp(root, store, adapter, {
   zone: readZone = createZoneWatch({ now }),
   views = appViews,
 } = {}) {
-  let currentView = 'clock';
-  let currentZone = readZone();
-  let lastZone = store.preferences.lastKnownTimeZone ?? currentZone;
-  let clockRefresh = () => {};
-  // The store's notice last put into the status line, and its number: each
-  // notice shows once, for the change that caused it, and is not brought back
-  // over a later message by a rebuild.
-  let shownNotice = 0;
-  let shownNoticeText = '';
-  // What the person typed into the current view but has not saved yet, kept
-  // across rebuilds until they leave the view.
-  const drafts = new Map();
+  // What the page shows now. `drafts` holds what the person typed into the
+  // current view but has not saved yet, kept across rebuilds until they leave it.
+  const page = { view: 'clock', zone: readZone(), clockRefresh: () => {}, drafts: new Map() };
 
   const frame = buildShellFrame({
     navigate: (view) => navigate(view),
@@ -78,14 +69,50 @@ export function mountApp(root, store, adapter, {
   root.replaceChildren(...frame.nodes);
   const notice = createReminderNotice(frame.notice);
   const showMessage = createStatusLine(frame.status);
-  // What the views' actions say belongs to that action: the next press or
-  // change in the view ends it, before that one's handler runs and words its
-  // own. The shell's own lines (zone, connection) and the store's notices stay.
-  let lastOutcome = '';
-  function showOutcome(text) {
-    lastOutcome = text;
-    showMessage(text);
+  const showOutcome = outcomeMessages(frame, showMessage);
+  const wall = createWallView(adapter, showOutcome);
+
+  const renderView = viewRenderer(frame, store, showMessage, () => {
+    // The view being replaced stops being redrawn; the clock view sets its own.
+    page.clockRefresh = () => {};
+    return viewElement({
+      page, store, adapter, now, views, wall, showOutcome, navigate,
+      editSchedule: () => editSchedule(store, adapter, views, page),
+    });
+  });
+
+  function navigate(view) {
+    if (view !== page.view) page.drafts.clear();
+    page.view = view;
+    renderView(page.view);
+    frame.main.focus({ preventScroll: true });
   }
+
+  const ticker = secondTicker({
+    page, store, adapter, now, readZone, notice, showMessage, startInterval, stopInterval,
+  });
+  const removers = pageListeners({ page, store, adapter, notice, ticker, renderView });
+  listenForPageLife({ store, wall, navigate, showMessage });
+
+  ticker.start();
+  const pruning = startInterval(() => store.prune(), PRUNE_MS);
+  renderView(page.view);
+
+  return function dispose() {
+    ticker.stop();
+    stopInterval(pruning);
+    for (const remove of removers) remove();
+  };
+}
+
+/**
+ * What the views' actions say belongs to that action: the next press or
+ * change in the view ends it, before that one's handler runs and words its
+ * own. The shell's own lines (zone, connection) and the store's notices stay.
+ * @returns {(text: string) => void} shows an action's outcome
+ */
+function outcomeMessages(frame, showMessage) {
+  let lastOutcome = '';
   const endLastOutcome = (event) => {
     if (event.type === 'click' && !event.target.closest?.('button')) return;
     if (lastOutcome !== '' && frame.status.textContent === lastOutcome) showMessage('');
@@ -93,63 +120,52 @@ export function mountApp(root, store, adapter, {
   };
   frame.main.addEventListener('click', endLastOutcome, true);
   frame.main.addEventListener('change', endLastOutcome, true);
-  const wall = createWallView(adapter, showOutcome);
+  return (text) => {
+    lastOutcome = text;
+    showMessage(text);
+  };
+}
 
-  function editSchedule() {
-    const current = store.preferences.schedule;
-    views.openScheduleSetup({
-      schedule: current,
-      apply: async (chosen) => {
-        adapter.resetReminders();
-        await store.update((preferences) => ({
-          ...preferences,
-          schedule: { ...chosen, enabled: preferences.schedule?.enabled ?? chosen.enabled },
-          lastKnownTimeZone: recordableZone(currentZone, preferences.lastKnownTimeZone),
-        }));
-        document.querySelector('[data-action="edit"]')?.focus();
-      },
-      safety: () => views.openAbout(adapter),
-      open: (id) => adapter.openPublication(id),
-    });
-  }
+function editSchedule(store, adapter, views, page) {
+  views.openScheduleSetup({
+    schedule: store.preferences.schedule,
+    apply: async (chosen) => {
+      adapter.resetReminders();
+      await store.update((preferences) => ({
+        ...preferences,
+        schedule: { ...chosen, enabled: preferences.schedule?.enabled ?? chosen.enabled },
+        lastKnownTimeZone: recordableZone(page.zone, preferences.lastKnownTimeZone),
+      }));
+      document.querySelector('[data-action="edit"]')?.focus();
+    },
+    safety: () => views.openAbout(adapter),
+    open: (id) => adapter.openPublication(id),
+  });
+}
 
-  function currentViewElement() {
-    if (currentView === 'settings') return views.renderSettingsView({ store, adapter, showMessage: showOutcome, drafts });
-    return renderClockView({
-      store, adapter, now,
-      zone: () => currentZone,
-      editSchedule, showMessage: showOutcome, navigate, wall,
-      setClockRefresh: (refresh) => { clockRefresh = refresh; },
-    });
+function viewElement({ page, store, adapter, now, views, wall, showOutcome, navigate, editSchedule }) {
+  if (page.view === 'settings') {
+    return views.renderSettingsView({ store, adapter, showMessage: showOutcome, drafts: page.drafts });
   }
+  return renderClockView({
+    store, adapter, now,
+    zone: () => page.zone,
+    editSchedule, showMessage: showOutcome, navigate, wall,
+    setClockRefresh: (refresh) => { page.clockRefresh = refresh; },
+  });
+}
 
-  function renderView() {
-    const focusedId = document.activeElement?.id ?? '';
-    const openStates = [...frame.main.querySelectorAll('details')].map((details) => details.open);
-    applyTheme(store.preferences.display.theme);
-    for (const [name, node] of Object.entries(frame.navButtons)) {
-      node.setAttribute('aria-current', name === currentView ? 'page' : 'false');
-    }
-    clockRefresh = () => {};
-    frame.main.replaceChildren(currentViewElement());
-    frame.main.querySelectorAll('details').forEach((details, index) => {
-      if (index < openStates.length) details.open = openStates[index];
-    });
-    restoreFocus(focusedId);
-    showStoreNotice();
-  }
-
-  /**
-   * Puts the focus back on the control with the remembered id, or, when the
-   * rebuild left that control out, on the one that took its place (it names
-   * the id in `data-replaces`).
-   */
-  function restoreFocus(id) {
-    if (id === '') return;
-    const successor = () => [...frame.main.querySelectorAll('[data-replaces]')]
-      .find((node) => node.dataset.replaces.split(' ').includes(id));
-    (document.getElementById(id) ?? successor())?.focus();
-  }
+/**
+ * Rebuilds the current view in place, keeping the open details, the focus
+ * and the store's notice.
+ * @returns {(view: string) => void}
+ */
+function viewRenderer(frame, store, showMessage, buildView) {
+  // The store's notice last put into the status line, and its number: each
+  // notice shows once, for the change that caused it, and is not brought back
+  // over a later message by a rebuild.
+  let shownNotice = 0;
+  let shownNoticeText = '';
 
   function showStoreNotice() {
     if (store.notices === shownNotice) return;
@@ -160,66 +176,103 @@ export function mountApp(root, store, adapter, {
     shownNoticeText = store.message;
   }
 
-  function navigate(view) {
-    if (view !== currentView) drafts.clear();
-    currentView = view;
-    renderView();
-    frame.main.focus({ preventScroll: true });
-  }
+  return function renderView(view) {
+    const focusedId = document.activeElement?.id ?? '';
+    const openStates = [...frame.main.querySelectorAll('details')].map((details) => details.open);
+    applyTheme(store.preferences.display.theme);
+    for (const [name, node] of Object.entries(frame.navButtons)) {
+      node.setAttribute('aria-current', name === view ? 'page' : 'false');
+    }
+    frame.main.replaceChildren(buildView());
+    frame.main.querySelectorAll('details').forEach((details, index) => {
+      if (index < openStates.length) details.open = openStates[index];
+    });
+    restoreFocus(frame, focusedId);
+    showStoreNotice();
+  };
+}
+
+/**
+ * Puts the focus back on the control with the remembered id, or, when the
+ * rebuild left that control out, on the one that took its place (it names
+ * the id in `data-replaces`).
+ */
+function restoreFocus(frame, id) {
+  if (id === '') return;
+  const successor = () => [...frame.main.querySelectorAll('[data-replaces]')]
+    .find((node) => node.dataset.replaces.split(' ').includes(id));
+  (document.getElementById(id) ?? successor())?.focus();
+}
+
+/**
+ * The one-second tick: the time-zone check, the reminder planning, the
+ * clock's redraw and the notice's expiry; it runs only while the page shows.
+ */
+function secondTicker({ page, store, adapter, now, readZone, notice, showMessage, startInterval, stopInterval }) {
+  let lastZone = store.preferences.lastKnownTimeZone ?? page.zone;
+  let timer = null;
 
   function tick() {
-    currentZone = readZone();
-    if (currentZone !== lastZone) {
-      lastZone = currentZone;
+    page.zone = readZone();
+    if (page.zone !== lastZone) {
+      lastZone = page.zone;
       adapter.resetReminders();
-      showMessage(zoneMessage(currentZone));
+      showMessage(zoneMessage(page.zone));
       // A zone the page cannot record leaves the document as it is: nothing to write.
-      const zone = currentZone;
+      const zone = page.zone;
       if (recordableZone(zone, null) !== null) {
         store.update((preferences) => ({ ...preferences, lastKnownTimeZone: zone }));
       }
     }
     const at = now();
-    adapter.tick(store.preferences, at, currentZone);
-    clockRefresh();
+    adapter.tick(store.preferences, at, page.zone);
+    page.clockRefresh();
     notice.expire(at);
   }
 
-  let ticker = null;
-  function startTicking() {
-    if (ticker === null && !pageHidden()) ticker = startInterval(tick, TICK_MS);
-  }
-  function stopTicking() {
-    if (ticker !== null) stopInterval(ticker);
-    ticker = null;
-  }
+  return {
+    tick,
+    running: () => timer !== null,
+    start() {
+      if (timer === null && !pageHidden()) timer = startInterval(tick, TICK_MS);
+    },
+    stop() {
+      if (timer !== null) stopInterval(timer);
+      timer = null;
+    },
+  };
+}
 
+/** The listeners that `dispose` removes; each answers its remover. */
+function pageListeners({ page, store, adapter, notice, ticker, renderView }) {
   const colourScheme = matchMedia('(prefers-color-scheme: dark)');
-  const removers = [
+  return [
     listen(store, 'change', () => {
       adapter.resetReminders();
       notice.hide();
-      renderView();
+      renderView(page.view);
     }),
     listen(document, 'visibilitychange', () => {
       adapter.resetReminders();
       if (pageHidden()) {
-        stopTicking();
-      } else if (ticker === null) {
+        ticker.stop();
+      } else if (!ticker.running()) {
         // Back on screen after a hidden stretch: the time, the zone and the
         // notice as they are now, and the ticks again from here.
-        tick();
-        startTicking();
+        ticker.tick();
+        ticker.start();
       }
-      clockRefresh();
+      page.clockRefresh();
       store.externalChange();
       store.prune();
     }),
     listen(colourScheme, 'change', () => applyTheme(store.preferences.display.theme)),
     listen(window, 'clock-reminder', (event) => notice.show(event.detail)),
   ];
+}
 
-  // These stay for the page's whole life.
+/** These stay for the page's whole life. */
+function listenForPageLife({ store, wall, navigate, showMessage }) {
   window.addEventListener('enter-clock-view', () => {
     // The settings view's button, before the clock view replaces it.
     const opener = document.activeElement;
@@ -241,14 +294,4 @@ export function mountApp(root, store, adapter, {
   window.addEventListener('online', () => showMessage(MESSAGES.online));
   window.addEventListener('offline', () => showMessage(MESSAGES.offline));
   window.addEventListener('native-reminders-unavailable', () => showMessage(MESSAGES.remindersUnavailable));
-
-  startTicking();
-  const pruning = startInterval(() => store.prune(), PRUNE_MS);
-  renderView();
-
-  return function dispose() {
-    stopTicking();
-    stopInterval(pruning);
-    for (const remove of removers) remove();
-  };
 }

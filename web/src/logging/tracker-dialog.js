@@ -66,19 +66,41 @@ export function openTrackerDialog(model) {
   const body = element('div', 'logging-body');
   dialog.append(body);
 
-  let pendingDay = null;
-  let pendingDelete = null;
-  let closed = false;
-  // Where the focus goes once the next drawing is in place.
-  let focusAfterRender = null;
-  // The control that had the focus when a drawing replaced it, until a
-  // drawing with usable controls gives it a successor.
-  let lostFocus = null;
-  // Whether the last drawing asked "Replace local logs?".
-  let askedRestore = false;
+  const view = {
+    // The unsaved day form and the delete being asked about.
+    pendingDay: null,
+    pendingDelete: null,
+    closed: false,
+    // Where the focus goes once the next drawing is in place.
+    focusAfterRender: null,
+    // The control that had the focus when a drawing replaced it, until a
+    // drawing with usable controls gives it a successor.
+    lostFocus: null,
+    // Whether the last drawing asked "Replace local logs?".
+    askedRestore: false,
+  };
+  const render = () => renderTracker({ dialog, body, model, view, actions, close });
+  const actions = trackerActions(model, view, render);
 
+  dialog.addEventListener('close', () => {
+    view.closed = true;
+    view.pendingDay = null;
+    body.replaceChildren();
+    model.removeEventListener('change', render);
+    // A chosen backup and its preview do not outlive the dialog.
+    model.clearBackup();
+  }, { once: true });
+
+  model.addEventListener('change', render);
+  render();
+  show();
+  if (model.state !== 'unlocked') model.refresh();
+}
+
+/** The dialog's own steps: the day form, the delete questions, their answers. */
+function trackerActions(model, view, render) {
   function renderAndFocus(selector) {
-    focusAfterRender = selector;
+    view.focusAfterRender = selector;
     render();
   }
 
@@ -90,165 +112,169 @@ export function openTrackerDialog(model) {
     renderAndFocus(selector);
   }
 
-  function openDay(day) {
-    step(() => {
-      pendingDay = day;
-      pendingDelete = null;
-    }, 'input, select');
-  }
+  return {
+    openDay(day) {
+      step(() => {
+        view.pendingDay = day;
+        view.pendingDelete = null;
+      }, 'input, select');
+    },
+    askDelete(which) {
+      step(() => {
+        view.pendingDay = null;
+        view.pendingDelete = which;
+      }, '.tracker-confirmation button');
+    },
+    cancelDelete: () => step(() => { view.pendingDelete = null; }),
+    async confirmDelete(target) {
+      const done = target === 'all' ? await model.deleteLogs() : await model.deleteDay(target);
+      if (done && view.pendingDelete === target) {
+        view.pendingDelete = null;
+        render();
+      }
+    },
+    async saveDay(day, log) {
+      if ((await model.putDay(log)) && view.pendingDay === day) {
+        view.pendingDay = null;
+        // The saved day's own button takes the place of "Save day".
+        renderAndFocus(`[data-day="${day.id}"] button`);
+      }
+    },
+    cancelDay: () => step(() => { view.pendingDay = null; }),
+  };
+}
 
-  function askDelete(which) {
-    step(() => {
-      pendingDay = null;
-      pendingDelete = which;
-    }, '.tracker-confirmation button');
-  }
+function confirmation(target, actions) {
+  const [title, text] = target === 'all' ? CONFIRMATIONS.all : CONFIRMATIONS.day;
+  const section = element('section', 'tracker-confirmation');
+  const row = element('div', 'actions');
+  row.append(
+    button('Cancel deletion', actions.cancelDelete, 'button secondary'),
+    button('Confirm deletion', () => actions.confirmDelete(target), 'button danger'),
+  );
+  section.append(element('h3', '', title), paragraph(text), row);
+  return section;
+}
 
-  function confirmation() {
-    const [title, text] = pendingDelete === 'all' ? CONFIRMATIONS.all : CONFIRMATIONS.day;
-    const section = element('section', 'tracker-confirmation');
-    const row = element('div', 'actions');
-    const target = pendingDelete;
-    row.append(
-      button('Cancel deletion', () => step(() => { pendingDelete = null; }), 'button secondary'),
-      button('Confirm deletion', async () => {
-        const done = target === 'all' ? await model.deleteLogs() : await model.deleteDay(target);
-        if (done && pendingDelete === target) {
-          pendingDelete = null;
-          render();
-        }
-      }, 'button danger'),
+function unlockedScreen(snapshot, model, view, actions) {
+  const bar = element('div', 'actions tracker-actions');
+  bar.append(
+    button('Add day', () => actions.openDay(newDay(snapshot.records, model.now()))),
+    button('Lock tracker', () => model.lock(), 'text-button'),
+  );
+  const parts = [bar];
+  if (view.pendingDay) {
+    const day = view.pendingDay;
+    parts.push(dayEditor(day, {
+      now: model.now(),
+      busy: model.busy,
+      save: (log) => actions.saveDay(day, log),
+      cancel: actions.cancelDay,
+    }));
+  }
+  if (view.pendingDelete) parts.push(confirmation(view.pendingDelete, actions));
+  if (!view.pendingDay && !view.pendingDelete) {
+    parts.push(
+      ...dayList(snapshot.records.dailyLogs, {
+        edit: (log) => actions.openDay(editedDay(log)),
+        remove: (log) => actions.askDelete(log.id),
+      }),
+      ...earlierRecords(snapshot.records),
     );
-    section.append(element('h3', '', title), paragraph(text), row);
-    return section;
   }
+  return parts;
+}
 
-  function unlockedScreen(snapshot) {
-    const bar = element('div', 'actions tracker-actions');
-    bar.append(
-      button('Add day', () => openDay(newDay(snapshot.records, model.now()))),
-      button('Lock tracker', () => model.lock(), 'text-button'),
-    );
-    const parts = [bar];
-    if (pendingDay) {
-      const day = pendingDay;
-      parts.push(dayEditor(day, {
-        now: model.now(),
-        busy: model.busy,
-        save: async (log) => {
-          if ((await model.putDay(log)) && pendingDay === day) {
-            pendingDay = null;
-            // The saved day's own button takes the place of "Save day".
-            renderAndFocus(`[data-day="${day.id}"] button`);
-          }
-        },
-        cancel: () => step(() => { pendingDay = null; }),
-      }));
-    }
-    if (pendingDelete) parts.push(confirmation());
-    if (!pendingDay && !pendingDelete) {
-      parts.push(
-        ...dayList(snapshot.records.dailyLogs, { edit: (log) => openDay(editedDay(log)), remove: (log) => askDelete(log.id) }),
-        ...earlierRecords(snapshot.records),
-      );
-    }
-    return parts;
+function screen(snapshot, model, view, actions) {
+  switch (snapshot?.state) {
+    case 'off':
+      return [
+        paragraph('Log your weight and whether you followed your plan each day.'),
+        element('h3', '', 'Set up your tracker'),
+        secretForm(model, true),
+      ];
+    case 'locked':
+      return [
+        paragraph('Unlock once to use your tracker while the app is open.'),
+        element('h3', '', 'Unlock your tracker'),
+        secretForm(model, false),
+      ];
+    case 'unlocked':
+      return unlockedScreen(snapshot, model, view, actions);
+    default:
+      // Trying again cannot bring a missing service; saying which one can.
+      if (model.lastError === 'no-session-service') return [paragraph(SESSION_SERVICE_MISSING)];
+      return [paragraph('Could not open your log.'), button('Try again', () => model.refresh())];
   }
+}
 
-  function screen(snapshot) {
-    switch (snapshot?.state) {
-      case 'off':
-        return [
-          paragraph('Log your weight and whether you followed your plan each day.'),
-          element('h3', '', 'Set up your tracker'),
-          secretForm(model, true),
-        ];
-      case 'locked':
-        return [
-          paragraph('Unlock once to use your tracker while the app is open.'),
-          element('h3', '', 'Unlock your tracker'),
-          secretForm(model, false),
-        ];
-      case 'unlocked':
-        return unlockedScreen(snapshot);
-      default:
-        // Trying again cannot bring a missing service; saying which one can.
-        if (model.lastError === 'no-session-service') return [paragraph(SESSION_SERVICE_MISSING)];
-        return [paragraph('Could not open your log.'), button('Try again', () => model.refresh())];
-    }
+function privacy(snapshot, actions) {
+  const details = element('details');
+  details.append(element('summary', '', 'Privacy & storage'), ...PRIVACY.map((text) => paragraph(text)));
+  if (snapshot.state === 'unlocked') {
+    details.append(button('Delete tracker data', () => actions.askDelete('all'), 'text-button danger-text'));
   }
+  return details;
+}
 
-  function privacy(snapshot) {
-    const details = element('details');
-    details.append(element('summary', '', 'Privacy & storage'), ...PRIVACY.map((text) => paragraph(text)));
-    if (snapshot.state === 'unlocked') {
-      details.append(button('Delete tracker data', () => askDelete('all'), 'text-button danger-text'));
-    }
-    return details;
+function statusLine(model) {
+  const status = element('p', 'message', model.message);
+  status.setAttribute('role', 'status');
+  status.hidden = model.message === '';
+  return status;
+}
+
+/** Redraws the whole body from the model's snapshot. */
+function renderTracker({ dialog, body, model, view, actions, close }) {
+  if (view.closed) return;
+  const open = new Set([...body.querySelectorAll('details[open] > summary')].map((summary) => summary.textContent));
+  const snapshot = model.snapshot();
+  if (snapshot?.state !== 'unlocked') {
+    view.pendingDay = null;
+    view.pendingDelete = null;
   }
-
-  // The dialog itself holds the focus while its body is rebuilt and while a
-  // request has every control disabled, so it never falls to the page.
-  function holdFocus() {
-    dialog.tabIndex = -1;
-    dialog.focus({ preventScroll: true });
+  const active = document.activeElement;
+  if (active && active !== body && body.contains(active)) {
+    view.lostFocus = describeFocus(active);
+    holdFocus(dialog);
   }
-
-  function render() {
-    if (closed) return;
-    const open = new Set([...body.querySelectorAll('details[open] > summary')].map((summary) => summary.textContent));
-    const snapshot = model.snapshot();
-    if (snapshot?.state !== 'unlocked') {
-      pendingDay = null;
-      pendingDelete = null;
-    }
-    const active = document.activeElement;
-    if (active && active !== body && body.contains(active)) {
-      lostFocus = describeFocus(active);
-      holdFocus();
-    }
-    const status = element('p', 'message', model.message);
-    status.setAttribute('role', 'status');
-    status.hidden = model.message === '';
-    const shown = screen(snapshot);
-    body.replaceChildren(status, ...shown);
-    if (snapshot) body.append(backupSection(model, snapshot), privacy(snapshot));
-    body.append(button('Back to clock', close, 'button secondary'));
-    for (const summary of body.querySelectorAll('details > summary')) {
-      if (open.has(summary.textContent)) summary.parentElement.open = true;
-    }
-    if (model.busy) {
-      for (const control of body.querySelectorAll('button, input, select')) control.disabled = true;
-    }
-    // The status line sticks to the top of the scrolled dialog: a control
-    // scrolled into view stays below it.
-    dialog.style.scrollPaddingTop = status.hidden ? '' : `${status.offsetHeight + 16}px`;
-    const asksRestore = Boolean(snapshot?.preview) && model.backupFile !== null;
-    if (asksRestore && !askedRestore) focusAfterRender = '.restore-question';
-    askedRestore = asksRestore;
-    if (focusAfterRender) {
-      const target = body.querySelector(focusAfterRender);
-      target?.focus({ preventScroll: true });
-      target?.scrollIntoView?.({ block: 'center' });
-      focusAfterRender = null;
-      lostFocus = null;
-    } else if (lostFocus && !model.busy) {
-      if (!body.contains(document.activeElement)) focusSuccessor(body, shown, lostFocus)?.focus();
-      lostFocus = null;
-    }
+  const status = statusLine(model);
+  const shown = screen(snapshot, model, view, actions);
+  body.replaceChildren(status, ...shown);
+  if (snapshot) body.append(backupSection(model, snapshot), privacy(snapshot, actions));
+  body.append(button('Back to clock', close, 'button secondary'));
+  for (const summary of body.querySelectorAll('details > summary')) {
+    if (open.has(summary.textContent)) summary.parentElement.open = true;
   }
+  if (model.busy) {
+    for (const control of body.querySelectorAll('button, input, select')) control.disabled = true;
+  }
+  // The status line sticks to the top of the scrolled dialog: a control
+  // scrolled into view stays below it.
+  dialog.style.scrollPaddingTop = status.hidden ? '' : `${status.offsetHeight + 16}px`;
+  placeFocus(body, model, view, Boolean(snapshot?.preview), shown);
+}
 
-  dialog.addEventListener('close', () => {
-    closed = true;
-    pendingDay = null;
-    body.replaceChildren();
-    model.removeEventListener('change', render);
-    // A chosen backup and its preview do not outlive the dialog.
-    model.clearBackup();
-  }, { once: true });
+// The dialog itself holds the focus while its body is rebuilt and while a
+// request has every control disabled, so it never falls to the page.
+function holdFocus(dialog) {
+  dialog.tabIndex = -1;
+  dialog.focus({ preventScroll: true });
+}
 
-  model.addEventListener('change', render);
-  render();
-  show();
-  if (model.state !== 'unlocked') model.refresh();
+/** Gives the focus to the asked-for control, or a successor of the lost one. */
+function placeFocus(body, model, view, hasPreview, shown) {
+  const asksRestore = hasPreview && model.backupFile !== null;
+  if (asksRestore && !view.askedRestore) view.focusAfterRender = '.restore-question';
+  view.askedRestore = asksRestore;
+  if (view.focusAfterRender) {
+    const target = body.querySelector(view.focusAfterRender);
+    target?.focus({ preventScroll: true });
+    target?.scrollIntoView?.({ block: 'center' });
+    view.focusAfterRender = null;
+    view.lostFocus = null;
+  } else if (view.lostFocus && !model.busy) {
+    if (!body.contains(document.activeElement)) focusSuccessor(body, shown, view.lostFocus)?.focus();
+    view.lostFocus = null;
+  }
 }
