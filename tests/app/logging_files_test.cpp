@@ -105,7 +105,7 @@ class LoggingFilesTest : public AppFixture {
     Json list = Json::array();
     for (std::size_t i = 0; i < sessions; ++i) {
       Json session = backup["sessions"][0];
-      char id[40];
+      char id[64];
       std::snprintf(id, sizeof id, "%08zx-0000-4000-8000-000000000000", i + 1);
       session["id"] = id;
       session["startedAtMs"] = now - 86'400'000 * (sessions - i + 1);
