@@ -2,13 +2,15 @@
 // the bus that stands in for the system bus) and without a notification
 // service: it says on standard error which service is missing, and the
 // tracker and the notifications setting say it too, where a person looks.
-// Run by harness.mjs.
+// ctest runs it with a notification server installed where a stock session
+// bus would start it (tests/dbus/installed_services in XDG_DATA_DIRS): the
+// private bus must not. Run by harness.mjs.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { eventually } from './window_checks.mjs';
+import { eventually, gdbus } from './window_checks.mjs';
 
 export const windowManager = true;
 
@@ -24,6 +26,13 @@ export async function run(desktop) {
   desktop.env.DBUS_SYSTEM_BUS_ADDRESS = desktop.env.DBUS_SESSION_BUS_ADDRESS;
   const page = await desktop.session();
   const programOutput = () => fs.readFileSync(path.join(desktop.root, 'webdriver.log'), 'utf8');
+
+  await desktop.step('the private bus can start none of the machine\'s services', () => {
+    const listed = gdbus(desktop.env, ['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.ListActivatableNames']);
+    assert.equal(listed.status, 0, listed.stderr);
+    assert.equal(listed.stdout.trim(), "(['org.freedesktop.DBus'],)");
+  });
 
   await desktop.step('one line on standard error names each missing service', async () => {
     await page.navigate(APP_PAGE);
