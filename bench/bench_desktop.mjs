@@ -1,5 +1,6 @@
 // What the desktop benchmarks share: running themselves again inside a
-// private X server with a private session bus and a throw-away home, and
+// private X server with a private session bus (the tests' own, which can
+// start none of the machine's services) and a throw-away home, and
 // the view of a program with its web view's processes.
 
 import { spawn, spawnSync } from 'node:child_process';
@@ -7,6 +8,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { writePrivateBusConfig } from '../tests/dbus/private_session_bus.mjs';
 
 export function fail(message) {
   console.error(`bench: ${message}`);
@@ -40,9 +43,10 @@ export function rerunInsideDisplay(scriptUrl, innerFlag, files, tools = []) {
   const { root, env } = privateHome();
   const childEnv = { ...process.env, ...env, GSETTINGS_BACKEND: 'memory', NO_AT_BRIDGE: '1', LANG: 'C.UTF-8' };
   for (const name of ['DBUS_SESSION_BUS_ADDRESS', 'DISPLAY', 'WAYLAND_DISPLAY']) delete childEnv[name];
+  const busConfig = writePrivateBusConfig(root);
   const child = spawn(
     fileURLToPath(new URL('../tests/window/run_on_display.sh', import.meta.url)),
-    ['-s', '1280x1024x24', '--', 'dbus-run-session', '--',
+    ['-s', '1280x1024x24', '--', 'dbus-run-session', `--config-file=${busConfig}`, '--',
       process.execPath, fileURLToPath(scriptUrl), innerFlag, ...files],
     { env: childEnv, stdio: 'inherit' },
   );

@@ -6,7 +6,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "private_bus.h"
 #include "shell/gtk/session_bus_notifier.h"
@@ -14,22 +13,18 @@
 namespace orvane::shell::gtk {
 namespace {
 
+using orvane::testing::ActivatableService;
 using orvane::testing::PrivateBus;
 
 TEST(NotificationActivationTest, AServiceTheBusCanStartCountsAsThere) {
   namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "orvane-activation-XXXXXX").string();
   const fs::path data = ::mkdtemp(pattern.data());
-  fs::create_directories(data / "dbus-1" / "services");
   const fs::path log = data / "notifications.log";
-  std::ofstream(data / "dbus-1" / "services" / "org.freedesktop.Notifications.service")
-      << "[D-BUS Service]\nName=org.freedesktop.Notifications\n"
-      << "Exec=/usr/bin/python3 -m dbusmock --template notification_daemon --logfile " << log.string()
-      << "\n";
-  // The bus daemon looks for services under the data folder it starts with.
-  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   {
-    PrivateBus bus;
+    PrivateBus bus({ActivatableService{
+        "org.freedesktop.Notifications",
+        "/usr/bin/python3 -m dbusmock --template notification_daemon --logfile " + log.string()}});
     SessionBusNotifier notifier("Orvane");
     notifier.follow_service();
     EXPECT_TRUE(PrivateBus::pump_until([&] { return notifier.is_granted(); }));

@@ -2,6 +2,8 @@
 // A private D-Bus daemon for tests, standing in for both the system and the
 // session bus, with python3-dbusmock services on it (logind, the
 // notification daemon) that the test drives through their Mock interface.
+// It runs on the project's own configuration (ORVANE_PRIVATE_BUS_CONFIG),
+// so it can start only the services a test lists, none of the machine's.
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -14,7 +16,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,15 +27,23 @@ extern char** environ;
 
 namespace orvane::testing {
 
+// A service the bus starts on demand: its .service file's Name and Exec.
+struct ActivatableService {
+  std::string name;
+  std::string exec;
+};
+
 class PrivateBus {
  public:
-  PrivateBus() {
+  explicit PrivateBus(const std::vector<ActivatableService>& activatable = {}) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bus-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
-    address_ = "unix:path=" + (dir_ / "bus").string();
+    address_ = "unix:path=" + escaped_address_value(dir_ / "bus");
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-    spawn({"dbus-daemon", "--session", "--nofork", "--address=" + address_});
+    const std::filesystem::path config = write_config(activatable);
+    if (config.empty()) return;  // no bus: every call through it fails
+    spawn({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--address=" + address_});
     // The socket's file appears a moment before the daemon listens on it.
     std::string why;
     wait_until([&] {
@@ -210,6 +222,55 @@ class PrivateBus {
     g_variant_get(reply, "(b)", &owned);
     g_variant_unref(reply);
     return owned;
+  }
+
+  // The project's bus configuration with this bus's folders, and a .service
+  // file in its service folder for each of `activatable`; empty when the
+  // configuration cannot be read or written.
+  std::filesystem::path write_config(const std::vector<ActivatableService>& activatable) {
+    const std::filesystem::path services = dir_ / "services";
+    std::filesystem::create_directory(services);
+    for (const ActivatableService& service : activatable) {
+      std::ofstream(services / (service.name + ".service"))
+          << "[D-BUS Service]\nName=" << service.name << "\nExec=" << service.exec << "\n";
+    }
+    std::stringstream text;
+    text << std::ifstream(ORVANE_PRIVATE_BUS_CONFIG).rdbuf();
+    std::string config = text.str();
+    if (config.empty()) {
+      ADD_FAILURE() << "private bus: cannot read " << ORVANE_PRIVATE_BUS_CONFIG;
+      return {};
+    }
+    replace_all(config, "@SOCKET_DIR@", escaped_markup(escaped_address_value(dir_)));
+    replace_all(config, "@SERVICE_DIR@", escaped_markup(services.string()));
+    const std::filesystem::path file = dir_ / "bus.conf";
+    if (!(std::ofstream(file) << config)) {
+      ADD_FAILURE() << "private bus: cannot write " << file;
+      return {};
+    }
+    return file;
+  }
+
+  static std::string escaped_address_value(const std::filesystem::path& path) {
+    gchar* escaped = g_dbus_address_escape_value(path.c_str());
+    std::string value = escaped;
+    g_free(escaped);
+    return value;
+  }
+
+  static std::string escaped_markup(const std::string& text) {
+    gchar* escaped = g_markup_escape_text(text.data(), static_cast<gssize>(text.size()));
+    std::string markup = escaped;
+    g_free(escaped);
+    return markup;
+  }
+
+  static void replace_all(std::string& text, const std::string& placeholder,
+                          const std::string& value) {
+    for (auto at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size())) {
+      text.replace(at, placeholder.size(), value);
+    }
   }
 
   pid_t spawn(const std::vector<std::string>& args) {

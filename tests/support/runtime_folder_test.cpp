@@ -15,36 +15,14 @@
 #include <optional>
 #include <string>
 
+#include "scoped_variable.h"
+
 namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or clears an environment variable for one test.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using orvane::testing::ScopedVariable;
 
 uid_t nobody_uid() {
   const passwd* nobody = ::getpwnam("nobody");

@@ -1,5 +1,6 @@
 // Runs a real-window test of the program: a private X server (Xvfb), a
-// private session bus, a throw-away home with its XDG folders, a window
+// private session bus that can start none of the machine's services, a
+// throw-away home with its XDG folders, a window
 // manager when asked for, and WebKitWebDriver on a free local port driving
 // the test build of the program with plain W3C WebDriver HTTP.
 //
@@ -33,6 +34,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
+import { writePrivateBusConfig } from '../dbus/private_session_bus.mjs';
 import { freePort } from './window_checks.mjs';
 
 const INNER_FLAG = '--inside-display';
@@ -104,10 +106,11 @@ async function runOutside(program, testModule) {
   };
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);
+  const busConfig = writePrivateBusConfig(root);
   const startDisplay = (attempt) => {
     child = spawn(
       RUN_ON_DISPLAY,
-      ['-l', xvfbLogPath(root), '-s', `${screen}x24`, '--', 'dbus-run-session', '--',
+      ['-l', xvfbLogPath(root), '-s', `${screen}x24`, '--', 'dbus-run-session', `--config-file=${busConfig}`, '--',
         process.execPath, fileURLToPath(import.meta.url), INNER_FLAG, program, testModule, root],
       { env: childEnv, stdio: 'inherit', detached: true },
     );

@@ -68,7 +68,8 @@ export async function startPrimary(desktop, env = {}, { binary = desktop.program
   return primary;
 }
 
-function gdbus(env, args) {
+// A method call on the session bus of `env`.
+export function gdbus(env, args) {
   return spawnSync('gdbus', ['call', '--session', ...args], { env, encoding: 'utf8' });
 }
 

@@ -3,13 +3,15 @@
 // service: it says on standard error which service is missing, and the
 // tracker and the notifications setting say it too, where a person looks:
 // the setting's message is in the window when the page is scrolled down to it.
-// Run by harness.mjs.
+// ctest runs it with a notification server installed where a stock session
+// bus would start it (tests/dbus/installed_services in XDG_DATA_DIRS): the
+// private bus must not. Run by harness.mjs.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { eventually } from './window_checks.mjs';
+import { eventually, gdbus } from './window_checks.mjs';
 
 export const windowManager = true;
 
@@ -25,6 +27,13 @@ export async function run(desktop) {
   desktop.env.DBUS_SYSTEM_BUS_ADDRESS = desktop.env.DBUS_SESSION_BUS_ADDRESS;
   const page = await desktop.session();
   const programOutput = () => fs.readFileSync(path.join(desktop.root, 'webdriver.log'), 'utf8');
+
+  await desktop.step('the private bus can start none of the machine\'s services', () => {
+    const listed = gdbus(desktop.env, ['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.ListActivatableNames']);
+    assert.equal(listed.status, 0, listed.stderr);
+    assert.equal(listed.stdout.trim(), "(['org.freedesktop.DBus'],)");
+  });
 
   await desktop.step('one line on standard error names each missing service', async () => {
     await page.navigate(APP_PAGE);
