@@ -1,7 +1,6 @@
 #include "app/archive_commands.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,9 +28,11 @@ shell::FileFilter archive_filter() {
 // written, so private-log requests go on meanwhile.
 Result<void, LoggingError> take_export(logging::PrivateLogging& logging, const std::string& contents) {
   if (contents.size() > logging::kMaxArchiveTextBytes) return fail(LoggingError::InvalidData);
-  std::lock_guard held(logging.mutex);
+  const MutexLock held(logging.mutex);
   if (!logging.vault) return fail(LoggingError::Unavailable);
-  if (!logging::take_pending_export(*logging.vault, contents, boot_instant())) return fail(LoggingError::Denied);
+  logging::LoggingVault& vault = *logging.vault;
+  const logging::VaultHeld vault_held(logging.mutex, vault);
+  if (!logging::take_pending_export(vault, contents, boot_instant())) return fail(LoggingError::Denied);
   return {};
 }
 

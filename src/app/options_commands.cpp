@@ -8,11 +8,7 @@ using clock::ClockError;
 
 void desktop_options(AppContext& context, shell::Invocation& call) {
   clock::State& state = state_of(context);
-  clock::Options options;
-  {
-    std::lock_guard lock(state.options.mutex);
-    options = state.options.value;
-  }
+  clock::Options options = *state.options.lock();
   auto enabled = context.shell->autostart().is_enabled();
   if (!enabled) return reject(call.responder, ClockError::Failed);
   options.autostart = *enabled;
@@ -35,21 +31,15 @@ void set_desktop_options(AppContext& context, shell::Invocation& call) {
     auto changed = requested->autostart ? autostart.enable() : autostart.disable();
     if (!changed) return reject(call.responder, ClockError::Failed);
   }
-  if (!requested->notifications) {
-    std::lock_guard lock(state.plan.mutex);
-    state.plan.value.clear_items();
-  }
+  if (!requested->notifications) state.plan.lock()->clear_items();
   {
-    std::lock_guard lock(state.store.mutex);
-    if (auto* error = std::get_if<ClockError>(&state.store.value)) return reject(call.responder, *error);
-    if (!clock::store_options(std::get<sqlite::Database>(state.store.value), *requested)) {
+    auto store = state.store.lock();
+    if (auto* error = std::get_if<ClockError>(&store->connection)) return reject(call.responder, *error);
+    if (!clock::store_options(std::get<sqlite::Database>(store->connection), *requested)) {
       return reject(call.responder, ClockError::Failed);
     }
   }
-  {
-    std::lock_guard lock(state.options.mutex);
-    state.options.value = *requested;
-  }
+  *state.options.lock() = *requested;
   call.responder.resolve(nullptr);
 }
 

@@ -38,7 +38,7 @@ void hook_session_changes(AppContext& context, shell::Shell& shell) {
                      watching.error().c_str());
         logging.no_session_service = true;
         invalidate_private_logging(context);
-        std::lock_guard lock(logging.mutex);
+        const MutexLock lock(logging.mutex);
         logging.vault.reset();
       });
 }
@@ -77,7 +77,10 @@ Result<void> prepare_app(AppContext& context, shell::Shell& shell) {
   // The private log's store. Registering again keeps what is registered.
   if (!context.private_logging) {
     auto logging = std::make_unique<logging::PrivateLogging>();
-    logging->vault = logging::open_vault(identifier, app_data_dir(identifier));
+    {
+      const MutexLock held(logging->mutex);
+      logging->vault = logging::open_vault(identifier, app_data_dir(identifier));
+    }
     context.private_logging = std::move(logging);
     context.logging_threads = std::make_unique<logging::LoggingThreads>(
         *context.private_logging, [&shell] { shell.emit("logging-invalidated", nullptr); });
@@ -90,10 +93,9 @@ Result<void> prepare_app(AppContext& context, shell::Shell& shell) {
   // The clock's store and the options it holds.
   if (!context.state) {
     auto state = std::make_unique<clock::State>();
-    state->store.value = clock::open_clock_store(app_data_dir(identifier));
-    if (auto* db = std::get_if<sqlite::Database>(&state->store.value)) {
-      state->options.value = clock::load_options(*db);
-    }
+    clock::ClockStore store = clock::open_clock_store(app_data_dir(identifier));
+    if (auto* db = std::get_if<sqlite::Database>(&store)) *state->options.lock() = clock::load_options(*db);
+    state->store.lock()->connection = std::move(store);
     context.state = std::move(state);
   }
 

@@ -20,7 +20,7 @@ void ReminderThread::start() {
 
 void ReminderThread::stop() {
   {
-    std::lock_guard lock(wakeup_->mutex);
+    MutexLock lock(wakeup_->mutex);
     wakeup_->stopping = true;
   }
   wakeup_->signal.notify_all();
@@ -39,15 +39,11 @@ void ReminderThread::tick() {
   std::vector<clock::Reminder> due;
   bool plan_empty;
   {
-    std::lock_guard lock(state_->plan.mutex);
-    due = clock::take_due_reminders(state_->plan.value, zone, now_ms());
-    plan_empty = state_->plan.value.items.empty();
+    auto plan = state_->plan.lock();
+    due = clock::take_due_reminders(*plan, zone, now_ms());
+    plan_empty = plan->items.empty();
   }
-  bool notifications_on;
-  {
-    std::lock_guard lock(state_->options.mutex);
-    notifications_on = state_->options.value.notifications;
-  }
+  const bool notifications_on = state_->options.lock()->notifications;
 
   clock::Delivery delivery;
   delivery.notifications_on = notifications_on;
@@ -89,13 +85,14 @@ bool ReminderThread::ask_main_window_in_front() {
   shell_->post_to_main([shell, wakeup, answer] {
     const bool in_front = app::main_window_in_front(*shell);
     {
-      std::lock_guard lock(wakeup->mutex);
+      MutexLock lock(wakeup->mutex);
       *answer = in_front;
     }
     wakeup->signal.notify_all();
   });
-  std::unique_lock lock(wakeup->mutex);
-  wakeup->signal.wait(lock, [&] { return answer->has_value() || wakeup->stopping; });
+  MutexLock lock(wakeup->mutex);
+  wakeup->signal.wait(wakeup->mutex,
+                      [&]() ORVANE_REQUIRES(wakeup->mutex) { return answer->has_value() || wakeup->stopping; });
   return answer->value_or(false);
 }
 

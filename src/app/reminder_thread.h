@@ -3,15 +3,14 @@
 // sends the page its "clock-heartbeat" once a second (while the window is
 // hidden, only as often as the page's planning needs it: HeartbeatPacing).
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "clock/heartbeat_pacing.h"
 #include "clock/state.h"
 #include "shell/shell.h"
+#include "support/mutex.h"
 #include "support/second_timer.h"
 
 namespace orvane::app {
@@ -35,9 +34,9 @@ class ReminderThread {
 
  private:
   struct Wakeup {
-    std::mutex mutex;
-    std::condition_variable signal;
-    bool stopping = false;
+    Mutex mutex;
+    ConditionVariable signal;
+    bool stopping ORVANE_GUARDED_BY(mutex) = false;
   };
 
   void run();

@@ -1,7 +1,5 @@
 #include "app/replace_reminders.h"
 
-#include <mutex>
-
 #include "clock/reminder_plan.h"
 #include "support/clocks.h"
 #include "support/time_zones.h"
@@ -19,9 +17,8 @@ void replace_reminders(AppContext& context, shell::Invocation& call) {
 
   Result<void> replaced;
   {
-    std::lock_guard lock(state.plan.mutex);
-    replaced = clock::replace_plan(state.plan.value, std::move(*items), std::move(*zone), now_ms(),
-                                   is_known_zone);
+    auto plan = state.plan.lock();
+    replaced = clock::replace_plan(*plan, std::move(*items), std::move(*zone), now_ms(), is_known_zone);
   }
   if (!replaced) return call.responder.reject(replaced.error());
   call.responder.resolve(nullptr);

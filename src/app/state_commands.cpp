@@ -20,9 +20,9 @@ void resolve_snapshot(shell::Responder& responder, Result<clock::StateSnapshot, 
 // under the store's lock, or answers the error its opening left.
 template <class Body>
 Result<clock::StateSnapshot, ClockError> with_store(clock::State& state, Body body) {
-  std::lock_guard lock(state.store.mutex);
-  if (auto* error = std::get_if<ClockError>(&state.store.value)) return fail(*error);
-  return body(std::get<sqlite::Database>(state.store.value), state.known_row);
+  auto store = state.store.lock();
+  if (auto* error = std::get_if<ClockError>(&store->connection)) return fail(*error);
+  return body(std::get<sqlite::Database>(store->connection), store->known_row);
 }
 
 }  // namespace
@@ -55,16 +55,13 @@ void clear_state(AppContext& context, shell::Invocation& call) {
   // trusted, so nothing that depends on it is cleared.
   if (!logging.lock_hooks_ready) return reject(call.responder, ClockError::Failed);
 
-  std::lock_guard vault_lock(logging.mutex);
+  const MutexLock vault_lock(logging.mutex);
   if (!logging.vault) return reject(call.responder, ClockError::Failed);
   auto header = logging::read_vault_summary(logging.vault->connection);
   if (!header) return reject(call.responder, ClockError::Failed);
   if (header->holds_payload) return reject(call.responder, ClockError::LoggingActive);
 
-  {
-    std::lock_guard lock(state.plan.mutex);
-    state.plan.value.clear_items();
-  }
+  state.plan.lock()->clear_items();
   shell::Autostart& autostart = context.shell->autostart();
   auto enabled = autostart.is_enabled();
   if (!enabled) return reject(call.responder, ClockError::Failed);
@@ -73,10 +70,7 @@ void clear_state(AppContext& context, shell::Invocation& call) {
   auto snapshot = with_store(state, [&](sqlite::Database& db, clock::KnownRow& known) {
     return clock::write_snapshot(db, *expected, std::nullopt, known);
   });
-  if (snapshot) {
-    std::lock_guard lock(state.options.mutex);
-    state.options.value = clock::Options{};
-  }
+  if (snapshot) *state.options.lock() = clock::Options{};
   resolve_snapshot(call.responder, std::move(snapshot));
 }
 

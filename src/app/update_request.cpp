@@ -2,10 +2,8 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -13,6 +11,7 @@
 #include "app/reject_code.h"
 #include "config/app_config.h"
 #include "support/json_record.h"
+#include "support/mutex.h"
 
 namespace orvane::app {
 namespace {
@@ -64,15 +63,16 @@ using desktop_updates::Outcome;
 using desktop_updates::Phase;
 using desktop_updates::UpdateError;
 
-// The start of every operation, with the lock held: the page hears of it,
-// and the pending release moves to the operation.
+// The start of every operation: the page hears of it, and the pending
+// release moves to the operation.
 struct Started {
   std::uint64_t generation = 0;
   std::shared_ptr<desktop_updates::CancelSignal> signal;
   std::optional<desktop_updates::PendingUpdate> pending;
 };
 
-Started start_operation(shell::Shell& shell, desktop_updates::State& updates, Op op) {
+Started start_operation(shell::Shell& shell, desktop_updates::State& updates, Op op)
+    ORVANE_REQUIRES(updates.mutex) {
   desktop_updates::UpdateStatus& status = updates.status;
   ++updates.run_generation;
   status.error.reset();
@@ -95,7 +95,7 @@ Started start_operation(shell::Shell& shell, desktop_updates::State& updates, Op
 
 void report_download_progress(shell::Shell& shell, desktop_updates::State& updates, std::uint64_t generation,
                               std::uint64_t received, std::optional<std::uint64_t> total) {
-  std::lock_guard lock(updates.mutex);
+  MutexLock lock(updates.mutex);
   if (updates.run_generation != generation) return;
   updates.status.downloaded = received;
   updates.status.total = total;
@@ -106,7 +106,7 @@ void report_download_progress(shell::Shell& shell, desktop_updates::State& updat
 // a reset has taken over.
 std::optional<Json> apply_update_outcome(shell::Shell& shell, desktop_updates::State& updates,
                                          std::uint64_t generation, Outcome outcome) {
-  std::lock_guard lock(updates.mutex);
+  MutexLock lock(updates.mutex);
   if (updates.run_generation != generation) return std::nullopt;
   updates.cancel_signal.reset();
   desktop_updates::UpdateStatus& status = updates.status;
@@ -152,21 +152,22 @@ Outcome run_operation(const UpdateServices& services, desktop_updates::State& up
 // Answered by the main thread; a main loop that no longer runs its work
 // leaves the answer unreadable.
 struct FocusAnswer {
-  std::mutex mutex;
-  std::condition_variable answered;
-  std::optional<bool> focused;
+  Mutex mutex;
+  ConditionVariable answered;
+  std::optional<bool> focused ORVANE_GUARDED_BY(mutex);
 };
 
 std::optional<bool> ask_main_window_focus(shell::Shell& shell) {
   auto answer = std::make_shared<FocusAnswer>();
   shell.post_to_main([&shell, answer] {
     shell::Window* window = shell.main_window();
-    std::lock_guard lock(answer->mutex);
+    MutexLock lock(answer->mutex);
     answer->focused = window != nullptr && window->is_focused();
     answer->answered.notify_all();
   });
-  std::unique_lock lock(answer->mutex);
-  answer->answered.wait_for(lock, std::chrono::seconds(5), [&answer] { return answer->focused.has_value(); });
+  MutexLock lock(answer->mutex);
+  answer->answered.wait_until(answer->mutex, std::chrono::steady_clock::now() + std::chrono::seconds(5),
+                              [&answer]() ORVANE_REQUIRES(answer->mutex) { return answer->focused.has_value(); });
   return answer->focused;
 }
 
@@ -174,7 +175,7 @@ std::optional<bool> ask_main_window_focus(shell::Shell& shell) {
 
 bool update_installing(desktop_updates::State* updates) {
   if (updates == nullptr) return false;
-  std::lock_guard lock(updates->mutex);
+  MutexLock lock(updates->mutex);
   return updates->status.phase == desktop_updates::Phase::Installing;
 }
 
@@ -198,7 +199,7 @@ void handle_update_request(const UpdateServices& services, desktop_updates::Stat
 
   Started started;
   {
-    std::lock_guard lock(updates.mutex);
+    MutexLock lock(updates.mutex);
     const Phase phase = updates.status.phase;
     switch (request->op) {
       case Op::Status:

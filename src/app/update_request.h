@@ -16,9 +16,10 @@ namespace orvane::app {
 // program refuses to close or quit.
 bool update_installing(desktop_updates::State* updates);
 
-// Sends "desktop-update-state" with the status. Call with the lock held, so
-// the page sees the changes in their order.
-void emit_update_state(shell::Shell& shell, const desktop_updates::State& updates);
+// Sends "desktop-update-state" with the status. The lock is held so the page
+// sees the changes in their order.
+void emit_update_state(shell::Shell& shell, const desktop_updates::State& updates)
+    ORVANE_REQUIRES(updates.mutex);
 
 // What a request reaches beyond the state.
 struct UpdateServices {

@@ -1,7 +1,5 @@
 #include "app/window_events.h"
 
-#include <mutex>
-
 #include "app/invalidation.h"
 #include "app/update_request.h"
 
@@ -16,7 +14,7 @@ void handle_second_instance(shell::Shell& shell) {
 
 void handle_page_load(AppContext& context) {
   if (context.updates) {
-    std::lock_guard lock(context.updates->mutex);
+    MutexLock lock(context.updates->mutex);
     if (context.updates->status.phase != desktop_updates::Phase::Installing) {
       desktop_updates::reset_to_idle(*context.updates);
     }
@@ -35,12 +33,7 @@ void handle_window_event(AppContext& context, shell::WindowEvent& event) {
   invalidate_private_logging(context);
   if (!close_requested) return;
 
-  bool background;
-  {
-    clock::State& state = state_of(context);
-    std::lock_guard lock(state.options.mutex);
-    background = state.options.value.background;
-  }
+  const bool background = state_of(context).options.lock()->background;
   // Either way the window stays for now: hidden in the tray, or until the
   // loop ends and the shell takes it down.
   event.prevent_close = true;

@@ -4,13 +4,13 @@
 // then always inside the private log's vault lock.
 
 #include <cstdint>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "clock/clock_store.h"
 #include "clock/options.h"
+#include "support/guarded.h"
 
 namespace orvane::clock {
 
@@ -37,16 +37,17 @@ struct ReminderPlan {
   }
 };
 
-template <class T>
-struct Guarded {
-  std::mutex mutex;
-  T value;
+// The store's connection (or the error its opening left) and what this
+// process knows of the store's row: one lock for both, as every read and
+// commit checks the one against the other.
+struct StoreAndRow {
+  ClockStore connection;
+  KnownRow known_row;
 };
 
 struct State {
   Guarded<ReminderPlan> plan;
-  Guarded<ClockStore> store;
-  KnownRow known_row;  // of the store's row; under store.mutex
+  Guarded<StoreAndRow> store;
   Guarded<Options> options;
 };
 

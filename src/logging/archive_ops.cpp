@@ -68,7 +68,7 @@ Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, C
   SecretChars text;
   std::optional<KnownRow> known;
   auto written = with_checked_row(vault, RowAccess::write, {RowCheck::epoch, RowCheck::expected, RowCheck::payload},
-                                  {request.expected}, [&](VaultHeader& header) -> Result<void> {
+                                  {request.expected}, [&](VaultHeader& header) ORVANE_REQUIRES(vault) -> Result<void> {
     // The current passphrase itself must open the row, not the session's key.
     auto old_key = derive_log_key(as_text(request.old), salt_of(header));
     if (!old_key) return Error{old_key.error()};

@@ -50,8 +50,8 @@ using RowWrite = std::function<Result<void>()>;
 // so a look at the revision, the epoch or whether there is a log, and a
 // lock, never load megabytes.
 Result<void> with_checked_row(LoggingVault& vault, RowAccess access, std::initializer_list<RowCheck> checks,
-                              const RowExpectation& against, const RowStep& step);
+                              const RowExpectation& against, const RowStep& step) ORVANE_REQUIRES(vault);
 Result<void> with_checked_row(LoggingVault& vault, RowAccess access, std::initializer_list<RowCheck> checks,
-                              const RowExpectation& against, const RowWrite& write = nullptr);
+                              const RowExpectation& against, const RowWrite& write = nullptr) ORVANE_REQUIRES(vault);
 
 }  // namespace orvane::logging

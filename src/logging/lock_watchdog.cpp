@@ -1,13 +1,12 @@
 #include "logging/lock_watchdog.h"
 
-#include <mutex>
-
 namespace orvane::logging {
 
 bool watchdog_tick(PrivateLogging& logging, const WatchdogHooks& hooks) {
-  const std::lock_guard held(logging.mutex);
+  const MutexLock held(logging.mutex);
   if (!logging.vault) return false;
   LoggingVault& vault = *logging.vault;
+  const VaultHeld vault_held(logging.mutex, vault);
   if (!check_time_gap(vault, hooks.read_clocks(), hooks.lease_open(vault))) return false;
   hooks.lock_vault(vault);
   logging.open_outside_generation();

@@ -16,6 +16,7 @@ struct WatchdogHooks {
   // waiting for a long request would be older than the request's own and
   // look like the wall clock going back.
   std::function<ClockReading()> read_clocks;
+  // Both run with the vault held.
   std::function<bool(const LoggingVault&)> lease_open;
   // Ends the unlocked state; its answer and errors are not the watchdog's
   // concern, the generation and the event follow in every case.

@@ -26,7 +26,7 @@ orvane::Result<void> LoggingThreads::start() {
 
 void LoggingThreads::stop() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
@@ -37,7 +37,7 @@ void LoggingThreads::stop() {
 
 void LoggingThreads::lock_later(std::uint64_t captured) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     // An older invalidation still waiting would find a newer generation.
     if (!newest_ || *newest_ < captured) newest_ = captured;
   }
@@ -45,17 +45,19 @@ void LoggingThreads::lock_later(std::uint64_t captured) {
 }
 
 void LoggingThreads::lock_if_current(PrivateLogging& logging, std::uint64_t captured) {
-  const std::lock_guard held(logging.mutex);
+  const MutexLock held(logging.mutex);
   if (logging.generation.load() != captured || !logging.vault) return;
-  (void)lock_vault(*logging.vault);
+  LoggingVault& vault = *logging.vault;
+  const VaultHeld vault_held(logging.mutex, vault);
+  (void)lock_vault(vault);
 }
 
 void LoggingThreads::run_locker() {
   for (;;) {
     std::uint64_t captured;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || newest_; });
+      MutexLock lock(mutex_);
+      wake_.wait(mutex_, [this]() ORVANE_REQUIRES(mutex_) { return stopping_ || newest_; });
       // Stopping, the lock still asked for is made first: the window's last
       // invalidation comes just before the program stops the threads.
       if (!newest_) return;
@@ -70,7 +72,7 @@ void LoggingThreads::run_watchdog() {
   const WatchdogHooks hooks{
       .read_clocks = [] { return ClockReading{boot_instant(), now_ms()}; },
       .lease_open = [](const LoggingVault& vault) { return vault.lease.has_value(); },
-      .lock_vault = [](LoggingVault& vault) { (void)lock_vault(vault); },
+      .lock_vault = [](LoggingVault& vault) ORVANE_REQUIRES(vault) { (void)lock_vault(vault); },
       .emit_invalidated = [this] { emit_invalidated_(); },
   };
   while (timer_.wait()) watchdog_tick(*logging_, hooks);

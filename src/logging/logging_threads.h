@@ -6,15 +6,14 @@
 // sleep): one long-lived thread in place of one thread per invalidation,
 // which behaves the same, since only the newest invalidation ever locks.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "logging/logging_error.h"
 #include "logging/private_logging.h"
+#include "support/mutex.h"
 #include "support/second_timer.h"
 
 namespace orvane::logging {
@@ -40,8 +39,8 @@ class LoggingThreads {
   // than `captured` exists by then. Returns at once.
   void lock_later(std::uint64_t captured);
 
-  // What the locker does for one invalidation, with the vault lock taken.
-  static void lock_if_current(PrivateLogging& logging, std::uint64_t captured);
+  // What the locker does for one invalidation; it takes the vault lock.
+  static void lock_if_current(PrivateLogging& logging, std::uint64_t captured) ORVANE_EXCLUDES(logging.mutex);
 
  private:
   void run_locker();
@@ -50,10 +49,10 @@ class LoggingThreads {
   PrivateLogging* logging_;
   std::function<void()> emit_invalidated_;
   SecondTimer timer_;
-  std::mutex mutex_;  // guards the two fields below
-  std::condition_variable wake_;
-  std::optional<std::uint64_t> newest_;
-  bool stopping_ = false;
+  Mutex mutex_;
+  ConditionVariable wake_;
+  std::optional<std::uint64_t> newest_ ORVANE_GUARDED_BY(mutex_);
+  bool stopping_ ORVANE_GUARDED_BY(mutex_) = false;
   std::thread locker_;
   std::thread watchdog_;
 };

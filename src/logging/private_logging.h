@@ -2,11 +2,14 @@
 // The private log's managed state: the vault (its records.sqlite connection
 // and the unlocked state of the request service) behind one lock, the
 // generation counters, and whether the session and power hooks are in place.
+//
+// The functions that take a vault say ORVANE_REQUIRES(vault): they run with
+// the vault lock held. A vault counts as held where a VaultHeld is made for
+// it, which takes the vault lock held.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,7 +17,9 @@
 #include "logging/unlocked_session.h"
 #include "support/in_order.h"
 #include "support/json.h"
+#include "support/mutex.h"
 #include "support/sqlite.h"
+#include "support/thread_safety.h"
 
 namespace orvane::logging {
 
@@ -31,7 +36,7 @@ struct PendingExport {
   std::chrono::nanoseconds time{0};  // boot-time instant of the export
 };
 
-struct LoggingVault {
+struct ORVANE_CAPABILITY("vault") LoggingVault {
   LoggingVault() = default;
   explicit LoggingVault(sqlite::Database db) : connection(std::move(db)) {}
 
@@ -47,8 +52,9 @@ struct LoggingVault {
 };
 
 struct PrivateLogging {
-  std::mutex mutex;                   // guards `vault`
-  std::optional<LoggingVault> vault;  // none: every private-log request is "unavailable"
+  Mutex mutex;
+  // None: every private-log request is "unavailable".
+  std::optional<LoggingVault> vault ORVANE_GUARDED_BY(mutex);
   std::atomic<std::uint64_t> generation{0};
   std::atomic<std::uint64_t> handled_generation{0};
   // Bumped (before `generation`) by every lock made outside a request: a
@@ -68,6 +74,17 @@ struct PrivateLogging {
     outside_locks.fetch_add(1);
     return generation.fetch_add(1) + 1;
   }
+};
+
+// Marks `vault` held for as long as it lives, for the functions that take a
+// vault; made with the vault lock held.
+class ORVANE_SCOPED_CAPABILITY VaultHeld {
+ public:
+  VaultHeld([[maybe_unused]] const Mutex& vault_lock, [[maybe_unused]] LoggingVault& vault)
+      ORVANE_REQUIRES(vault_lock) ORVANE_ACQUIRE(vault) {}
+  ~VaultHeld() ORVANE_RELEASE() {}
+  VaultHeld(const VaultHeld&) = delete;
+  VaultHeld& operator=(const VaultHeld&) = delete;
 };
 
 }  // namespace orvane::logging

@@ -24,18 +24,18 @@ struct Clocks {
   std::chrono::nanoseconds now_boot;
 };
 
-Result<LoggingReply> status(LoggingVault& vault);
-Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now);
-Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now);
-Result<LoggingReply> save(LoggingVault& vault, Save& request, Clocks now);
-Result<LoggingReply> erase(LoggingVault& vault, Delete& request, Clocks now);
-Result<LoggingReply> lock(LoggingVault& vault);
-Result<LoggingReply> touch(LoggingVault& vault, Touch& request);
-Result<LoggingReply> forget(LoggingVault& vault, Forget& request);
-Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, Clocks now);
-Result<LoggingReply> export_archive(LoggingVault& vault, Export& request, Clocks now);
-Result<LoggingReply> preview_restore(LoggingVault& vault, PreviewRestore& request, Clocks now);
-Result<LoggingReply> restore(LoggingVault& vault, Restore& request, Clocks now);
+Result<LoggingReply> status(LoggingVault& vault) ORVANE_REQUIRES(vault);
+Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) ORVANE_REQUIRES(vault);
+Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now) ORVANE_REQUIRES(vault);
+Result<LoggingReply> save(LoggingVault& vault, Save& request, Clocks now) ORVANE_REQUIRES(vault);
+Result<LoggingReply> erase(LoggingVault& vault, Delete& request, Clocks now) ORVANE_REQUIRES(vault);
+Result<LoggingReply> lock(LoggingVault& vault) ORVANE_REQUIRES(vault);
+Result<LoggingReply> touch(LoggingVault& vault, Touch& request) ORVANE_REQUIRES(vault);
+Result<LoggingReply> forget(LoggingVault& vault, Forget& request) ORVANE_REQUIRES(vault);
+Result<LoggingReply> change_secret(LoggingVault& vault, ChangeSecret& request, Clocks now) ORVANE_REQUIRES(vault);
+Result<LoggingReply> export_archive(LoggingVault& vault, Export& request, Clocks now) ORVANE_REQUIRES(vault);
+Result<LoggingReply> preview_restore(LoggingVault& vault, PreviewRestore& request, Clocks now) ORVANE_REQUIRES(vault);
+Result<LoggingReply> restore(LoggingVault& vault, Restore& request, Clocks now) ORVANE_REQUIRES(vault);
 
 // The salt of a row that holds a payload.
 inline std::span<const std::uint8_t, kLogSaltBytes> salt_of(const VaultHeader& header) {
@@ -62,7 +62,7 @@ struct WrittenLog {
 Result<WrittenLog> seal_and_write_row(LoggingVault& vault, const Json& document, std::string_view revision,
                                       std::string_view epoch, std::span<const std::uint8_t, kLogSaltBytes> salt,
                                       const LogKey& key, std::uint64_t now_ms,
-                                      std::optional<SecretChars> canonical_text = std::nullopt);
+                                      std::optional<SecretChars> canonical_text = std::nullopt) ORVANE_REQUIRES(vault);
 
 // Inside the caller's transaction: opens the row with `open_key`, prunes
 // the log and writes it back at a new revision and epoch, sealed with
@@ -76,7 +76,7 @@ struct RewrittenRow {
 };
 Result<RewrittenRow> rewrite_row(LoggingVault& vault, const VaultHeader& header, const LogKey& open_key,
                                  std::span<const std::uint8_t, kLogSaltBytes> seal_salt,
-                                 const LogKey& seal_key, std::uint64_t now_ms);
+                                 const LogKey& seal_key, std::uint64_t now_ms) ORVANE_REQUIRES(vault);
 
 // 16 fresh bytes for a new key; "unavailable" without a random source.
 Result<LogSalt> new_salt();

@@ -30,7 +30,7 @@ Json empty_log_document() {
 
 // The row back to "off" at a new revision and epoch, once `checks` passed.
 Result<LoggingReply> empty_the_row(LoggingVault& vault, std::initializer_list<RowCheck> checks,
-                                   const RowExpectation& against) {
+                                   const RowExpectation& against) ORVANE_REQUIRES(vault) {
   auto emptied = with_checked_row(vault, RowAccess::write, checks, against, [&]() -> Result<void> {
     auto ids = new_row_ids();
     if (!ids) return Error{ids.error()};
@@ -106,7 +106,7 @@ Result<LoggingReply> enroll(LoggingVault& vault, Enroll& request, Clocks now) {
   std::optional<KnownRow> known;
   // A log that exists already is a conflict.
   auto written = with_checked_row(vault, RowAccess::write, {RowCheck::expected, RowCheck::no_payload},
-                                  {request.expected}, [&]() -> Result<void> {
+                                  {request.expected}, [&]() ORVANE_REQUIRES(vault) -> Result<void> {
     auto ids = new_row_ids();
     if (!ids) return Error{ids.error()};
     auto written = seal_and_write_row(vault, document, ids->revision, ids->epoch, *salt, *key, now.now_ms);
@@ -137,7 +137,7 @@ Result<LoggingReply> unlock(LoggingVault& vault, Unlock& request, Clocks now) {
   SecretChars text;
   std::optional<KnownRow> known;
   auto written = with_checked_row(vault, RowAccess::write, {RowCheck::payload}, {},
-                                  [&](VaultHeader& header) -> Result<void> {
+                                  [&](VaultHeader& header) ORVANE_REQUIRES(vault) -> Result<void> {
     auto derived = derive_log_key(as_text(request.secret), salt_of(header));
     if (!derived) return Error{derived.error()};
     auto rewritten = rewrite_row(vault, header, *derived, salt_of(header), *derived, now.now_ms);
@@ -208,7 +208,7 @@ Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view e
   // The stored log must open with the session's key before it is replaced.
   auto written = with_checked_row(
       vault, RowAccess::write, {RowCheck::payload, RowCheck::epoch, RowCheck::expected, RowCheck::opens},
-      {expected, nullptr, now}, [&](VaultHeader& header) -> Result<void> {
+      {expected, nullptr, now}, [&](VaultHeader& header) ORVANE_REQUIRES(vault) -> Result<void> {
     auto next = new_record_id();
     if (!next) return Error{next.error()};
     auto written = ops::seal_and_write_row(vault, document.value, *next, vault.session->epoch, ops::salt_of(header),
@@ -246,8 +246,10 @@ Result<LoggingReply> handle_logging_request(LoggingVault& vault, Request request
     (void)lock_vault(vault);  // the request goes on against the locked vault
   }
   const ops::Clocks now{now_ms, now_boot};
+  // Unchecked inside: clang 14 fails on a lock named on a generic lambda.
+  // The vault is held for the whole visit, as this function requires.
   return std::visit(
-      [&](auto& op) -> Result<LoggingReply> {
+      [&](auto& op) ORVANE_NO_LOCK_CHECK -> Result<LoggingReply> {
         using Op = std::decay_t<decltype(op)>;
         if constexpr (std::is_same_v<Op, Status>) return ops::status(vault);
         else if constexpr (std::is_same_v<Op, Enroll>) return ops::enroll(vault, op, now);

@@ -27,7 +27,7 @@ inline constexpr std::chrono::seconds kPendingExportLifetime{300};
 
 // The request is consumed: its passphrases are wiped when it goes.
 Result<LoggingReply> handle_logging_request(LoggingVault& vault, Request request, std::uint64_t now_ms,
-                                            std::chrono::nanoseconds now_boot);
+                                            std::chrono::nanoseconds now_boot) ORVANE_REQUIRES(vault);
 
 struct StoredDocument {
   std::string revision;
@@ -38,11 +38,11 @@ struct StoredDocument {
 // Writes `document` (schema 3, valid at `now`, pruned here) as the whole
 // log under the session's key and epoch, at a new revision.
 Result<StoredDocument> save_log_document(LoggingVault& vault, std::string_view expected, WipedJson document,
-                                         std::uint64_t now);
+                                         std::uint64_t now) ORVANE_REQUIRES(vault);
 
 // The row's document under the session's key, pruned; nothing is written.
 Result<StoredDocument> load_current_document(LoggingVault& vault, std::string_view expected,
-                                             std::uint64_t now);
+                                             std::uint64_t now) ORVANE_REQUIRES(vault);
 
 // Items of dailySessions, fastingSessions, entries and dailyLogs together.
 std::size_t count_log_records(const Json& document);
@@ -52,6 +52,7 @@ bool has_recording_session(const Json& document);
 
 // Removes the pending export in every case; true when `contents` are its
 // text byte for byte and it is younger than kPendingExportLifetime.
-bool take_pending_export(LoggingVault& vault, std::string_view contents, std::chrono::nanoseconds now_boot);
+bool take_pending_export(LoggingVault& vault, std::string_view contents, std::chrono::nanoseconds now_boot)
+    ORVANE_REQUIRES(vault);
 
 }  // namespace orvane::logging

@@ -1,7 +1,5 @@
 #include "logging/run_request.h"
 
-#include <mutex>
-
 #include "logging/logging_error.h"
 #include "logging/request_service.h"
 #include "logging/vault_state.h"
@@ -19,9 +17,10 @@ Error<LoggingError> off(const PrivateLogging& logging) {
 Result<LoggingReply> run_logging_request(PrivateLogging& logging, const RequestGeneration& generation,
                                          Request request) {
   if (!logging.lock_hooks_ready) return off(logging);
-  const std::lock_guard held(logging.mutex);
+  const MutexLock held(logging.mutex);
   if (!logging.vault || !logging.lock_hooks_ready) return off(logging);
   LoggingVault& vault = *logging.vault;
+  const VaultHeld vault_held(logging.mutex, vault);
   switch (generation.step(logging)) {
     case GenerationStep::overtaken:
       return fail(LoggingError::Locked);

@@ -36,6 +36,6 @@ bool time_gap_exceeded(ClockReading previous, ClockReading now);
 // Reads the vault's last-seen values against `now`, stores `now` as the new
 // last-seen values in every case, and answers whether the vault must lock:
 // only with an open lease, since a locked log has nothing to end.
-bool check_time_gap(LoggingVault& vault, ClockReading now, bool lease_open);
+bool check_time_gap(LoggingVault& vault, ClockReading now, bool lease_open) ORVANE_REQUIRES(vault);
 
 }  // namespace orvane::logging

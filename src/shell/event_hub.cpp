@@ -13,7 +13,7 @@ bool EventHub::is_event_name(std::string_view name) {
 }
 
 Result<std::uint64_t> EventHub::listen(std::string event, std::uint64_t handler) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (listeners_.size() >= kMaxListeners) return fail("too many listeners");
   const std::uint64_t id = next_id_++;
   listeners_.push_back(Listener{std::move(event), handler, id});
@@ -21,18 +21,18 @@ Result<std::uint64_t> EventHub::listen(std::string event, std::uint64_t handler)
 }
 
 void EventHub::unlisten(std::string_view event, std::uint64_t listener) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   std::erase_if(listeners_,
                 [&](const Listener& l) { return l.id == listener && l.event == event; });
 }
 
 void EventHub::clear() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   listeners_.clear();
 }
 
 std::vector<Delivery> EventHub::deliveries(std::string_view event) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   std::vector<Delivery> out;
   for (const Listener& l : listeners_) {
     if (l.event == event) out.push_back(Delivery{l.handler, l.id});

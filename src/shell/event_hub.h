@@ -6,12 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/json.h"
+#include "support/mutex.h"
 #include "support/result.h"
 
 namespace orvane::shell {
@@ -45,9 +45,9 @@ class EventHub {
     std::uint64_t handler;
     std::uint64_t id;
   };
-  mutable std::mutex mutex_;
-  std::vector<Listener> listeners_;
-  std::uint64_t next_id_ = 1;
+  mutable Mutex mutex_;
+  std::vector<Listener> listeners_ ORVANE_GUARDED_BY(mutex_);
+  std::uint64_t next_id_ ORVANE_GUARDED_BY(mutex_) = 1;
 };
 
 }  // namespace orvane::shell

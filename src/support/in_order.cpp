@@ -17,12 +17,12 @@ void InOrder::Place::finish(std::function<void()> next) {
 }
 
 InOrder::Place InOrder::draw() {
-  const std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   return Place(this, drawn_++);
 }
 
 void InOrder::finish(std::uint64_t number, std::function<void()> next) {
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   waiting_.emplace(number, std::move(next));
   // One thread at a time runs the line, so what comes next never overtakes.
   if (running_) return;

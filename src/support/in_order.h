@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
+
+#include "support/mutex.h"
 
 namespace orvane {
 
@@ -37,13 +38,13 @@ class InOrder {
   Place draw();
 
  private:
-  void finish(std::uint64_t number, std::function<void()> next);
+  void finish(std::uint64_t number, std::function<void()> next) ORVANE_EXCLUDES(mutex_);
 
-  std::mutex mutex_;
-  std::uint64_t drawn_ = 0;
-  std::uint64_t next_ = 0;
-  bool running_ = false;
-  std::map<std::uint64_t, std::function<void()>> waiting_;
+  Mutex mutex_;
+  std::uint64_t drawn_ ORVANE_GUARDED_BY(mutex_) = 0;
+  std::uint64_t next_ ORVANE_GUARDED_BY(mutex_) = 0;
+  bool running_ ORVANE_GUARDED_BY(mutex_) = false;
+  std::map<std::uint64_t, std::function<void()>> waiting_ ORVANE_GUARDED_BY(mutex_);
 };
 
 }  // namespace orvane

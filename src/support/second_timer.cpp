@@ -21,7 +21,7 @@ SecondTimer::~SecondTimer() {
 
 void SecondTimer::stop() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stopped_ = true;
   }
   stop_signal_.notify_all();
@@ -31,7 +31,7 @@ void SecondTimer::stop() {
 }
 
 bool SecondTimer::stopped() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return stopped_;
 }
 
@@ -56,8 +56,9 @@ bool SecondTimer::wait() {
 }
 
 bool SecondTimer::sleep_fallback() {
-  std::unique_lock lock(mutex_);
-  return !stop_signal_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return stopped_; });
+  MutexLock lock(mutex_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  return !stop_signal_.wait_until(mutex_, deadline, [this]() ORVANE_REQUIRES(mutex_) { return stopped_; });
 }
 
 }  // namespace orvane

@@ -3,8 +3,7 @@
 // monotonic timer per wait, so ticks are one second plus the tick's work
 // apart, and a stop that wakes the wait at once.
 
-#include <condition_variable>
-#include <mutex>
+#include "support/mutex.h"
 
 namespace orvane {
 
@@ -31,9 +30,9 @@ class SecondTimer {
   // A plain one-second sleep, for when no timer can be made; a stop ends it.
   bool sleep_fallback();
 
-  std::mutex mutex_;
-  std::condition_variable stop_signal_;
-  bool stopped_ = false;
+  Mutex mutex_;
+  ConditionVariable stop_signal_;
+  bool stopped_ ORVANE_GUARDED_BY(mutex_) = false;
   int stop_fd_ = -1;
 };
 

@@ -40,20 +40,20 @@ std::string serialize_update_status(const UpdateStatus& status) {
 }
 
 void CancelSignal::fire() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   fired_.store(true);
   changed_.notify_all();
 }
 
 void CancelSignal::finish() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   finished_ = true;
   changed_.notify_all();
 }
 
 bool CancelSignal::wait_fired_or_finished() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return fired_.load() || finished_; });
+  MutexLock lock(mutex_);
+  changed_.wait(mutex_, [this]() ORVANE_REQUIRES(mutex_) { return fired_.load() || finished_; });
   return fired_.load();
 }
 

@@ -4,16 +4,15 @@
 // outcome, all behind one lock. Nothing of it is written to disk.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "support/json.h"
+#include "support/mutex.h"
 #include "updates/manifest.h"
 #include "updates/update_error.h"
 
@@ -55,20 +54,20 @@ class CancelSignal {
 
  private:
   std::atomic<bool> fired_{false};
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool finished_ = false;
+  Mutex mutex_;
+  ConditionVariable changed_;
+  bool finished_ ORVANE_GUARDED_BY(mutex_) = false;
 };
 
 struct State {
   explicit State(std::string current_version) { status.current_version = std::move(current_version); }
 
-  std::mutex mutex;  // guards everything below
-  UpdateStatus status;
-  std::optional<PendingUpdate> pending;
-  std::uint64_t run_generation = 0;
+  Mutex mutex;
+  UpdateStatus status ORVANE_GUARDED_BY(mutex);
+  std::optional<PendingUpdate> pending ORVANE_GUARDED_BY(mutex);
+  std::uint64_t run_generation ORVANE_GUARDED_BY(mutex) = 0;
   // The running operation's signal; replaced (and fired) by the next start.
-  std::shared_ptr<CancelSignal> cancel_signal;
+  std::shared_ptr<CancelSignal> cancel_signal ORVANE_GUARDED_BY(mutex);
 };
 
 // All eight members, always, in the page's order; absent values are null.
@@ -77,8 +76,7 @@ std::string serialize_update_status(const UpdateStatus& status);
 
 // Back to "idle": fires the running operation's signal and moves the
 // generation on, so its outcome is dropped; drops the pending release and
-// its package. Call with the lock held; it
-// emits nothing.
-void reset_to_idle(State& state);
+// its package. It emits nothing.
+void reset_to_idle(State& state) ORVANE_REQUIRES(state.mutex);
 
 }  // namespace orvane::desktop_updates

@@ -23,6 +23,12 @@ namespace orvane::app::testing {
 
 inline constexpr char kPassphrase[] = "correct horse battery staple";
 
+// Whether the private log's vault opened (and was not switched off since).
+inline bool vault_open(logging::PrivateLogging& logging) {
+  const MutexLock held(logging.mutex);
+  return logging.vault.has_value();
+}
+
 class AppFixture : public ::testing::Test {
  protected:
   AppFixture() : config_(config::build_app_config(config::AssetTable{})) {

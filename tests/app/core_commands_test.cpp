@@ -175,10 +175,7 @@ TEST_F(CoreCommandsTest, ANulByteNeverCutsANameOrAnArgumentTextShort) {
   EXPECT_EQ(query(clock_path(), "SELECT count(*) FROM desktop_options"), "0");
   EXPECT_TRUE(shell().dialogs().shown.empty());
   EXPECT_FALSE(shell().sign_in().enabled);
-  {
-    std::lock_guard lock(context_.state->plan.mutex);
-    EXPECT_EQ(context_.state->plan.value.zone, "");
-  }
+  EXPECT_EQ(context_.state->plan.lock()->zone, "");
   // The same texts without the tail are taken.
   EXPECT_TRUE(shell().call_as(page, "commit_state", to_json_text(cases[1].args)).ok);
 }
@@ -201,7 +198,7 @@ TEST_F(CoreCommandsTest, AClockFileOfAnotherVersionIsLeftAloneAndAnswersInvalidD
   EXPECT_EQ(call("set_desktop_options", {{"options", {{"background", true}, {"notifications", true}, {"autostart", true}}}}).error,
             "invalid-data");
   EXPECT_TRUE(shell().sign_in().enabled);
-  EXPECT_FALSE(state_of(context_).options.value.background);
+  EXPECT_FALSE(state_of(context_).options.lock()->background);
   std::ifstream after_in(clock_path(), std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after_in)), {}), before);
 }
@@ -213,7 +210,7 @@ TEST_F(CoreCommandsTest, ARecordsFileOfAnotherVersionDisablesOnlyThePrivateLog) 
   }
   start();
   ASSERT_TRUE(prepared_.ok());
-  EXPECT_FALSE(private_logging_of(context_).vault.has_value());
+  EXPECT_FALSE(vault_open(private_logging_of(context_)));
   EXPECT_EQ(call("clear_state", {{"expected", "empty"}}).error, "failed");
   EXPECT_TRUE(call("commit_state", {{"expected", "empty"}, {"data", valid_document()}}).ok);
   EXPECT_EQ(query(records_path(), "PRAGMA user_version"), "2");
@@ -234,18 +231,20 @@ struct ClearStateTest : AppFixture {
     ASSERT_TRUE(prepared_.ok());
     // The reminder thread's ticks would change the plan these tests inspect.
     context_.reminders->stop();
-    clock::State& state = state_of(context_);
-    state.plan.value.items.push_back(clock::Reminder{"r1", 1, false, clock::ReminderKind::EatingStart});
-    state.plan.value.zone = "UTC";
-    state.plan.value.delivered_ids.insert("old");
-    state.plan.value.last_tick_ms = 5;
+    {
+      auto plan = state_of(context_).plan.lock();
+      plan->items.push_back(clock::Reminder{"r1", 1, false, clock::ReminderKind::EatingStart});
+      plan->zone = "UTC";
+      plan->delivered_ids.insert("old");
+      plan->last_tick_ms = 5;
+    }
     shell().sign_in().enabled = true;
     revision = call("commit_state", {{"expected", "empty"}, {"data", valid_document()}}).value["revision"];
     ASSERT_TRUE(call("set_desktop_options", {{"options", {{"background", true}, {"notifications", true}, {"autostart", true}}}}).ok);
   }
   bool plan_untouched() {
-    const clock::ReminderPlan& plan = state_of(context_).plan.value;
-    return plan.items.size() == 1 && plan.last_tick_ms == 5;
+    auto plan = state_of(context_).plan.lock();
+    return plan->items.size() == 1 && plan->last_tick_ms == 5;
   }
   std::string revision;
 };
@@ -256,13 +255,15 @@ TEST_F(ClearStateTest, ClearsTheDocumentTheOptionsAndLaunchAtSignIn) {
   EXPECT_TRUE(cleared.value["data"].is_null());
   EXPECT_NE(cleared.value["revision"], revision);
   EXPECT_EQ(query(clock_path(), "SELECT count(*) FROM desktop_options"), "0");
-  EXPECT_EQ(state_of(context_).options.value, clock::Options{});
+  EXPECT_EQ(*state_of(context_).options.lock(), clock::Options{});
   EXPECT_FALSE(shell().sign_in().enabled);
-  const clock::ReminderPlan& plan = state_of(context_).plan.value;
-  EXPECT_TRUE(plan.items.empty());
-  EXPECT_EQ(plan.last_tick_ms, 0u);
-  EXPECT_EQ(plan.zone, "UTC");
-  EXPECT_EQ(plan.delivered_ids.count("old"), 1u);
+  {
+    auto plan = state_of(context_).plan.lock();
+    EXPECT_TRUE(plan->items.empty());
+    EXPECT_EQ(plan->last_tick_ms, 0u);
+    EXPECT_EQ(plan->zone, "UTC");
+    EXPECT_EQ(plan->delivered_ids.count("old"), 1u);
+  }
   shell::Answer read = call("read_state");
   EXPECT_EQ(read.value["revision"], cleared.value["revision"]);
   EXPECT_TRUE(read.value["data"].is_null());
@@ -271,9 +272,9 @@ TEST_F(ClearStateTest, ClearsTheDocumentTheOptionsAndLaunchAtSignIn) {
 TEST_F(ClearStateTest, AStaleRevisionStillEmptiesThePlanAndSwitchesSignInOff) {
   shell::Answer cleared = call("clear_state", {{"expected", "empty"}});
   EXPECT_EQ(cleared.error, "conflict");
-  EXPECT_TRUE(state_of(context_).plan.value.items.empty());
+  EXPECT_TRUE(state_of(context_).plan.lock()->items.empty());
   EXPECT_FALSE(shell().sign_in().enabled);
-  EXPECT_TRUE(state_of(context_).options.value.background);  // not a successful clear
+  EXPECT_TRUE(state_of(context_).options.lock()->background);  // not a successful clear
   EXPECT_EQ(query(clock_path(), "SELECT count(*) FROM desktop_options"), "1");
 }
 
@@ -303,7 +304,7 @@ TEST_F(ClearStateTest, BrokenPrivateLogStateMeansFailedBeforeAnything) {
 TEST_F(ClearStateTest, AnAutostartFailureIsFailedButThePlanIsAlreadyEmpty) {
   shell().sign_in().works = false;
   EXPECT_EQ(call("clear_state", {{"expected", revision}}).error, "failed");
-  EXPECT_TRUE(state_of(context_).plan.value.items.empty());
+  EXPECT_TRUE(state_of(context_).plan.lock()->items.empty());
   EXPECT_EQ(call("read_state").value["revision"], revision);
 }
 
@@ -332,17 +333,16 @@ TEST_F(CoreCommandsTest, DesktopOptions) {
   EXPECT_EQ(call("desktop_options").value.dump(), R"({"background":true,"notifications":true,"autostart":false})");
 
   // The array form is accepted and stored as the object.
-  clock::ReminderPlan& plan = state_of(context_).plan.value;
-  plan.items.push_back(clock::Reminder{"r", 1, true, clock::ReminderKind::FastingStart});
+  state_of(context_).plan.lock()->items.push_back(clock::Reminder{"r", 1, true, clock::ReminderKind::FastingStart});
   ASSERT_TRUE(call("set_desktop_options", {{"options", Json::array({true, false, false})}}).ok);
   EXPECT_EQ(query(clock_path(), "SELECT data FROM desktop_options"),
             R"({"background":true,"notifications":false,"autostart":false})");
-  EXPECT_TRUE(plan.items.empty());  // notifications off withdraws the plan
+  EXPECT_TRUE(state_of(context_).plan.lock()->items.empty());  // notifications off withdraws the plan
 
   shell().sign_in().works = false;
   EXPECT_EQ(call("desktop_options").error, "failed");
   EXPECT_EQ(call("set_desktop_options", {{"options", Json::array({false, false, false})}}).error, "failed");
-  EXPECT_TRUE(state_of(context_).options.value.background);  // nothing changed
+  EXPECT_TRUE(state_of(context_).options.lock()->background);  // nothing changed
 }
 
 TEST_F(CoreCommandsTest, RequestingTheCurrentSignInValueLeavesItAlone) {
@@ -363,7 +363,7 @@ TEST_F(CoreCommandsTest, StoredOptionsLoadAtTheNextStartOnlyWhenStrictlyValid) {
     context_ = AppContext{};
   }
   start();
-  EXPECT_EQ(state_of(context_).options.value, (clock::Options{true, true, false}));
+  EXPECT_EQ(*state_of(context_).options.lock(), (clock::Options{true, true, false}));
   shell_.reset();
   context_ = AppContext{};
   {
@@ -371,7 +371,7 @@ TEST_F(CoreCommandsTest, StoredOptionsLoadAtTheNextStartOnlyWhenStrictlyValid) {
     ASSERT_TRUE(db.exec(R"(UPDATE desktop_options SET data='{"background":true,"notifications":true,"autostart":false,"x":1}')").ok());
   }
   start();
-  EXPECT_EQ(state_of(context_).options.value, clock::Options{});
+  EXPECT_EQ(*state_of(context_).options.lock(), clock::Options{});
 }
 
 TEST_F(CoreCommandsTest, SystemTimeZoneFollowsTz) {

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <thread>
 
 #include "app_fixture.h"
@@ -72,12 +71,12 @@ class LoggingFilesTest : public AppFixture {
   // window `label` would arrive if a window were granted the command.
   shell::Answer dispatch(const std::string& key, const Json& args, const std::string& label = "main") {
     struct Slot {
-      std::mutex mutex;
-      std::optional<shell::Answer> answer;
+      Mutex mutex;
+      std::optional<shell::Answer> answer ORVANE_GUARDED_BY(mutex);
     };
     auto slot = std::make_shared<Slot>();
     shell::Invocation invocation{key, args, shell::Responder([slot](shell::Answer answer) {
-                                   std::lock_guard lock(slot->mutex);
+                                   MutexLock lock(slot->mutex);
                                    slot->answer = std::move(answer);
                                  }),
                                  label};
@@ -86,7 +85,7 @@ class LoggingFilesTest : public AppFixture {
     while (std::chrono::steady_clock::now() < deadline) {
       shell().pump();
       {
-        std::lock_guard lock(slot->mutex);
+        MutexLock lock(slot->mutex);
         if (slot->answer) return std::move(*slot->answer);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -205,7 +204,10 @@ TEST_F(LoggingFilesTest, AFailedWriteAnswersFailedAndKeepsNoTemporaryFile) {
 
 TEST_F(LoggingFilesTest, WithoutTheRecordsDatabaseSavingIsUnavailable) {
   const std::string text = export_archive(enroll());
-  context_.private_logging->vault.reset();
+  {
+    const MutexLock held(context_.private_logging->mutex);
+    context_.private_logging->vault.reset();
+  }
   EXPECT_EQ(save(text).error, "unavailable");
   EXPECT_EQ(dialogs_shown(), 0u);
 }

@@ -134,7 +134,7 @@ TEST_F(LoggingRequestTest, TheLockerRotatesTheEpochOnItsOwnThread) {
     now = query(records_path(), "SELECT epoch FROM record_vault");
   }
   EXPECT_NE(now, epoch);
-  std::lock_guard held(context_.private_logging->mutex);
+  MutexLock held(context_.private_logging->mutex);
   EXPECT_FALSE(context_.private_logging->vault->lease.has_value());
   EXPECT_FALSE(context_.private_logging->vault->session.has_value());
 }

@@ -29,12 +29,12 @@ class NotifyingShell final : public shell::Shell {
   explicit NotifyingShell(shell::Notifier& notifier) : notifier_(notifier) {}
   shell::Window* main_window() override { return &window; }
   void post_to_main(std::function<void()> work) override {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     posted_.push_back(std::move(work));
   }
   void run_on_worker(std::function<void()> work) override { work(); }
   void emit(std::string_view event, Json payload) override {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     emitted.push_back({std::string(event), std::move(payload)});
   }
   void request_exit(int) override {}
@@ -46,7 +46,7 @@ class NotifyingShell final : public shell::Shell {
   void pump() {
     std::deque<std::function<void()>> work;
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       work.swap(posted_);
     }
     for (auto& w : work) w();
@@ -57,8 +57,8 @@ class NotifyingShell final : public shell::Shell {
 
  private:
   shell::Notifier& notifier_;
-  std::mutex mutex_;
-  std::deque<std::function<void()>> posted_;
+  Mutex mutex_;
+  std::deque<std::function<void()>> posted_ ORVANE_GUARDED_BY(mutex_);
 };
 
 class ReminderNotificationTest : public ::testing::Test {
@@ -73,16 +73,16 @@ class ReminderNotificationTest : public ::testing::Test {
   ReminderNotificationTest() {
     auto zone = system_zone_name();
     zone_ = zone ? *zone : "";
-    state_.options.value.notifications = true;
+    state_.options.lock()->notifications = true;
   }
 
   // A plan whose one reminder fell due a moment ago, in a running plan.
   void plan_due(const std::string& id, clock::ReminderKind kind, bool audible) {
     const std::uint64_t now = now_ms();
-    clock::ReminderPlan& plan = state_.plan.value;
-    plan.zone = zone_;
-    plan.items = {clock::Reminder{id, now - 10, audible, kind}};
-    plan.last_tick_ms = now - 500;
+    auto plan = state_.plan.lock();
+    plan->zone = zone_;
+    plan->items = {clock::Reminder{id, now - 10, audible, kind}};
+    plan->last_tick_ms = now - 500;
   }
 
   // One tick on a thread of its own, the test thread answering as main.
@@ -162,14 +162,17 @@ TEST_F(ReminderNotificationTest, NothingIsNotifiedWhileTheUserLooksAtTheWindow) 
   plan_due("2027-01-01:eating-start", clock::ReminderKind::EatingStart, true);
   tick();
   EXPECT_EQ(notify_calls(), before);
-  EXPECT_TRUE(state_.plan.value.items.empty());
-  EXPECT_EQ(state_.plan.value.delivered_ids.count("2027-01-01:eating-start"), 1u);
+  auto plan = state_.plan.lock();
+  EXPECT_TRUE(plan->items.empty());
+  EXPECT_EQ(plan->delivered_ids.count("2027-01-01:eating-start"), 1u);
 }
 
 TEST_F(ReminderNotificationTest, AHiddenWindowsPageHearsTheHeartbeatWhenItsPlanningNeedsIt) {
-  clock::ReminderPlan& plan = state_.plan.value;
-  plan.zone = zone_;
-  plan.items = {clock::Reminder{"far", now_ms() + 3'600'000, false, clock::ReminderKind::EatingStart}};
+  {
+    auto plan = state_.plan.lock();
+    plan->zone = zone_;
+    plan->items = {clock::Reminder{"far", now_ms() + 3'600'000, false, clock::ReminderKind::EatingStart}};
+  }
   ReminderThread thread(shell_, state_);
   const auto heartbeats_after_tick = [&] {
     tick(thread);
@@ -185,10 +188,7 @@ TEST_F(ReminderNotificationTest, AHiddenWindowsPageHearsTheHeartbeatWhenItsPlann
   EXPECT_EQ(heartbeats_after_tick(), 3u) << "so does a minimised one's";
   shell_.window.visible = false;
   EXPECT_EQ(heartbeats_after_tick(), 3u);
-  {
-    std::lock_guard lock(state_.plan.mutex);
-    plan.clear_items();  // as the page's reset does
-  }
+  state_.plan.lock()->clear_items();  // as the page's reset does
   EXPECT_EQ(heartbeats_after_tick(), 4u) << "an empty plan waits for the page to plan";
   for (const auto& e : shell_.emitted) {
     EXPECT_EQ(e.event, "clock-heartbeat");

@@ -9,6 +9,7 @@ namespace {
 
 TEST(UpdateStatus, SerialisesAllEightMembersInOrderWithNulls) {
   State state("0.1.3");
+  const MutexLock held(state.mutex);
   EXPECT_EQ(serialize_update_status(state.status),
             R"({"phase":"idle","currentVersion":"0.1.3","version":null,"notes":null,"token":null,)"
             R"("downloaded":0,"total":null,"error":null})");
@@ -26,6 +27,7 @@ TEST(UpdateStatus, SerialisesAllEightMembersInOrderWithNulls) {
 
 TEST(UpdateStatus, ResetToIdleDropsTheReleaseAndMovesTheGeneration) {
   State state("0.1.3");
+  const MutexLock held(state.mutex);
   state.status.phase = Phase::Ready;
   state.status.version = "0.2.0";
   state.status.token = "t";

@@ -20,6 +20,8 @@ constexpr char kIdleStatus[] =
     R"({"phase":"idle","currentVersion":"0.1.3","version":null,"notes":null,"token":null,)"
     R"("downloaded":0,"total":null,"error":null})";
 
+using testing::vault_open;
+
 class DesktopEventsTest : public testing::AppFixture {
  protected:
   shell::HeadlessShell& start_program(bool session_watch_works = true, bool answers_later = false) {
@@ -47,7 +49,7 @@ class DesktopEventsTest : public testing::AppFixture {
   }
 
   void set_phase(Phase phase) {
-    std::lock_guard lock(context_.updates->mutex);
+    MutexLock lock(context_.updates->mutex);
     context_.updates->status.phase = phase;
   }
   std::string status_text() {
@@ -120,7 +122,7 @@ TEST_F(DesktopEventsTest, QuitAppEndsTheProgramWithZero) {
 TEST_F(DesktopEventsTest, APageLoadResetsTheUpdateStateUnlessInstallingAndAlwaysLocks) {
   auto& shell = start_program();
   {
-    std::lock_guard lock(context_.updates->mutex);
+    MutexLock lock(context_.updates->mutex);
     context_.updates->status.phase = Phase::Ready;
     context_.updates->status.token = "t";
     context_.updates->pending = desktop_updates::PendingUpdate{"t", {}, std::string("package")};
@@ -129,7 +131,10 @@ TEST_F(DesktopEventsTest, APageLoadResetsTheUpdateStateUnlessInstallingAndAlways
   const int update_events = count("desktop-update-state");
   shell.load_page();
   EXPECT_EQ(status_text(), kIdleStatus);
-  EXPECT_FALSE(context_.updates->pending.has_value());
+  {
+    MutexLock lock(context_.updates->mutex);
+    EXPECT_FALSE(context_.updates->pending.has_value());
+  }
   EXPECT_EQ(invalidations(), before + 1);
   EXPECT_EQ(count("desktop-update-state"), update_events);  // the reset is silent
 
@@ -158,7 +163,7 @@ TEST_F(DesktopEventsTest, SessionChangesLockTheLog) {
 TEST_F(DesktopEventsTest, WithoutSessionWatchThePrivateLogIsSwitchedOff) {
   start_program(/*session_watch_works=*/false);
   EXPECT_FALSE(context_.private_logging->lock_hooks_ready);
-  EXPECT_FALSE(context_.private_logging->vault.has_value());
+  EXPECT_FALSE(vault_open(*context_.private_logging));
   EXPECT_EQ(invalidations(), 1);
   EXPECT_EQ(context_.private_logging->generation, 1u);
 }
@@ -181,7 +186,7 @@ TEST_P(SessionWatchSettlingTest, AfterStart) {
 
   shell_->settle_session_watch();
   EXPECT_EQ(logging.lock_hooks_ready, works);
-  EXPECT_EQ(logging.vault.has_value(), works);
+  EXPECT_EQ(vault_open(logging), works);
   EXPECT_EQ(invalidations(), works ? 0 : 1);
 }
 
@@ -255,9 +260,9 @@ TEST_F(DesktopEventsTest, ReplaceRemindersThroughTheCommandRoad) {
   ASSERT_TRUE(accepted.ok) << accepted.error;
   EXPECT_TRUE(accepted.value.is_null());
   {
-    std::lock_guard lock(context_.state->plan.mutex);
-    ASSERT_EQ(context_.state->plan.value.items.size(), 1u);
-    EXPECT_EQ(context_.state->plan.value.zone, "Europe/Paris");
+    auto plan = context_.state->plan.lock();
+    ASSERT_EQ(plan->items.size(), 1u);
+    EXPECT_EQ(plan->zone, "Europe/Paris");
   }
 
   auto refused = call("replace_reminders", plan_args(soon, "europe/paris"));
@@ -278,8 +283,7 @@ TEST_F(DesktopEventsTest, ReplaceRemindersThroughTheCommandRoad) {
   wrong_zone_kind["zone"] = 1;
   EXPECT_NE(call("replace_reminders", wrong_zone_kind).error, "invalid-data");
 
-  std::lock_guard lock(context_.state->plan.mutex);
-  EXPECT_EQ(context_.state->plan.value.items.size(), 1u);
+  EXPECT_EQ(context_.state->plan.lock()->items.size(), 1u);
 }
 
 TEST_F(DesktopEventsTest, TheHeartbeatCarriesTheSystemZone) {

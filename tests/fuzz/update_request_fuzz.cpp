@@ -48,10 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!args || !args->is_object()) return 0;
 
   orvane::desktop_updates::State updates("0.1.3");
-  updates.status.phase = phase;
-  if (pending) {
-    updates.pending = orvane::desktop_updates::PendingUpdate{std::string(kToken), {}, std::nullopt};
-    updates.status.token = std::string(kToken);
+  {
+    const orvane::MutexLock held(updates.mutex);
+    updates.status.phase = phase;
+    if (pending) {
+      updates.pending = orvane::desktop_updates::PendingUpdate{std::string(kToken), {}, std::nullopt};
+      updates.status.token = std::string(kToken);
+    }
   }
   orvane::shell::HeadlessShell shell(app_config(), orvane::shell::AppHandlers{});
 
@@ -84,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(request.is_object() && request.contains("op") && request["op"].is_string());
   const std::string op = request["op"].get<std::string>();
+  const orvane::MutexLock held(updates.mutex);
   FUZZ_CHECK(answer.value == orvane::desktop_updates::update_status_to_json(updates.status));
   FUZZ_CHECK(answer.value.size() == 8);
   if (op == "status") {

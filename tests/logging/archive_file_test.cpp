@@ -9,6 +9,7 @@
 #include "fixture_file.h"
 #include "logging/log_archive.h"
 #include "logging/request_service.h"
+#include "own_vault.h"
 #include "scratch_folder.h"
 #include "support/base64.h"
 
@@ -97,6 +98,7 @@ class PendingExportTest : public ::testing::Test {
 };
 
 TEST_F(PendingExportTest, OneSaveOfTheSameTextWithinTheLifetime) {
+  const testing::OwnVault own(vault);
   const auto at = 1'000s;
   struct Case {
     const char* name;

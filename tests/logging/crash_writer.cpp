@@ -22,6 +22,7 @@
 #include "dying_vfs.h"
 #include "logging/request_service.h"
 #include "logging/vault_setup.h"
+#include "own_vault.h"
 
 namespace orvane::logging::testing {
 namespace {
@@ -149,6 +150,7 @@ class Writer {
   LoggingReply answer(Request request) {
     ++clock_ms_;
     clock_boot_ += std::chrono::milliseconds(1);
+    const OwnVault own(vault_);
     auto reply = handle_logging_request(vault_, std::move(request), clock_ms_, clock_boot_);
     if (!reply) {
       give_up("step " + std::to_string(step_) + " answered " + std::string(logging_error_text(reply.error())));

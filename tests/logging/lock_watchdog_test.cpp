@@ -40,6 +40,7 @@ TEST_P(Tick, LocksThenBumpsThenEmits) {
   PrivateLogging logging;
   logging.generation = 3;
   if (c.vault_present) {
+    const MutexLock held(logging.mutex);
     logging.vault.emplace();
     logging.vault->last_seen = kLastSeen.boot;
     logging.vault->last_seen_ms = kLastSeen.wall_ms;
@@ -63,12 +64,14 @@ TEST_P(Tick, LocksThenBumpsThenEmits) {
   if (c.locks) expected.insert(expected.end(), {"lock at 3", "emit at 4"});
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(logging.generation.load(), c.locks ? 4u : 3u);
+  // The lock is released after the look.
+  const bool released = logging.mutex.try_lock();
+  EXPECT_TRUE(released);
+  if (!released) return;
   if (c.vault_present) {
     EXPECT_EQ(logging.vault->last_seen, c.now.boot);
     EXPECT_EQ(logging.vault->last_seen_ms, c.now.wall_ms);
   }
-  // The lock is released after the look.
-  EXPECT_TRUE(logging.mutex.try_lock());
   logging.mutex.unlock();
 }
 

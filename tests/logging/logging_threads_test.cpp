@@ -25,25 +25,29 @@ class LoggingThreadsTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "orvane-threads-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
+    const MutexLock held(logging_.mutex);
     logging_.vault = open_vault(kVaultIdentifier, (dir_ / "app").string());
     ASSERT_TRUE(logging_.vault.has_value());
   }
   void TearDown() override {
-    logging_.vault.reset();
+    {
+      const MutexLock held(logging_.mutex);
+      logging_.vault.reset();
+    }
     fs::remove_all(dir_);
   }
 
   // The vault as an unlocked request leaves it, as far as locking goes.
   void open_lease() {
-    std::lock_guard held(logging_.mutex);
+    MutexLock held(logging_.mutex);
     logging_.vault->lease = "lease";
   }
   bool lease_open() {
-    std::lock_guard held(logging_.mutex);
+    MutexLock held(logging_.mutex);
     return logging_.vault->lease.has_value();
   }
   std::string epoch() {
-    std::lock_guard held(logging_.mutex);
+    MutexLock held(logging_.mutex);
     auto header = read_vault_header(logging_.vault->connection);
     EXPECT_TRUE(header.ok());
     return header ? header->epoch : "";

@@ -17,6 +17,7 @@
 #include "logging/vault_payload.h"
 #include "logging/vault_setup.h"
 #include "logging/vault_state.h"
+#include "own_vault.h"
 #include "support/json_canonical.h"
 #include "support/random.h"
 
@@ -65,6 +66,7 @@ class RequestServiceTest : public ::testing::Test {
   Result<LoggingReply> run(Request request, std::chrono::milliseconds step = 1s) {
     wall_ += static_cast<std::uint64_t>(step.count());
     boot_ += step;
+    const OwnVault own(*vault_);
     return handle_logging_request(*vault_, std::move(request), wall_, boot_);
   }
   LoggingReply ok(Request request) {
@@ -424,6 +426,7 @@ TEST_F(RequestServiceTest, OnlyTheLastExportCanBeTakenAndOnlyForFiveMinutes) {
   ASSERT_TRUE(opened.ok());
   EXPECT_EQ(to_canonical_json_text(*opened), to_canonical_json_text(*saved.records));
 
+  const OwnVault own(*vault_);
   EXPECT_FALSE(take_pending_export(*vault_, *first.backup, boot_));
   EXPECT_FALSE(take_pending_export(*vault_, *second.backup, boot_));  // taking removes it
 
@@ -560,6 +563,7 @@ TEST_P(TimeGapAtARequest, LocksBeforeTheOpRuns) {
   LoggingReply enrolled = enroll();
   wall_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(wall_) + c.wall_step_ms);
   boot_ += c.boot_step;
+  const OwnVault own(*vault_);
   auto reply = handle_logging_request(*vault_, Save{enrolled.revision, *enrolled.lease, empty_document(3)},
                                       wall_, boot_);
   EXPECT_EQ(answer(reply), c.locks ? "locked" : "unlocked");

@@ -31,11 +31,12 @@ class RunRequestTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "orvane-run-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
+    const MutexLock held(logging_.mutex);
     logging_.vault = open_vault("app.orvane.desktop", dir_.string());
     ASSERT_TRUE(logging_.vault.has_value());
   }
   void TearDown() override {
-    logging_.vault.reset();
+    close_vault();
     fs::remove_all(dir_);
   }
 
@@ -44,8 +45,26 @@ class RunRequestTest : public ::testing::Test {
     auto generation = RequestGeneration::begin(logging_, opens_generation(request));
     return run_logging_request(logging_, generation, std::move(request));
   }
-  std::string revision() { return read_vault_header(logging_.vault->connection)->revision; }
-  std::string epoch() { return read_vault_header(logging_.vault->connection)->epoch; }
+  std::string revision() {
+    const MutexLock held(logging_.mutex);
+    return read_vault_header(logging_.vault->connection)->revision;
+  }
+  std::string epoch() {
+    const MutexLock held(logging_.mutex);
+    return read_vault_header(logging_.vault->connection)->epoch;
+  }
+  bool lease_open() {
+    const MutexLock held(logging_.mutex);
+    return logging_.vault->lease.has_value();
+  }
+  bool session_open() {
+    const MutexLock held(logging_.mutex);
+    return logging_.vault->session.has_value();
+  }
+  void close_vault() {
+    const MutexLock held(logging_.mutex);
+    logging_.vault.reset();
+  }
   LoggingReply enroll() {
     auto reply = run(Enroll{revision(), secret_chars(kPassphrase), true});
     EXPECT_TRUE(reply.ok()) << logging_error_text(reply.error());
@@ -63,21 +82,21 @@ TEST_F(RunRequestTest, WithoutHooksOrVaultEverythingIsUnavailable) {
   EXPECT_EQ(answer(run(Touch{*enrolled.lease})), "unavailable");
   logging_.lock_hooks_ready = true;
   EXPECT_EQ(answer(run(Touch{*enrolled.lease})), "locked");  // still the same generation
-  logging_.vault.reset();
+  close_vault();
   EXPECT_EQ(answer(run(Status{})), "unavailable");
 }
 
 TEST_F(RunRequestTest, TheFirstRequestOfAGenerationFindsTheVaultLocked) {
   LoggingReply enrolled = enroll();
   EXPECT_EQ(answer(run(Touch{*enrolled.lease})), "locked");  // the lease works within its generation
-  EXPECT_TRUE(logging_.vault->lease.has_value());
+  EXPECT_TRUE(lease_open());
 
   // A lock from outside: the next request locks before it runs.
   const std::string before = epoch();
   logging_.generation.fetch_add(1);
   EXPECT_EQ(answer(run(Touch{*enrolled.lease})), "locked");
-  EXPECT_FALSE(logging_.vault->lease.has_value());
-  EXPECT_FALSE(logging_.vault->session.has_value());
+  EXPECT_FALSE(lease_open());
+  EXPECT_FALSE(session_open());
   EXPECT_NE(epoch(), before);
   EXPECT_EQ(logging_.handled_generation.load(), logging_.generation.load());
 }
@@ -100,7 +119,7 @@ TEST_F(RunRequestTest, ALockInvokedWhileARequestWaitsOvertakesIt) {
   LoggingReply enrolled = enroll();
   std::future<Result<LoggingReply>> waiting;
   {
-    std::unique_lock held(logging_.mutex);
+    MutexLock held(logging_.mutex);
     auto touch = RequestGeneration::begin(logging_, false);
     waiting = std::async(std::launch::async, [&, touch] {
       return run_logging_request(logging_, touch, Touch{*enrolled.lease});
@@ -110,7 +129,7 @@ TEST_F(RunRequestTest, ALockInvokedWhileARequestWaitsOvertakesIt) {
     EXPECT_EQ(answer(run_logging_request(logging_, lock, Lock{})), "locked");
   }
   EXPECT_EQ(waiting.get().error(), LoggingError::Locked);
-  EXPECT_FALSE(logging_.vault->lease.has_value());
+  EXPECT_FALSE(lease_open());
 }
 
 TEST_F(RunRequestTest, TheLockerActsOnlyForTheNewestInvalidation) {
@@ -118,13 +137,13 @@ TEST_F(RunRequestTest, TheLockerActsOnlyForTheNewestInvalidation) {
   const std::string before = epoch();
   // An invalidation older than the current generation does nothing.
   LoggingThreads::lock_if_current(logging_, logging_.generation.load() - 1);
-  EXPECT_TRUE(logging_.vault->lease.has_value());
+  EXPECT_TRUE(lease_open());
   EXPECT_EQ(epoch(), before);
   LoggingThreads::lock_if_current(logging_, logging_.generation.load());
-  EXPECT_FALSE(logging_.vault->lease.has_value());
+  EXPECT_FALSE(lease_open());
   EXPECT_NE(epoch(), before);
   // Without a vault there is nothing to lock.
-  logging_.vault.reset();
+  close_vault();
   LoggingThreads::lock_if_current(logging_, logging_.generation.load());
 }
 
@@ -135,17 +154,13 @@ TEST_F(RunRequestTest, TheLockerThreadLocksSoonAndTheWatchdogLeavesAQuietLogAlon
   ASSERT_TRUE(threads.start().ok());
   // Ticks of an unlocked log without a gap change nothing.
   std::this_thread::sleep_for(2500ms);
-  {
-    std::lock_guard held(logging_.mutex);
-    EXPECT_TRUE(logging_.vault->lease.has_value());
-  }
+  EXPECT_TRUE(lease_open());
   const std::uint64_t captured = logging_.generation.fetch_add(1) + 1;
   threads.lock_later(captured);
   bool locked = false;
   for (int i = 0; i < 500 && !locked; ++i) {
     std::this_thread::sleep_for(10ms);
-    std::lock_guard held(logging_.mutex);
-    locked = !logging_.vault->lease.has_value();
+    locked = !lease_open();
   }
   EXPECT_TRUE(locked);
   threads.stop();

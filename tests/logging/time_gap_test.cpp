@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "logging/time_gap.h"
+#include "own_vault.h"
 
 namespace orvane::logging {
 namespace {
@@ -59,6 +60,7 @@ TEST_P(TimeGap, OpenLeaseLocksAndBothValuesAreStored) {
   const ClockStepCase& c = GetParam();
   for (const bool lease_open : {true, false}) {
     LoggingVault vault;
+    const testing::OwnVault own(vault);
     vault.last_seen = kBefore.boot;
     vault.last_seen_ms = kBefore.wall_ms;
     const ClockReading now = after(c);
@@ -85,6 +87,7 @@ TEST(TimeGapEdges, WallClockAtZeroAndAtTheTopOfItsRange) {
 // reading that unlocked: many ordinary ticks never add up to a gap.
 TEST(TimeGapEdges, TicksAreJudgedAgainstTheLastReadingOnly) {
   LoggingVault vault;
+  const testing::OwnVault own(vault);
   vault.last_seen = kBefore.boot;
   vault.last_seen_ms = kBefore.wall_ms;
   ClockReading now = kBefore;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -14,11 +13,11 @@ namespace {
 
 TEST(InOrderTest, LaterPlacesWaitForEarlierOnesAndADroppedPlaceHoldsNothingUp) {
   InOrder line;
-  std::mutex mutex;
+  Mutex mutex;
   std::vector<int> ran;
   auto note = [&](int n) {
     return [&, n] {
-      const std::lock_guard lock(mutex);
+      const MutexLock lock(mutex);
       ran.push_back(n);
     };
   };

@@ -68,9 +68,10 @@ class UpdateFlow : public ::testing::Test {
   Answer check() { return request({{"op", "check"}}); }
   Answer download(const std::string& token) { return request({{"op", "download"}, {"token", token}}); }
   Answer install(const std::string& token) { return request({{"op", "install"}, {"token", token}}); }
-  std::string token() {
-    std::lock_guard lock(updates_.mutex);
-    return updates_.status.token.value_or("");
+  std::string token() { return status().token.value_or(""); }
+  desktop_updates::UpdateStatus status() {
+    MutexLock lock(updates_.mutex);
+    return updates_.status;
   }
 
   // The manifest announcing `version` with the package at `url`.
@@ -114,7 +115,7 @@ class UpdateFlow : public ::testing::Test {
 
 TEST_F(UpdateFlow, ChecksDownloadsAndHandsThePackageToADetachedInstallerStep) {
   announce_good_release({{"chunk", 4096}});
-  EXPECT_EQ(request({{"op", "status"}}).value, update_status_to_json(updates_.status));
+  EXPECT_EQ(request({{"op", "status"}}).value, update_status_to_json(status()));
   const Answer checked = check();
   ASSERT_EQ(outcome(checked), "available");
   EXPECT_EQ(checked.value["version"], "2.0.1");
@@ -146,7 +147,7 @@ TEST_F(UpdateFlow, ChecksDownloadsAndHandsThePackageToADetachedInstallerStep) {
   ::close(leaked);
   EXPECT_EQ(locks_, 1);
   EXPECT_EQ(exits_, 1);
-  EXPECT_EQ(updates_.status.phase, Phase::Installed);
+  EXPECT_EQ(status().phase, Phase::Installed);
   for (int i = 0; i < 600 && !installer_ran(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(installer_ran());
   auto record = parse_json_strict(read_file(root_ / "root/record.json"));
@@ -195,10 +196,10 @@ TEST_F(UpdateFlow, RefusesInTheirOrderAndChangesNothing) {
   EXPECT_EQ(outcome(install(second)), "refused:denied");
   EXPECT_EQ(outcome(install(first)), "refused:stale-update");  // the token before the focus
   EXPECT_EQ(events().size(), before);
-  EXPECT_EQ(updates_.status.phase, Phase::Ready);
+  EXPECT_EQ(status().phase, Phase::Ready);
   EXPECT_EQ(locks_, 0);
   {
-    std::lock_guard lock(updates_.mutex);
+    MutexLock lock(updates_.mutex);
     updates_.status.phase = Phase::Installing;
   }
   EXPECT_EQ(outcome(request({{"op", "cancel"}})), "refused:busy");
@@ -389,7 +390,7 @@ TEST_F(UpdateAttacks, EachIsRefusedWithItsCodeAndNothingIsInstalled) {
   for (const Attack& attack : attacks) {
     run_attack(attack);
     {
-      std::lock_guard lock(updates_.mutex);
+      MutexLock lock(updates_.mutex);
       reset_to_idle(updates_);
     }
     environment_.fetch.total_timeout = std::chrono::milliseconds(120'000);
@@ -404,7 +405,7 @@ TEST_F(UpdateFlow, LimitsAreInclusive) {
   ASSERT_LT(signature.size(), 2'048u);
   announce("2.0.1", server_.address(kPackagePath), signature, {{"notes", notes}});
   EXPECT_EQ(outcome(check()), "available");
-  EXPECT_EQ(updates_.status.notes, notes);
+  EXPECT_EQ(status().notes, notes);
 }
 
 TEST_F(UpdateFlow, AnHttpEndpointIsRefusedBeforeAnyRequest) {

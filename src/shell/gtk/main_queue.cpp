@@ -16,7 +16,7 @@ bool MainQueue::on_main_thread() const { return g_thread_self() == main_thread_;
 
 void MainQueue::post(std::function<void()> work) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (closed_) return;  // `work` is destroyed unrun, outside the lock
     pending_.push_back(std::move(work));
     if (scheduled_) return;
@@ -41,7 +41,7 @@ int MainQueue::run_pending(void* self) {
 void MainQueue::drain() {
   std::deque<std::function<void()>> batch;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     batch.swap(pending_);
     scheduled_ = false;
   }
@@ -51,7 +51,7 @@ void MainQueue::drain() {
 void MainQueue::close() {
   std::deque<std::function<void()>> dropped;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     closed_ = true;
     dropped.swap(pending_);
   }

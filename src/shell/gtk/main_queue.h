@@ -3,13 +3,13 @@
 // later, from the main loop, never inside the call that posts it. Once the
 // queue is closed (the loop has ended) posted work is dropped unrun.
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
+
+#include "support/mutex.h"
 
 namespace orvane::shell::gtk {
 
@@ -28,10 +28,10 @@ class MainQueue : public std::enable_shared_from_this<MainQueue> {
   static int run_pending(void* self);
   void drain();
 
-  mutable std::mutex mutex_;
-  std::deque<std::function<void()>> pending_;
-  bool scheduled_ = false;
-  bool closed_ = false;
+  mutable Mutex mutex_;
+  std::deque<std::function<void()>> pending_ ORVANE_GUARDED_BY(mutex_);
+  bool scheduled_ ORVANE_GUARDED_BY(mutex_) = false;
+  bool closed_ ORVANE_GUARDED_BY(mutex_) = false;
   const void* main_thread_ = nullptr;
 };
 
@@ -41,10 +41,10 @@ template <class T>
 T call_on_main(MainQueue& queue, std::function<T()> work, T if_dropped) {
   if (queue.on_main_thread()) return work();
   struct Slot {
-    std::mutex mutex;
-    std::condition_variable done_signal;
-    std::optional<T> value;
-    bool done = false;
+    Mutex mutex;
+    ConditionVariable done_signal;
+    std::optional<T> value ORVANE_GUARDED_BY(mutex);
+    bool done ORVANE_GUARDED_BY(mutex) = false;
   };
   // Signals completion when the posted work is destroyed: run or dropped.
   struct Finish {
@@ -53,7 +53,7 @@ T call_on_main(MainQueue& queue, std::function<T()> work, T if_dropped) {
     Finish& operator=(const Finish&) = delete;
     std::shared_ptr<Slot> slot;
     ~Finish() {
-      std::lock_guard lock(slot->mutex);
+      MutexLock lock(slot->mutex);
       slot->done = true;
       slot->done_signal.notify_all();
     }
@@ -62,11 +62,11 @@ T call_on_main(MainQueue& queue, std::function<T()> work, T if_dropped) {
   auto finish = std::make_shared<Finish>(slot);
   queue.post([finish = std::move(finish), work = std::move(work)] {
     T value = work();
-    std::lock_guard lock(finish->slot->mutex);
+    MutexLock lock(finish->slot->mutex);
     finish->slot->value = std::move(value);
   });
-  std::unique_lock lock(slot->mutex);
-  slot->done_signal.wait(lock, [&] { return slot->done; });
+  MutexLock lock(slot->mutex);
+  slot->done_signal.wait(slot->mutex, [&]() ORVANE_REQUIRES(slot->mutex) { return slot->done; });
   return slot->value ? std::move(*slot->value) : std::move(if_dropped);
 }
 

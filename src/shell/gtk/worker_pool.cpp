@@ -40,7 +40,7 @@ WorkerPool::WorkerPool() {
 WorkerPool::~WorkerPool() { stop(); }
 
 void WorkerPool::run(std::function<void()> work) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (pool_ == nullptr) return;
   GError* error = nullptr;
   if (!g_thread_pool_push(pool_, new Work(std::move(work)), &error)) {
@@ -54,7 +54,7 @@ void WorkerPool::run(std::function<void()> work) {
 void WorkerPool::stop() {
   GThreadPool* pool = nullptr;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     pool = std::exchange(pool_, nullptr);
   }
   if (pool != nullptr) g_thread_pool_free(pool, TRUE, TRUE);

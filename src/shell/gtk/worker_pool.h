@@ -2,7 +2,8 @@
 // The pool that runs commands off the main thread. Safe from any thread.
 
 #include <functional>
-#include <mutex>
+
+#include "support/mutex.h"
 
 typedef struct _GThreadPool GThreadPool;
 
@@ -21,8 +22,8 @@ class WorkerPool {
   void stop();
 
  private:
-  std::mutex mutex_;
-  GThreadPool* pool_;
+  Mutex mutex_;
+  GThreadPool* pool_ ORVANE_GUARDED_BY(mutex_);
 };
 
 }  // namespace orvane::shell::gtk

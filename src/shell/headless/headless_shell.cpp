@@ -89,7 +89,7 @@ HeadlessShell::~HeadlessShell() {
   // outside the lock, since a dropped responder posts its answer.
   std::vector<std::function<void()>> dropped;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     dropped.swap(held_work_);
   }
   dropped.clear();
@@ -97,7 +97,7 @@ HeadlessShell::~HeadlessShell() {
   for (;;) {
     std::thread worker;
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       if (workers_.empty()) break;
       worker = std::move(workers_.back());
       workers_.pop_back();
@@ -108,37 +108,37 @@ HeadlessShell::~HeadlessShell() {
 
 void HeadlessShell::post_to_main(std::function<void()> work) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     main_queue_.push_back(std::move(work));
   }
   posted_.notify_all();
 }
 
 void HeadlessShell::run_on_worker(std::function<void()> work) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (workers_held_) return held_work_.push_back(std::move(work));
   workers_.emplace_back(std::move(work));
 }
 
 void HeadlessShell::hold_workers() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   workers_held_ = true;
 }
 
 void HeadlessShell::release_workers() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   workers_held_ = false;
   for (auto& work : held_work_) workers_.emplace_back(std::move(work));
   held_work_.clear();
 }
 
 void HeadlessShell::emit(std::string_view event, Json payload) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   emitted_.push_back(EmittedEvent{std::string(event), std::move(payload)});
 }
 
 void HeadlessShell::request_exit(int code) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (!exit_code_) exit_code_ = code;
 }
 
@@ -151,7 +151,7 @@ void HeadlessShell::pump() {
   for (;;) {
     std::function<void()> work;
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       if (main_queue_.empty()) return;
       work = std::move(main_queue_.front());
       main_queue_.pop_front();
@@ -206,8 +206,8 @@ void HeadlessShell::pump_until(const std::function<bool()>& done) {
   for (;;) {
     pump();
     if (done()) return;
-    std::unique_lock lock(mutex_);
-    if (!posted_.wait_until(lock, deadline, [this] { return !main_queue_.empty(); })) {
+    MutexLock lock(mutex_);
+    if (!posted_.wait_until(mutex_, deadline, [this]() ORVANE_REQUIRES(mutex_) { return !main_queue_.empty(); })) {
       // A command that never answers is a fault in the program under test.
       std::fputs("headless shell: a command did not answer within 60 s\n", stderr);
       std::abort();
@@ -271,12 +271,12 @@ void HeadlessShell::session_change(std::string_view what) {
 }
 
 std::vector<EmittedEvent> HeadlessShell::emitted() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return emitted_;
 }
 
 std::optional<int> HeadlessShell::exit_code() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return exit_code_;
 }
 

@@ -4,12 +4,10 @@
 // exit requests are recorded so tests can observe them. The test's own thread
 // plays the main thread: work posted to it runs when the test pumps.
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -187,14 +185,14 @@ class HeadlessShell final : public Shell, private NotificationPermission {
   MemoryAutostart autostart_;
   ScriptedFileDialogs dialogs_{[this](std::function<void()> work) { post_to_main(std::move(work)); }};
 
-  mutable std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<std::function<void()>> main_queue_;
-  std::vector<EmittedEvent> emitted_;
-  std::optional<int> exit_code_;
-  std::vector<std::thread> workers_;
-  bool workers_held_ = false;
-  std::vector<std::function<void()>> held_work_;
+  mutable Mutex mutex_;
+  ConditionVariable posted_;
+  std::deque<std::function<void()>> main_queue_ ORVANE_GUARDED_BY(mutex_);
+  std::vector<EmittedEvent> emitted_ ORVANE_GUARDED_BY(mutex_);
+  std::optional<int> exit_code_ ORVANE_GUARDED_BY(mutex_);
+  std::vector<std::thread> workers_ ORVANE_GUARDED_BY(mutex_);
+  bool workers_held_ ORVANE_GUARDED_BY(mutex_) = false;
+  std::vector<std::function<void()>> held_work_ ORVANE_GUARDED_BY(mutex_);
 };
 
 }  // namespace orvane::shell
