@@ -62,6 +62,8 @@ int GtkShell::run() {
   // the start hangs for good. Every bus is touched only after this.
   begin_page();
   const int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+  // Ended without ever activating: the application could not register.
+  if (!started_ && !exit_requested_) std::fputs("application could not start\n", stderr);
   shut_down();
   return exit_requested_ ? exit_code_.load() : status;
 }

@@ -13,7 +13,7 @@ namespace orvane::shell {
 namespace {
 
 int refuse_to_start(const std::string& why) {
-  std::fprintf(stderr, "orvane: %s; not starting\n", why.c_str());
+  std::fprintf(stderr, "orvane: not starting: %s\n", why.c_str());
   return 1;
 }
 
@@ -34,10 +34,13 @@ int run_desktop(const config::AppConfig& config, AppHandlers handlers, const Lau
   if (!claim) return refuse_to_start("cannot make sure only one instance runs: " + claim.error());
   if (claim->another_is_running()) return gtk::hand_over_to_primary(paths) ? 0 : 1;
 
-  g_set_prgname(config.identity.identifier.c_str());
-  g_set_application_name(config.identity.product_name.c_str());
+  // GTK has read its options already (take_toolkit_options); this opens
+  // the display they name, or the one the environment names.
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fputs("application could not start\n", stderr);
+    std::fputs(
+        "orvane: could not open a display; set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to a "
+        "running graphical session\n",
+        stderr);
     return 1;
   }
   gtk::GtkShell shell(config, std::move(handlers), options, runtime->path,
