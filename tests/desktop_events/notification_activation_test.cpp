@@ -30,7 +30,7 @@ TEST(NotificationActivationTest, AServiceTheBusCanStartCountsAsThere) {
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   {
     PrivateBus bus;
-    SessionBusNotifier notifier("Orvane");
+    SessionBusNotifier notifier(config::program_identity());
     notifier.follow_service();
     EXPECT_TRUE(PrivateBus::pump_until([&] { return notifier.is_granted(); }));
     EXPECT_FALSE(fs::exists(log)) << "asking must not start the service";
