@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { sleep, startPrimary, windowCount } from './window_checks.mjs';
+import { eventually, sleep, startPrimary, windowCount } from './window_checks.mjs';
 
 export const windowManager = true;
 
@@ -66,6 +66,17 @@ export async function run(desktop) {
     }
     assert.equal(windowCount(desktop), 1, 'an answer left a window');
     assert.equal(primary.ended, null, 'the running instance ended');
+    primary.kill('SIGKILL');
+    await primary.exited;
+  });
+
+  await desktop.step("GTK's --display opens the window and the page on that display", async () => {
+    // The environment names no display: the page's process must learn it too.
+    const primary = desktop.start(['--display', desktop.env.DISPLAY], { env: { DISPLAY: '' } });
+    primary.exited.then((result) => (primary.ended = result));
+    await eventually('the window appearing', () => windowCount(desktop) === 1);
+    await sleep(3000);
+    assert.equal(primary.ended, undefined, `the program ended: ${JSON.stringify(primary.ended)}`);
     primary.kill('SIGKILL');
     await primary.exited;
   });

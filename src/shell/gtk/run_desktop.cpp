@@ -1,8 +1,11 @@
 // The desktop entry: hand over to a running instance, or start the GTK shell.
 
+#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "shell/desktop.h"
 #include "shell/gtk/gtk_shell.h"
@@ -15,6 +18,21 @@ namespace {
 int refuse_to_start(const std::string& why) {
   std::fprintf(stderr, "orvane: not starting: %s\n", why.c_str());
   return 1;
+}
+
+// WebKit's web processes open the display their environment names, so a
+// display GTK's --display chose is named there too: otherwise the page's
+// process would fail on another display, or on none. Called before any
+// other thread runs.
+void name_display_for_web_processes() {
+  GdkDisplay* display = gdk_display_get_default();
+  const char* variable = GDK_IS_X11_DISPLAY(display)       ? "DISPLAY"
+                         : GDK_IS_WAYLAND_DISPLAY(display) ? "WAYLAND_DISPLAY"
+                                                           : nullptr;
+  const char* name = gdk_display_get_name(display);
+  if (variable == nullptr || name == nullptr) return;
+  const char* named = g_getenv(variable);
+  if (named == nullptr || std::strcmp(named, name) != 0) g_setenv(variable, name, TRUE);
 }
 
 }  // namespace
@@ -43,6 +61,7 @@ int run_desktop(const config::AppConfig& config, AppHandlers handlers, const Lau
         stderr);
     return 1;
   }
+  name_display_for_web_processes();
   gtk::GtkShell shell(config, std::move(handlers), options, runtime->path,
                       std::move(claim->primary));
   return shell.run();
