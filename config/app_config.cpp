@@ -112,9 +112,11 @@ Json updater_settings() {
 
 }  // namespace
 
+Identity program_identity() { return {"Orvane", ORVANE_VERSION, "app.orvane.desktop"}; }
+
 AppConfig build_app_config(const AssetTable& assets) {
   AppConfig config;
-  config.identity = {"Orvane", ORVANE_VERSION, "app.orvane.desktop"};
+  config.identity = program_identity();
   config.window = main_window();
   config.csp = content_security_policy();
   config.capabilities = main_window_capabilities();

@@ -123,6 +123,10 @@ struct AppConfig {
 
 AppConfig build_app_config(const AssetTable& assets);
 
+// The program's name, version (the build's project version) and identifier,
+// without the rest of the configuration: what `--version` prints.
+Identity program_identity();
+
 // The table generated from the built page at compile time.
 const AssetTable& embedded_assets();
 

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "app/app_handlers.h"
-#include "support/heap_reuse.h"
 
 namespace orvane::app {
 namespace {
@@ -45,7 +44,6 @@ config::AppConfig build_config_on_big_stack() {
 }  // namespace
 
 int run(const shell::LaunchOptions& options, const UpdateTestArguments* update_test) {
-  (void)keep_freed_heap_for_reuse();  // refused, the heap is only slower
   const config::AppConfig config = build_config_on_big_stack();
   AppContext context;
   context.config = &config;

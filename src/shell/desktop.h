@@ -2,8 +2,12 @@
 // The desktop shell's entry: single-instance hand-over, window "main" with
 // its web view, and the event loop. Implemented on GTK and WebKitGTK.
 
+#include <string>
+#include <vector>
+
 #include "config/app_config.h"
 #include "shell/shell.h"
+#include "support/result.h"
 
 namespace orvane::shell {
 
@@ -18,6 +22,14 @@ struct LaunchOptions {
   // choice, so the benchmarks can compare the two. Test build only.
   bool webkit_default_acceleration = false;
 };
+
+// Names the program for the toolkit and takes the toolkit's own options
+// (GTK's --display, --gtk-module and the like) out of `arguments`, opening
+// no display. Call once, before run_desktop. Returns what the toolkit did
+// not take, in order, or why it could not read one of its own options (a
+// value missing).
+Result<std::vector<std::string>> take_toolkit_options(const config::Identity& identity,
+                                                      const std::vector<std::string>& arguments);
 
 // Returns the event loop's exit code. A second launch hands over to the
 // running instance and returns 0 before it creates a window.

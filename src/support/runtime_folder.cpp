@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "support/data_folder.h"
 
@@ -32,23 +35,48 @@ std::string octal_mode(mode_t mode) {
   return text;
 }
 
-Result<std::string> checked_runtime_folder(const std::string& path) {
+// `path` as one word for a shell the person copies a command into.
+std::string shell_word(const std::string& path) {
+  const bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("/._-+,:@%").find(c) != std::string_view::npos;
+  });
+  if (plain) return path;
+  std::string quoted = "'";
+  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The way out of a folder that is not private to this user.
+constexpr char kAnotherFolder[] = "; set XDG_RUNTIME_DIR to a folder of yours with mode 0700";
+
+// Appended piece by piece: g++ 12 at -O2 takes the chain of `+` on a
+// literal-built temporary for an out-of-bounds copy (-Warray-bounds).
+std::string make_private(const std::string& resolved) {
+  std::string way_out(kAnotherFolder);
+  way_out.append(", or make this one 0700: chmod 700 ");
+  way_out.append(shell_word(resolved));
+  return way_out;
+}
+
+Result<std::string> checked_runtime_folder(const std::string& path, const std::string& because) {
   const std::string named = "the runtime folder " + path;
   char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return fail(named + " cannot be found: " + std::strerror(errno));
+  if (real == nullptr) return fail(named + " cannot be found: " + std::strerror(errno) + because);
   const std::string resolved = real;
   std::free(real);
   struct stat info {};
   if (::lstat(resolved.c_str(), &info) != 0) {
-    return fail(named + " cannot be read: " + std::strerror(errno));
+    return fail(named + " cannot be read: " + std::strerror(errno) + because);
   }
-  if (!S_ISDIR(info.st_mode)) return fail(named + " is not a folder");
+  if (!S_ISDIR(info.st_mode)) return fail(named + " is not a folder" + because);
   if (info.st_uid != ::geteuid()) {
     return fail(named + " belongs to user " + std::to_string(info.st_uid) + ", not to user " +
-                std::to_string(::geteuid()));
+                std::to_string(::geteuid()) + because + kAnotherFolder);
   }
   if ((info.st_mode & 0777) != 0700) {
-    return fail(named + " has mode " + octal_mode(info.st_mode) + ", not 0700");
+    return fail(named + " has mode " + octal_mode(info.st_mode) + ", not 0700" + because +
+                make_private(resolved));
   }
   return resolved;
 }
@@ -69,8 +97,8 @@ Result<RuntimeFolder> user_runtime_folder() {
   if (!make_private_directories(folder.path)) {
     return fail("the runtime folder " + folder.path + " cannot be created" + because);
   }
-  auto checked = checked_runtime_folder(folder.path);
-  if (!checked) return fail(checked.error() + because);
+  auto checked = checked_runtime_folder(folder.path, because);
+  if (!checked) return Error{checked.error()};
   folder.path = std::move(*checked);
   return folder;
 }

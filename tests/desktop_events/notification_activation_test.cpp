@@ -25,7 +25,7 @@ TEST(NotificationActivationTest, AServiceTheBusCanStartCountsAsThere) {
     PrivateBus bus({ActivatableService{
         "org.freedesktop.Notifications",
         "/usr/bin/python3 -m dbusmock --template notification_daemon --logfile " + log.string()}});
-    SessionBusNotifier notifier("Orvane");
+    SessionBusNotifier notifier(config::program_identity());
     notifier.follow_service();
     EXPECT_TRUE(PrivateBus::pump_until([&] { return notifier.is_granted(); }));
     EXPECT_FALSE(fs::exists(log)) << "asking must not start the service";

@@ -41,7 +41,7 @@ TEST_F(NotificationServiceTest, NoBusIsTouchedUntilTheServiceIsFollowed) {
   if (before != 1) GTEST_SKIP() << "an earlier test in this process left a session connection";
   const pid_t daemon = bus_->start_mock("notification_daemon", kService);
 
-  SessionBusNotifier notifier("Orvane");
+  SessionBusNotifier notifier(config::program_identity());
   EXPECT_TRUE(PrivateBus::loop_keeps_running(50));
   EXPECT_EQ(bus_->connections_of_this_process(), before);
   EXPECT_FALSE(notifier.is_granted());
@@ -53,7 +53,7 @@ TEST_F(NotificationServiceTest, NoBusIsTouchedUntilTheServiceIsFollowed) {
 }
 
 TEST_F(NotificationServiceTest, TheAnswerFollowsTheServiceComingAndGoing) {
-  SessionBusNotifier notifier("Orvane");
+  SessionBusNotifier notifier(config::program_identity());
   notifier.follow_service();
   EXPECT_FALSE(notifier.is_granted());
 
@@ -82,7 +82,7 @@ TEST_F(NotificationServiceTest, AServiceThatHangsNeitherHoldsUpTheLoopNorCountsA
                                              code.c_str()));
   if (added != nullptr) g_variant_unref(added);
 
-  SessionBusNotifier notifier("Orvane");
+  SessionBusNotifier notifier(config::program_identity());
   notifier.follow_service();
   // The notifier's question is out, and the service sits on it.
   ASSERT_TRUE(PrivateBus::pump_until([&] { return std::filesystem::exists(asked); }));

@@ -1,9 +1,11 @@
 // A due reminder on its way to the real notification service: the reminder
 // thread's tick, the desktop notifier and dbusmock's notification daemon on
-// a private session bus, whose log shows every Notify call.
+// a private session bus, whose log shows every Notify call. A notification
+// names the program's icon and desktop entry as the package installs them.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -110,10 +112,18 @@ class ReminderNotificationTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
+  // The last Notify call as the daemon logged it, from the method's name on.
+  static std::string last_notify() {
+    const std::string log = log_text();
+    const std::size_t call = log.rfind(" Notify ");
+    if (call == std::string::npos) return "";
+    const std::size_t end = log.find('\n', call);
+    return log.substr(call + 1, end == std::string::npos ? std::string::npos : end - call - 1);
+  }
 
   static PrivateBus* bus_;
   static std::string log_;
-  shell::gtk::SessionBusNotifier notifier_{"Orvane"};
+  shell::gtk::SessionBusNotifier notifier_{config::program_identity()};
   NotifyingShell shell_{notifier_};
   clock::State state_;
   std::string zone_;
@@ -122,6 +132,23 @@ class ReminderNotificationTest : public ::testing::Test {
 PrivateBus* ReminderNotificationTest::bus_ = nullptr;
 std::string ReminderNotificationTest::log_;
 
+// The installed desktop entry's name (its file name without ".desktop") and
+// the icon it names, which the package installs under the same name.
+struct InstalledEntry {
+  std::string name;
+  std::string icon;
+};
+
+InstalledEntry installed_entry() {
+  const std::filesystem::path file = ORVANE_DESKTOP_ENTRY_FILE;
+  InstalledEntry entry{file.stem().string(), ""};
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("Icon=")) entry.icon = line.substr(5);
+  }
+  return entry;
+}
+
 TEST_F(ReminderNotificationTest, ADueReminderIsNotifiedExactlyOnceWithItsTextsAndSound) {
   shell_.window.visible = false;  // in the tray
   const int before = notify_calls();
@@ -129,12 +156,15 @@ TEST_F(ReminderNotificationTest, ADueReminderIsNotifiedExactlyOnceWithItsTextsAn
   tick();
   tick();
   EXPECT_EQ(notify_calls(), before + 1);
-  const std::string log = log_text();
-  EXPECT_NE(log.find("\"Eating window ends in 1 hour\" \"Your scheduled eating window closes in one hour.\""),
-            std::string::npos)
-      << log;
-  // The freedesktop sound theme's plain alert stands for the default sound.
-  EXPECT_NE(log.find("[] {\"sound-name\": \"message-new-instant\"} -1"), std::string::npos) << log;
+  // The program's name, its icon, the kind's texts, no actions, its desktop
+  // entry and the freedesktop sound theme's plain alert standing for the
+  // default sound, shown for the service's own time.
+  const InstalledEntry entry = installed_entry();
+  ASSERT_FALSE(entry.icon.empty()) << "the desktop entry names no icon";
+  EXPECT_EQ(last_notify(), "Notify \"Orvane\" 0 \"" + entry.icon +
+                               "\" \"Eating window ends in 1 hour\" \"Your scheduled eating window closes "
+                               "in one hour.\" [] {\"desktop-entry\": \"" + entry.name +
+                               "\", \"sound-name\": \"message-new-instant\"} -1");
   // Every tick tells the page the zone.
   ASSERT_EQ(shell_.emitted.size(), 2u);
   EXPECT_EQ(shell_.emitted[0].event, "clock-heartbeat");
@@ -147,13 +177,11 @@ TEST_F(ReminderNotificationTest, ASilentReminderAsksForNoSound) {
   plan_due("2027-01-01:fasting-start", clock::ReminderKind::FastingStart, /*audible=*/false);
   tick();
   EXPECT_EQ(notify_calls(), before + 1);
-  const std::string log = log_text();
-  const std::size_t call = log.rfind(" Notify ");
-  ASSERT_NE(call, std::string::npos);
-  const std::string last = log.substr(call);
-  EXPECT_NE(last.find("\"Eating window has ended\""), std::string::npos) << last;
-  EXPECT_EQ(last.find("sound-name"), std::string::npos) << last;
-  EXPECT_NE(last.find("suppress-sound"), std::string::npos) << last;
+  const InstalledEntry entry = installed_entry();
+  EXPECT_EQ(last_notify(), "Notify \"Orvane\" 0 \"" + entry.icon +
+                               "\" \"Eating window has ended\" \"Your scheduled fasting window has "
+                               "started.\" [] {\"desktop-entry\": \"" + entry.name +
+                               "\", \"suppress-sound\": True} -1");
 }
 
 TEST_F(ReminderNotificationTest, NothingIsNotifiedWhileTheUserLooksAtTheWindow) {

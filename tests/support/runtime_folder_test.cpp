@@ -40,6 +40,10 @@ struct Case {
   const char* expected;  // the folder used, relative to the root, or nullptr
   bool stand_in;
   const char* refusal;  // what the error says when refused
+  // The way out a refusal gives: the command's word for the folder to make
+  // private ("ROOT" stands for the root), "" when it only says to use
+  // another folder, nullptr when it gives none.
+  const char* make_private = nullptr;
   bool needs_root = false;
 };
 
@@ -60,17 +64,20 @@ const Case kCases[] = {
      },
      "run", "", "real", false, nullptr},
     {"AFolderOthersMayRead", [](const fs::path& r) { make_folder(r / "run", 0755); }, "run", "",
-     nullptr, false, "has mode 0755, not 0700"},
+     nullptr, false, "has mode 0755, not 0700", "ROOT/run"},
     {"AFolderTheGroupMayEnter", [](const fs::path& r) { make_folder(r / "run", 0710); }, "run", "",
-     nullptr, false, "has mode 0710"},
+     nullptr, false, "has mode 0710", "ROOT/run"},
     {"AFolderWithoutWriteAccessForUs", [](const fs::path& r) { make_folder(r / "run", 0500); },
-     "run", "", nullptr, false, "has mode 0500"},
+     "run", "", nullptr, false, "has mode 0500", "ROOT/run"},
     {"ALinkToASharedFolder",
      [](const fs::path& r) {
        make_folder(r / "shared", 01777);
        fs::create_directory_symlink(r / "shared", r / "run");
      },
-     "run", "", nullptr, false, "has mode 1777"},
+     "run", "", nullptr, false, "has mode 1777", "ROOT/shared"},
+    {"AFolderWhoseNameTheShellMustQuote",
+     [](const fs::path& r) { make_folder(r / "it's run", 0755); }, "it's run", "", nullptr, false,
+     "has mode 0755", "'ROOT/it'\\''s run'"},
     {"AFileInsteadOfAFolder",
      [](const fs::path& r) { std::fclose(std::fopen((r / "run").c_str(), "w")); }, "run", "",
      nullptr, false, "cannot be created"},
@@ -79,16 +86,32 @@ const Case kCases[] = {
        make_folder(r / "run", 0700);
        ASSERT_EQ(::chown((r / "run").c_str(), nobody_uid(), static_cast<gid_t>(-1)), 0);
      },
-     "run", "", nullptr, false, "belongs to user", true},
+     "run", "", nullptr, false, "belongs to user", "", true},
     {"UnsetSoTheCacheFolderStandsIn", [](const fs::path& r) { make_folder(r / "cache", 0700); }, "",
      "cache", "cache", true, nullptr},
     {"UnsetWithACacheFolderOthersMayRead",
      [](const fs::path& r) { make_folder(r / "cache", 0755); }, "", "cache", nullptr, true,
-     "has mode 0755"},
+     "has mode 0755", "ROOT/cache"},
 };
 
 class RuntimeFolderTest : public ::testing::TestWithParam<Case> {
  protected:
+  // A folder that is not private says how to mend it: another folder, or
+  // this one made private with a command that can be pasted as it stands.
+  void expect_way_out(const std::string& error, const char* make_private) {
+    const bool another = error.find("; set XDG_RUNTIME_DIR to a folder of yours with mode 0700") !=
+                         std::string::npos;
+    EXPECT_EQ(another, make_private != nullptr) << error;
+    const std::string chmod = ", or make this one 0700: chmod 700 ";
+    if (make_private == nullptr || make_private[0] == '\0') {
+      EXPECT_EQ(error.find(chmod), std::string::npos) << error;
+      return;
+    }
+    std::string word = make_private;
+    word.replace(word.find("ROOT"), 4, root_.string());
+    EXPECT_TRUE(error.ends_with(chmod + word)) << error;
+  }
+
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "orvane-runtime-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -125,6 +148,7 @@ TEST_P(RuntimeFolderTest, IsUsedOnlyWhenItIsOursAndPrivate) {
     EXPECT_EQ(folder.error().find("standing in for XDG_RUNTIME_DIR") != std::string::npos,
               c.stand_in)
         << folder.error();
+    expect_way_out(folder.error(), c.make_private);
     return;
   }
   ASSERT_TRUE(folder.ok()) << folder.error();

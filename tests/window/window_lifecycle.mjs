@@ -1,14 +1,15 @@
 // The program as a user starts it (no WebDriver): one running instance per
-// user with or without a session bus, recovery after the running instance
-// was killed, the web view's private data folder, a window-manager close
-// ending the program with 0, and refusing to start when the single-instance
-// guard cannot be set up. Run by harness.mjs.
+// user with or without a session bus, the command line answered the same
+// while one runs, recovery after the running instance was killed, the web
+// view's private data folder, a window-manager close ending the program
+// with 0, and refusing to start when the single-instance guard cannot be
+// set up. Run by harness.mjs.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { sleep, startPrimary, windowCount } from './window_checks.mjs';
+import { eventually, sleep, startPrimary, windowCount } from './window_checks.mjs';
 
 export const windowManager = true;
 
@@ -46,6 +47,36 @@ export async function run(desktop) {
     const primary = await startPrimary(desktop);
     await expectHandOver(desktop);
     await expectHandOver(desktop);
+    primary.kill('SIGKILL');
+    await primary.exited;
+  });
+
+  await desktop.step('with an instance running, the command line is answered as without one', async () => {
+    const primary = await startPrimary(desktop);
+    const answers = [
+      [['--help'], 0, /^Usage: orvane \[--help \| --version\] \[GTK option\.\.\.\]\n/],
+      [['--version'], 0, /^Orvane \d+\.\d+\.\d+\n$/],
+      [['--bogus'], 2, /^orvane: unknown option --bogus; see orvane --help\n$/],
+      [['--display', desktop.env.DISPLAY], 0, null],  // GTK's own option: handed over
+    ];
+    for (const [args, code, output] of answers) {
+      const result = await desktop.launch(args);
+      assert.equal(result.code, code, `${args.join(' ')}: exit ${result.code} ${result.signal ?? ''}: ${result.output}`);
+      if (output) assert.match(result.output, output, args.join(' '));
+    }
+    assert.equal(windowCount(desktop), 1, 'an answer left a window');
+    assert.equal(primary.ended, null, 'the running instance ended');
+    primary.kill('SIGKILL');
+    await primary.exited;
+  });
+
+  await desktop.step("GTK's --display opens the window and the page on that display", async () => {
+    // The environment names no display: the page's process must learn it too.
+    const primary = desktop.start(['--display', desktop.env.DISPLAY], { env: { DISPLAY: '' } });
+    primary.exited.then((result) => (primary.ended = result));
+    await eventually('the window appearing', () => windowCount(desktop) === 1);
+    await sleep(3000);
+    assert.equal(primary.ended, undefined, `the program ended: ${JSON.stringify(primary.ended)}`);
     primary.kill('SIGKILL');
     await primary.exited;
   });

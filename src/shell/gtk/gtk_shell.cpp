@@ -29,7 +29,7 @@ GtkShell::GtkShell(const config::AppConfig& config, AppHandlers handlers,
       runtime_folder_(std::move(runtime_folder)),
       instance_(std::move(instance)),
       queue_(MainQueue::create()),
-      notifier_(config.identity.product_name),
+      notifier_(config.identity),
       opener_(queue_),
       autostart_(XdgAutostart::entry_path_for(config.identity.identifier),
                  config.identity.product_name, XdgAutostart::running_executable),
@@ -62,6 +62,8 @@ int GtkShell::run() {
   // the start hangs for good. Every bus is touched only after this.
   begin_page();
   const int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+  // Ended without ever activating: the application could not register.
+  if (!started_ && !exit_requested_) std::fputs("application could not start\n", stderr);
   shut_down();
   return exit_requested_ ? exit_code_.load() : status;
 }

@@ -1,8 +1,11 @@
 // The desktop entry: hand over to a running instance, or start the GTK shell.
 
+#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "shell/desktop.h"
 #include "shell/gtk/gtk_shell.h"
@@ -13,8 +16,23 @@ namespace orvane::shell {
 namespace {
 
 int refuse_to_start(const std::string& why) {
-  std::fprintf(stderr, "orvane: %s; not starting\n", why.c_str());
+  std::fprintf(stderr, "orvane: not starting: %s\n", why.c_str());
   return 1;
+}
+
+// WebKit's web processes open the display their environment names, so a
+// display GTK's --display chose is named there too: otherwise the page's
+// process would fail on another display, or on none. Called before any
+// other thread runs.
+void name_display_for_web_processes() {
+  GdkDisplay* display = gdk_display_get_default();
+  const char* variable = GDK_IS_X11_DISPLAY(display)       ? "DISPLAY"
+                         : GDK_IS_WAYLAND_DISPLAY(display) ? "WAYLAND_DISPLAY"
+                                                           : nullptr;
+  const char* name = gdk_display_get_name(display);
+  if (variable == nullptr || name == nullptr) return;
+  const char* named = g_getenv(variable);
+  if (named == nullptr || std::strcmp(named, name) != 0) g_setenv(variable, name, TRUE);
 }
 
 }  // namespace
@@ -34,12 +52,16 @@ int run_desktop(const config::AppConfig& config, AppHandlers handlers, const Lau
   if (!claim) return refuse_to_start("cannot make sure only one instance runs: " + claim.error());
   if (claim->another_is_running()) return gtk::hand_over_to_primary(paths) ? 0 : 1;
 
-  g_set_prgname(config.identity.identifier.c_str());
-  g_set_application_name(config.identity.product_name.c_str());
+  // GTK has read its options already (take_toolkit_options); this opens
+  // the display they name, or the one the environment names.
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fputs("application could not start\n", stderr);
+    std::fputs(
+        "orvane: could not open a display; set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to a "
+        "running graphical session\n",
+        stderr);
     return 1;
   }
+  name_display_for_web_processes();
   gtk::GtkShell shell(config, std::move(handlers), options, runtime->path,
                       std::move(claim->primary));
   return shell.run();

@@ -136,8 +136,8 @@ void release_watch(gpointer data) { delete static_cast<std::shared_ptr<ServiceWa
 // the reminder thread a few seconds at most.
 constexpr int kNotifyTimeoutMs = 5000;
 
-Result<void> notify_over_bus(const std::string& app_name, const std::string& title,
-                             const std::string& body, bool audible) {
+Result<void> notify_over_bus(const std::string& app_name, const std::string& app_id,
+                             const std::string& title, const std::string& body, bool audible) {
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (bus == nullptr) {
@@ -147,6 +147,7 @@ Result<void> notify_over_bus(const std::string& app_name, const std::string& tit
   }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(app_id.c_str()));
   if (audible) {
     g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string(kAlertSound));
   } else {
@@ -154,8 +155,8 @@ Result<void> notify_over_bus(const std::string& app_name, const std::string& tit
   }
   GVariant* reply = g_dbus_connection_call_sync(
       bus, kService, kServicePath, kService, "Notify",
-      g_variant_new("(susssasa{sv}i)", app_name.c_str(), 0u, "", title.c_str(), body.c_str(),
-                    nullptr, &hints, -1),
+      g_variant_new("(susssasa{sv}i)", app_name.c_str(), 0u, app_id.c_str(), title.c_str(),
+                    body.c_str(), nullptr, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kNotifyTimeoutMs, nullptr, &error);
   g_object_unref(bus);
   if (reply == nullptr) {
@@ -169,8 +170,10 @@ Result<void> notify_over_bus(const std::string& app_name, const std::string& tit
 
 }  // namespace
 
-SessionBusNotifier::SessionBusNotifier(const std::string& app_name)
-    : app_name_(app_name), watch_(std::make_shared<ServiceWatch>()) {}
+SessionBusNotifier::SessionBusNotifier(const config::Identity& identity)
+    : app_name_(identity.product_name),
+      app_id_(identity.identifier),
+      watch_(std::make_shared<ServiceWatch>()) {}
 
 void SessionBusNotifier::follow_service() {
   if (watch_->watcher != 0) return;
@@ -188,7 +191,7 @@ SessionBusNotifier::~SessionBusNotifier() {
 bool SessionBusNotifier::available() { return watch_->reachable; }
 
 Result<void> SessionBusNotifier::show(const std::string& title, const std::string& body, bool audible) {
-  return notify_over_bus(app_name_, title, body, audible);
+  return notify_over_bus(app_name_, app_id_, title, body, audible);
 }
 
 }  // namespace orvane::shell::gtk

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "config/app_config.h"
 #include "shell/command_gate.h"
 #include "shell/shell.h"
 
@@ -15,9 +16,12 @@ namespace orvane::shell::gtk {
 
 class SessionBusNotifier final : public Notifier, public NotificationPermission {
  public:
-  // Main thread; `app_name` is what the service shows as the sender.
-  // Touches no bus: until follow_service() the service counts as not there.
-  explicit SessionBusNotifier(const std::string& app_name);
+  // Main thread. The product name is what the service shows as the sender;
+  // the identifier names both the installed icon and the desktop entry
+  // (packaging/), by which the service shows the program's icon and groups
+  // its notifications. Touches no bus: until follow_service() the service
+  // counts as not there.
+  explicit SessionBusNotifier(const config::Identity& identity);
   ~SessionBusNotifier() override;  // main thread
   SessionBusNotifier(const SessionBusNotifier&) = delete;
   SessionBusNotifier& operator=(const SessionBusNotifier&) = delete;
@@ -41,6 +45,7 @@ class SessionBusNotifier final : public Notifier, public NotificationPermission 
 
  private:
   std::string app_name_;
+  std::string app_id_;
   std::shared_ptr<ServiceWatch> watch_;
 };
 
