@@ -2,7 +2,8 @@
 # The Linux package as a desktop expects it, each part checked by its own
 # tool: the desktop entry, the AppStream metainfo, `cmake --install` and the
 # Debian package CPack makes, with its dependencies from dpkg-shlibdeps, its
-# copyright, changelog and manual page, checked by lintian.
+# copyright, changelog and manual page, and its program's hardening, checked
+# by lintian and by check_hardening.sh.
 # Usage: check_package.sh <build dir> <source dir>
 set -euo pipefail
 build=$1
@@ -69,10 +70,16 @@ for font in "$source"/web/fonts/*.woff2; do
 done
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "the package has no long description"
 
-# Debian's own checker finds no error (it exits non-zero on one); the
-# program is stripped, which keeps the package far below the updater's
-# 25 MiB limit.
-lintian --fail-on error "$deb" || fail "lintian reports errors"
+# The packaged program is hardened, and Debian's own checker agrees: it
+# finds no error (it exits non-zero on one) and, among its notes too, no
+# hardening it misses and no unneeded section. The program is stripped,
+# which keeps the package far below the updater's 25 MiB limit.
+"$source/tests/packaging/check_hardening.sh" "$work/unpacked/usr/bin/orvane" || fail "the packaged program is not hardened"
+lintian_report=$(lintian --fail-on error --display-info "$deb") || { echo "$lintian_report"; fail "lintian reports errors"; }
+echo "$lintian_report"
+if grep -E ': (hardening-[a-z-]+|binary-has-unneeded-section)\b' <<<"$lintian_report"; then
+  fail "lintian finds the program's hardening wanting"
+fi
 size=$(stat -c %s "$deb")
 [ "$size" -lt $((8 * 1024 * 1024)) ] || fail "the package is $size bytes, not under 8 MiB"
 
