@@ -23,6 +23,7 @@ const MESSAGES = {
   remindersUnavailable: 'Background reminders unavailable. Keep the clock open and check notification settings.',
 };
 
+/** @param {string} zone */
 const zoneMessage = (zone) => `Your window now follows ${readableZone(zone)}. Recorded entries keep their original zone.`;
 
 /**
@@ -30,12 +31,21 @@ const zoneMessage = (zone) => `Your window now follows ${readableZone(zone)}. Re
  * refuses (an offset such as "+05:30", or "Etc/Unknown" from an empty TZ)
  * would make the back end refuse the document and so every later save; the
  * previous value is kept instead.
+ * @template {string | null} P
+ * @param {string} zone
+ * @param {P} previous
+ * @returns {string | P}
  */
 function recordableZone(zone, previous) {
   return TimeZoneName.safeParse(zone).success ? zone : previous;
 }
 
-/** Adds a listener and returns the function that removes it. */
+/**
+ * Adds a listener and returns the function that removes it.
+ * @param {EventTarget} target
+ * @param {string} type
+ * @param {(event: Event) => void} handler
+ */
 function listen(target, type, handler) {
   target.addEventListener(type, handler);
   return () => target.removeEventListener(type, handler);
@@ -44,8 +54,10 @@ function listen(target, type, handler) {
 /**
  * @param {HTMLElement} root
  * @param {import('../settings/store.js').SettingsStore} store
- * @param {object} adapter the platform adapter
- * @param {object} [options] for tests: the clock, the timers, the zone and the views
+ * @param {import('../types.js').PlatformAdapter} adapter
+ * @param {{now?: () => number, setInterval?: (handler: () => void, ms: number) => number,
+ *   clearInterval?: (id: number) => void, zone?: () => string, views?: typeof appViews}} [options]
+ *   for tests: the clock, the timers, the zone and the views
  * @returns {() => void} stops the timers and the page's own listeners
  */
 export function mountApp(root, store, adapter, {
@@ -66,6 +78,7 @@ export function mountApp(root, store, adapter, {
   let shownNoticeText = '';
   // What the person typed into the current view but has not saved yet, kept
   // across rebuilds until they leave the view.
+  /** @type {import('../types.js').Drafts} */
   const drafts = new Map();
 
   const frame = buildShellFrame({
@@ -77,6 +90,7 @@ export function mountApp(root, store, adapter, {
   root.replaceChildren(...frame.nodes);
   const notice = createReminderNotice(frame.notice);
 
+  /** @param {string} text */
   function showMessage(text) {
     frame.status.textContent = text;
     frame.status.hidden = text === '';
@@ -85,12 +99,14 @@ export function mountApp(root, store, adapter, {
   // change in the view ends it, before that one's handler runs and words its
   // own. The shell's own lines (zone, connection) and the store's notices stay.
   let lastOutcome = '';
+  /** @param {string} text */
   function showOutcome(text) {
     lastOutcome = text;
     showMessage(text);
   }
+  /** @param {Event} event */
   const endLastOutcome = (event) => {
-    if (event.type === 'click' && !event.target.closest?.('button')) return;
+    if (event.type === 'click' && !/** @type {Partial<Element>} */ (event.target).closest?.('button')) return;
     if (lastOutcome !== '' && frame.status.textContent === lastOutcome) showMessage('');
     lastOutcome = '';
   };
@@ -107,8 +123,8 @@ export function mountApp(root, store, adapter, {
         schedule: { ...chosen, enabled: preferences.schedule?.enabled ?? chosen.enabled },
         lastKnownTimeZone: recordableZone(currentZone, preferences.lastKnownTimeZone),
       }));
-      document.querySelector('[data-action="edit"]')?.focus();
-    }, () => views.openAbout(adapter), (id) => adapter.openPublication(id));
+      /** @type {HTMLElement | null} */ (document.querySelector('[data-action="edit"]'))?.focus();
+    }, () => views.openAbout(adapter), (/** @type {string} */ id) => adapter.openPublication(id));
   }
 
   function currentViewElement() {
@@ -141,11 +157,12 @@ export function mountApp(root, store, adapter, {
    * Puts the focus back on the control with the remembered id, or, when the
    * rebuild left that control out, on the one that took its place (it names
    * the id in `data-replaces`).
+   * @param {string} id
    */
   function restoreFocus(id) {
     if (id === '') return;
-    const successor = () => [...frame.main.querySelectorAll('[data-replaces]')]
-      .find((node) => node.dataset.replaces.split(' ').includes(id));
+    const successor = () => [.../** @type {NodeListOf<HTMLElement>} */ (frame.main.querySelectorAll('[data-replaces]'))]
+      .find((node) => /** @type {string} */ (node.dataset.replaces).split(' ').includes(id));
     (document.getElementById(id) ?? successor())?.focus();
   }
 
@@ -158,6 +175,7 @@ export function mountApp(root, store, adapter, {
     shownNoticeText = store.message;
   }
 
+  /** @param {string} view */
   function navigate(view) {
     if (view !== currentView) drafts.clear();
     currentView = view;
@@ -183,6 +201,7 @@ export function mountApp(root, store, adapter, {
     notice.expire(at);
   }
 
+  /** @type {number | null} */
   let ticker = null;
   function startTicking() {
     if (ticker === null && !pageHidden()) ticker = startInterval(tick, TICK_MS);
@@ -214,7 +233,7 @@ export function mountApp(root, store, adapter, {
       store.prune();
     }),
     listen(colourScheme, 'change', () => applyTheme(store.preferences.display.theme)),
-    listen(window, 'clock-reminder', (event) => notice.show(event.detail)),
+    listen(window, 'clock-reminder', (event) => notice.show(/** @type {CustomEvent} */ (event).detail)),
   ];
 
   // These stay for the page's whole life.

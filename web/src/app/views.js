@@ -6,8 +6,8 @@ import { settingsView } from '../settings/settings-view.js';
 import { openScheduleSetup } from '../setup/index.js';
 
 /**
- * @param {{store: object, adapter: object, showMessage: (text: string) => void,
- *   drafts?: Map<string, object>}} context
+ * @param {{store: import('../settings/store.js').SettingsStore, adapter: import('../types.js').PlatformAdapter,
+ *   showMessage: (text: string) => void, drafts?: import('../types.js').Drafts}} context
  */
 export function renderSettingsView({ store, adapter, showMessage, drafts }) {
   return settingsView(store, adapter, showMessage, drafts);
@@ -15,12 +15,12 @@ export function renderSettingsView({ store, adapter, showMessage, drafts }) {
 
 export { openScheduleSetup };
 
-/** @param {object} adapter the platform adapter */
+/** @param {import('../types.js').PlatformAdapter} adapter */
 export function openPrivacy(adapter) {
   openPrivacyDialog(adapter);
 }
 
-/** @param {object} adapter the platform adapter */
+/** @param {import('../types.js').PlatformAdapter} adapter */
 export function openAbout(adapter) {
   openAboutDialog(adapter.surface);
 }

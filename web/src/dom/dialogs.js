@@ -11,6 +11,7 @@ let dialogCount = 0;
 // `#main` would always win, since it precedes the button inside it.
 const FOCUS_FALLBACKS = ['[data-action="edit"]', '#main'];
 
+/** @param {Element | null} opener */
 function returnFocus(opener) {
   if (opener instanceof HTMLElement && opener.isConnected) {
     opener.focus();
@@ -23,7 +24,7 @@ function returnFocus(opener) {
     return;
   }
   for (const selector of FOCUS_FALLBACKS) {
-    const target = document.querySelector(selector);
+    const target = /** @type {HTMLElement | null} */ (document.querySelector(selector));
     if (target) {
       target.focus();
       return;
@@ -95,6 +96,7 @@ export function confirmDialog(title, text, confirmLabel) {
   return new Promise((resolve) => {
     const { dialog, close, show } = createDialog(title);
     let settled = false;
+    /** @param {boolean} answer */
     const settle = (answer) => {
       if (settled) return;
       settled = true;

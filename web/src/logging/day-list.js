@@ -4,8 +4,11 @@ import { button, dateTimeFormat, element, formatInZone, paragraph } from '../dom
 
 // One shared format per set of options: with the largest log the dialog
 // writes some 11,000 dates, and building a format costs far more than using one.
+/** @type {Intl.DateTimeFormatOptions} */
 const LOG_DATE = { year: 'numeric', month: 'short', day: 'numeric', timeZone: 'UTC' };
+/** @type {Intl.DateTimeFormatOptions} */
 const DATE = { year: 'numeric', month: 'numeric', day: 'numeric' };
+/** @type {Intl.DateTimeFormatOptions} */
 const DATE_TIME = { ...DATE, hour: 'numeric', minute: 'numeric', second: 'numeric' };
 
 /** A stored day (YYYY-MM-DD) in the web view's locale; drawn at noon UTC in UTC, so it is the stored day anywhere. */

@@ -6,8 +6,8 @@ import { openScheduleSetup as openOnCatalog } from './schedule-setup.js';
 const research = { catalog: researchCatalog, resultLabels };
 
 /**
- * @param {object | null} schedule the current schedule, or null for a first setup
- * @param {(schedule: object) => Promise<void>} apply
+ * @param {import('../types.js').Schedule | null} schedule the current schedule, or null for a first setup
+ * @param {(schedule: import('../types.js').Schedule) => Promise<void>} apply
  * @param {() => void} safety opens the safety information
  * @param {(sourceKey: string) => Promise<void>} open opens a publication in the browser
  */

@@ -30,10 +30,17 @@ const TEXTS = {
   safety: 'For adults. Not medical advice. Stop if you feel unwell and follow your healthcare professional’s advice.',
 };
 
+/** @typedef {import('../types.js').Schedule} Schedule */
+
+/** @param {number} count */
 const matchesText = (count) => `${count} window${count === 1 ? '' : 's'} with research on your goals. `
   + 'Select one to read the findings.';
 
-/** The preset as long as the schedule's window, or none. */
+/**
+ * The preset as long as the schedule's window, or none.
+ * @param {Schedule} schedule
+ * @param {(eatingMinutes: number) => string} presetIdFor
+ */
 function presetOf(schedule, presetIdFor) {
   if (!Schedule.safeParse(schedule).success) return null;
   const id = presetIdFor(windowDurations(schedule).eatingMinutes);
@@ -41,8 +48,8 @@ function presetOf(schedule, presetIdFor) {
 }
 
 /**
- * @param {object | null} schedule the current schedule, or null for a first setup
- * @param {(schedule: object) => Promise<void>} apply stores the chosen schedule
+ * @param {Schedule | null} schedule the current schedule, or null for a first setup
+ * @param {(schedule: Schedule) => Promise<void>} apply stores the chosen schedule
  * @param {() => void} safety opens the safety information
  * @param {(sourceKey: string) => Promise<void>} open opens a publication in the browser
  * @param {import('../research/queries.js').Research} research the catalog the panels read
@@ -59,8 +66,9 @@ export function openScheduleSetup(schedule, apply, safety, open, research) {
 
   const { dialog, close, show } = createDialog(schedule ? TEXTS.editTitle : TEXTS.newTitle);
   dialog.classList.add('setup-dialog');
-  const head = dialog.querySelector('.dialog-head');
-  const title = head.querySelector('h2');
+  // Every dialog has its head and heading.
+  const head = /** @type {HTMLElement} */ (dialog.querySelector('.dialog-head'));
+  const title = /** @type {HTMLHeadingElement} */ (head.querySelector('h2'));
 
   const panel = windowResearchPanel(open, research);
   panel.element.id = `${title.id}-research`;
@@ -112,6 +120,7 @@ export function openScheduleSetup(schedule, apply, safety, open, research) {
     return queries.windowsForGoals(selectedGoals);
   }
 
+  /** @param {string} presetId */
   function evidenceOf(presetId) {
     if (selectedGoals.length === 0) return queries.coverageLabel(presetId);
     const matched = queries.matchedGoals(presetId, selectedGoals).length;
@@ -159,6 +168,7 @@ export function openScheduleSetup(schedule, apply, safety, open, research) {
     markPressed();
   }
 
+  /** @param {string} presetId */
   function choosePreset(presetId) {
     chosenPreset = presetId;
     if (times.start.value === '') times.start.value = '09:00';

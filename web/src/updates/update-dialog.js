@@ -5,6 +5,8 @@
 import { button, createDialog, element, paragraph } from '../dom/index.js';
 import { phaseText, refusalText } from './update-texts.js';
 
+/** @typedef {import('../types.js').UpdateStatus} UpdateStatus */
+
 const BUSY = new Set(['checking', 'downloading', 'installing']);
 const CANCELLABLE = new Set(['checking', 'downloading']);
 const CHECKS_ON_OPEN = new Set(['idle', 'current', 'error']);
@@ -18,8 +20,7 @@ const TEXTS = {
 
 /**
  * Builds and shows a new update dialog over the model.
- * @param {{snapshot: () => object, subscribe: (listener: () => void) => () => void,
- *   request: (op: object) => Promise<object>}} model
+ * @param {import('./updater-model.js').UpdaterModel} model
  * @returns {HTMLDialogElement}
  */
 export function openUpdateDialog(model) {
@@ -47,6 +48,7 @@ export function openUpdateDialog(model) {
   const body = element('div');
   dialog.append(body);
 
+  /** @param {import('./updater-model.js').UpdateRequest} op */
   async function runUpdateRequest(op) {
     message = '';
     if (op.op === 'install') {
@@ -65,15 +67,21 @@ export function openUpdateDialog(model) {
 
   // A pressed button stays disabled until the next redraw, so a double click
   // sends one request, not a second one that the back end refuses as busy.
+  /**
+   * @param {string} label
+   * @param {import('./updater-model.js').UpdateRequest} op
+   * @param {string} [className]
+   */
   function requestButton(label, op, className) {
     return button(label, (event) => {
       // Disabled, it loses the focus: the next drawing gives it a successor.
       carriedLabel = label;
-      event.currentTarget.disabled = true;
+      /** @type {HTMLButtonElement} */ (event.currentTarget).disabled = true;
       runUpdateRequest(op);
     }, className);
   }
 
+  /** @param {UpdateStatus} status */
   function actionButtons(status) {
     const busy = BUSY.has(status.phase);
     const buttons = [];
@@ -92,11 +100,13 @@ export function openUpdateDialog(model) {
     return buttons;
   }
 
+  /** @param {UpdateStatus} status */
   function closingLabel(status) {
     if (locked()) return 'Installing…';
     return WITH_NOTES.has(status.phase) ? 'Later' : 'Done';
   }
 
+  /** @param {UpdateStatus} status */
   function content(status) {
     const nodes = [
       paragraph(`Version ${status.currentVersion}`, 'small muted'),
@@ -116,6 +126,7 @@ export function openUpdateDialog(model) {
   // The label of the focused button, carried over a locked redraw and from a
   // pressed button to the next drawing: a disabled button cannot hold the
   // focus, and the browser may hand it to the dialog's close button meanwhile.
+  /** @type {string | null} */
   let carriedLabel = null;
 
   function focusedLabel() {
@@ -136,7 +147,7 @@ export function openUpdateDialog(model) {
     const same = buttons.find((node) => node.textContent === label);
     // A button that went with the old content hands the focus to the first
     // action, so the keyboard stays in the dialog.
-    const successor = carried || focusLost() ? body.querySelector('.actions button') : null;
+    const successor = carried || focusLost() ? /** @type {HTMLButtonElement | null} */ (body.querySelector('.actions button')) : null;
     (same ?? successor)?.focus({ preventScroll: true });
   }
 
@@ -164,11 +175,16 @@ function focusLost() {
   return focused === null || focused === document.body || !focused.isConnected;
 }
 
+/**
+ * @param {HTMLElement} node
+ * @param {string} role
+ */
 function withRole(node, role) {
   node.setAttribute('role', role);
   return node;
 }
 
+/** @param {UpdateStatus} status */
 function progressBar(status) {
   const bar = element('progress', 'update-progress');
   bar.setAttribute('aria-label', 'Update download');
@@ -180,6 +196,7 @@ function progressBar(status) {
   return bar;
 }
 
+/** @param {string} notes */
 function releaseNotes(notes) {
   const details = element('details');
   details.append(element('summary', '', 'What’s new'), paragraph(notes, 'update-notes'));
