@@ -88,7 +88,14 @@
 
 /**
  * A private-log document, each record read by the page's rules.
- * @typedef {{schemaVersion: 3, dailySessions: object[], fastingSessions: object[], entries: object[], dailyLogs: DailyLog[]}} LogDocument
+ * @typedef {{schemaVersion: 3, dailySessions: LogSession[], fastingSessions: LogSession[], entries: LogEntry[],
+ *   dailyLogs: DailyLog[]}} LogDocument
+ * @typedef {{schemaVersion: 1, id: string, startedAtMs: number, timeZone: string, scheduleSnapshot?: Schedule}
+ *   & ({status: 'recording'} | {status: 'ended', endedAtMs: number})} LogSession
+ * @typedef {'daily-window' | 'fasting-session'} LogMode
+ * @typedef {{schemaVersion: 2, id: string, mode: LogMode, session: {kind: LogMode, id: string} | null,
+ *   recordedAtMs: number, timeZone: string}} EntryBase
+ * @typedef {EntryBase & ({kind: 'weight', value: number, unit: string} | {kind: 'note', text: string})} LogEntry
  * @typedef {{id: string, date: string, timeZone: string, weight: {value: number, unit: string} | null, followedPlan: boolean | null}} DailyLog
  * @typedef {{token: string, sessions: number, entries: number, expired: number, active: boolean}} RestorePreview
  */

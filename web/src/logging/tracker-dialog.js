@@ -17,12 +17,22 @@ const PRIVACY = [
   'Your check-in records what you report. It does not verify fasting or measure fat loss.',
 ];
 
+/**
+ * @typedef {import('./tracker-model.js').TrackerModel} TrackerModel
+ * @typedef {import('../types.js').TrackerSnapshot} TrackerSnapshot
+ */
+
+/** @type {Record<string, [string, string]>} */
 const CONFIRMATIONS = {
   all: ['Delete your tracker?', 'Deletes all tracker records and turns logging off. Clock settings and backup files are kept.'],
   day: ['Delete this day?', 'This cannot be undone. Backup files are kept.'],
 };
 
-/** The form of the "off" (set up) and "locked" (unlock) screens. */
+/**
+ * The form of the "off" (set up) and "locked" (unlock) screens.
+ * @param {TrackerModel} model
+ * @param {boolean} settingUp
+ */
 function secretForm(model, settingUp) {
   const form = element('form');
   const passphrase = passwordInput();
@@ -66,17 +76,22 @@ export function openTrackerDialog(model) {
   const body = element('div', 'logging-body');
   dialog.append(body);
 
+  /** @type {import('./day-editor.js').PendingDay | null} */
   let pendingDay = null;
+  /** @type {string | null} "all", or the id of a day */
   let pendingDelete = null;
   let closed = false;
   // Where the focus goes once the next drawing is in place.
+  /** @type {string | null} */
   let focusAfterRender = null;
   // The control that had the focus when a drawing replaced it, until a
   // drawing with usable controls gives it a successor.
+  /** @type {ReturnType<typeof describeFocus> | null} */
   let lostFocus = null;
   // Whether the last drawing asked "Replace local logs?".
   let askedRestore = false;
 
+  /** @param {string | null} selector */
   function renderAndFocus(selector) {
     focusAfterRender = selector;
     render();
@@ -84,12 +99,17 @@ export function openTrackerDialog(model) {
 
   // A step of the dialog's own (a form opened or dropped, a delete asked or
   // withdrawn) ends the last outcome's sentence.
+  /**
+   * @param {() => void} change
+   * @param {string | null} [selector]
+   */
   function step(change, selector = null) {
     change();
     model.clearMessage();
     renderAndFocus(selector);
   }
 
+  /** @param {import('./day-editor.js').PendingDay} day */
   function openDay(day) {
     step(() => {
       pendingDay = day;
@@ -97,6 +117,7 @@ export function openTrackerDialog(model) {
     }, 'input, select');
   }
 
+  /** @param {string} which */
   function askDelete(which) {
     step(() => {
       pendingDay = null;
@@ -108,7 +129,8 @@ export function openTrackerDialog(model) {
     const [title, text] = pendingDelete === 'all' ? CONFIRMATIONS.all : CONFIRMATIONS.day;
     const section = element('section', 'tracker-confirmation');
     const row = element('div', 'actions');
-    const target = pendingDelete;
+    // Drawn only while a delete is pending.
+    const target = /** @type {string} */ (pendingDelete);
     row.append(
       button('Cancel deletion', () => step(() => { pendingDelete = null; }), 'button secondary'),
       button('Confirm deletion', async () => {
@@ -123,12 +145,14 @@ export function openTrackerDialog(model) {
     return section;
   }
 
+  /** @param {import('../types.js').UnlockedSnapshot} snapshot */
   function unlockedScreen(snapshot) {
     const bar = element('div', 'actions tracker-actions');
     bar.append(
       button('Add day', () => openDay(newDay(snapshot.records, model.now()))),
       button('Lock tracker', () => model.lock(), 'text-button'),
     );
+    /** @type {HTMLElement[]} */
     const parts = [bar];
     if (pendingDay) {
       const day = pendingDay;
@@ -155,6 +179,7 @@ export function openTrackerDialog(model) {
     return parts;
   }
 
+  /** @param {TrackerSnapshot | null} snapshot */
   function screen(snapshot) {
     switch (snapshot?.state) {
       case 'off':
@@ -178,6 +203,7 @@ export function openTrackerDialog(model) {
     }
   }
 
+  /** @param {TrackerSnapshot} snapshot */
   function privacy(snapshot) {
     const details = element('details');
     details.append(element('summary', '', 'Privacy & storage'), ...PRIVACY.map((text) => paragraph(text)));
@@ -196,7 +222,7 @@ export function openTrackerDialog(model) {
       pendingDelete = null;
     }
     const active = document.activeElement;
-    if (active && active !== body && body.contains(active)) lostFocus = describeFocus(active);
+    if (active && active !== body && body.contains(active)) lostFocus = describeFocus(/** @type {import('./focus-successor.js').Control} */ (active));
     const status = element('p', 'message', model.message);
     status.setAttribute('role', 'status');
     status.hidden = model.message === '';
@@ -205,16 +231,16 @@ export function openTrackerDialog(model) {
     if (snapshot) body.append(backupSection(model, snapshot), privacy(snapshot));
     body.append(button('Back to clock', close, 'button secondary'));
     for (const summary of body.querySelectorAll('details > summary')) {
-      if (open.has(summary.textContent)) summary.parentElement.open = true;
+      if (open.has(summary.textContent)) /** @type {HTMLDetailsElement} */ (summary.parentElement).open = true;
     }
     if (model.busy) {
-      for (const control of body.querySelectorAll('button, input, select')) control.disabled = true;
+      for (const control of /** @type {NodeListOf<HTMLButtonElement | HTMLInputElement | HTMLSelectElement>} */ (body.querySelectorAll('button, input, select'))) control.disabled = true;
     }
-    const asksRestore = Boolean(snapshot?.preview) && model.backupFile !== null;
+    const asksRestore = snapshot?.state === 'unlocked' && Boolean(snapshot.preview) && model.backupFile !== null;
     if (asksRestore && !askedRestore) focusAfterRender = '.restore-question';
     askedRestore = asksRestore;
     if (focusAfterRender) {
-      const target = body.querySelector(focusAfterRender);
+      const target = /** @type {HTMLElement | null} */ (body.querySelector(focusAfterRender));
       target?.focus({ preventScroll: true });
       target?.scrollIntoView?.({ block: 'center' });
       focusAfterRender = null;
