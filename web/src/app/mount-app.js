@@ -24,6 +24,7 @@ const MESSAGES = {
   remindersUnavailable: 'Background reminders unavailable. Keep the clock open and check notification settings.',
 };
 
+/** @param {string} zone */
 const zoneMessage = (zone) => `Your window now follows ${readableZone(zone)}. Recorded entries keep their original zone.`;
 
 /**
@@ -31,12 +32,21 @@ const zoneMessage = (zone) => `Your window now follows ${readableZone(zone)}. Re
  * refuses (an offset such as "+05:30", or "Etc/Unknown" from an empty TZ)
  * would make the back end refuse the document and so every later save; the
  * previous value is kept instead.
+ * @template {string | null} P
+ * @param {string} zone
+ * @param {P} previous
+ * @returns {string | P}
  */
 function recordableZone(zone, previous) {
   return TimeZoneName.safeParse(zone).success ? zone : previous;
 }
 
-/** Adds a listener and returns the function that removes it. */
+/**
+ * Adds a listener and returns the function that removes it.
+ * @param {EventTarget} target
+ * @param {string} type
+ * @param {(event: Event) => void} handler
+ */
 function listen(target, type, handler) {
   target.addEventListener(type, handler);
   return () => target.removeEventListener(type, handler);
@@ -45,8 +55,10 @@ function listen(target, type, handler) {
 /**
  * @param {HTMLElement} root
  * @param {import('../settings/store.js').SettingsStore} store
- * @param {object} adapter the platform adapter
- * @param {object} [options] for tests: the clock, the timers, the zone and the views
+ * @param {import('../types.js').PlatformAdapter} adapter
+ * @param {{now?: () => number, setInterval?: (handler: () => void, ms: number) => number,
+ *   clearInterval?: (id: number) => void, zone?: () => string, views?: typeof appViews}} [options]
+ *   for tests: the clock, the timers, the zone and the views
  * @returns {() => void} stops the timers and the page's own listeners
  */
 export function mountApp(root, store, adapter, {
@@ -114,7 +126,7 @@ export function mountApp(root, store, adapter, {
 function outcomeMessages(frame, showMessage) {
   let lastOutcome = '';
   const endLastOutcome = (event) => {
-    if (event.type === 'click' && !event.target.closest?.('button')) return;
+    if (event.type === 'click' && !/** @type {Partial<Element>} */ (event.target).closest?.('button')) return;
     if (lastOutcome !== '' && frame.status.textContent === lastOutcome) showMessage('');
     lastOutcome = '';
   };
@@ -267,7 +279,7 @@ function pageListeners({ page, store, adapter, notice, ticker, renderView }) {
       store.prune();
     }),
     listen(colourScheme, 'change', () => applyTheme(store.preferences.display.theme)),
-    listen(window, 'clock-reminder', (event) => notice.show(event.detail)),
+    listen(window, 'clock-reminder', (event) => notice.show(/** @type {CustomEvent} */ (event).detail)),
   ];
 }
 

@@ -17,12 +17,22 @@ const PRIVACY = [
   'Your check-in records what you report. It does not verify fasting or measure fat loss.',
 ];
 
+/**
+ * @typedef {import('./tracker-model.js').TrackerModel} TrackerModel
+ * @typedef {import('../types.js').TrackerSnapshot} TrackerSnapshot
+ */
+
+/** @type {Record<string, [string, string]>} */
 const CONFIRMATIONS = {
   all: ['Delete your tracker?', 'Deletes all tracker records and turns logging off. Clock settings and backup files are kept.'],
   day: ['Delete this day?', 'This cannot be undone. Backup files are kept.'],
 };
 
-/** The form of the "off" (set up) and "locked" (unlock) screens. */
+/**
+ * The form of the "off" (set up) and "locked" (unlock) screens.
+ * @param {TrackerModel} model
+ * @param {boolean} settingUp
+ */
 function secretForm(model, settingUp) {
   const form = element('form');
   const passphrase = passwordInput();

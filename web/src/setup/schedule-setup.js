@@ -30,10 +30,17 @@ const TEXTS = {
   safety: 'For adults. Not medical advice. Stop if you feel unwell and follow your healthcare professional’s advice.',
 };
 
+/** @typedef {import('../types.js').Schedule} Schedule */
+
+/** @param {number} count */
 const matchesText = (count) => `${count} window${count === 1 ? '' : 's'} with research on your goals. `
   + 'Select one to read the findings.';
 
-/** The preset as long as the schedule's window, or none. */
+/**
+ * The preset as long as the schedule's window, or none.
+ * @param {Schedule} schedule
+ * @param {(eatingMinutes: number) => string} presetIdFor
+ */
 function presetOf(schedule, presetIdFor) {
   if (!Schedule.safeParse(schedule).success) return null;
   const id = presetIdFor(windowDurations(schedule).eatingMinutes);
@@ -143,6 +150,7 @@ function presetSection(goals, { toggleGoal, clearGoals, choosePreset }) {
 function setupController(choice, queries, view) {
   const shownPresets = () => queries.windowsForGoals(choice.selectedGoals);
 
+  /** @param {string} presetId */
   function evidenceOf(presetId) {
     if (choice.selectedGoals.length === 0) return queries.coverageLabel(presetId);
     const matched = queries.matchedGoals(presetId, choice.selectedGoals).length;

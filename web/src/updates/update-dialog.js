@@ -5,6 +5,8 @@
 import { button, createDialog, element, paragraph } from '../dom/index.js';
 import { phaseText, refusalText } from './update-texts.js';
 
+/** @typedef {import('../types.js').UpdateStatus} UpdateStatus */
+
 const BUSY = new Set(['checking', 'downloading', 'installing']);
 const CANCELLABLE = new Set(['checking', 'downloading']);
 const CHECKS_ON_OPEN = new Set(['idle', 'current', 'error']);
@@ -18,8 +20,7 @@ const TEXTS = {
 
 /**
  * Builds and shows a new update dialog over the model.
- * @param {{snapshot: () => object, subscribe: (listener: () => void) => () => void,
- *   request: (op: object) => Promise<object>}} model
+ * @param {import('./updater-model.js').UpdaterModel} model
  * @returns {HTMLDialogElement}
  */
 export function openUpdateDialog(model) {
@@ -41,6 +42,7 @@ export function openUpdateDialog(model) {
     })), session.locked);
   }
 
+  /** @param {import('./updater-model.js').UpdateRequest} op */
   async function runUpdateRequest(op) {
     session.message = '';
     if (op.op === 'install') {
@@ -59,6 +61,11 @@ export function openUpdateDialog(model) {
 
   // A pressed button stays disabled until the next redraw, so a double click
   // sends one request, not a second one that the back end refuses as busy.
+  /**
+   * @param {string} label
+   * @param {import('./updater-model.js').UpdateRequest} op
+   * @param {string} [className]
+   */
   function requestButton(label, op, className) {
     return button(label, (event) => {
       // Disabled, it loses the focus: the next drawing gives it a successor.
@@ -187,11 +194,16 @@ function focusLost() {
   return focused === null || focused === document.body || !focused.isConnected;
 }
 
+/**
+ * @param {HTMLElement} node
+ * @param {string} role
+ */
 function withRole(node, role) {
   node.setAttribute('role', role);
   return node;
 }
 
+/** @param {UpdateStatus} status */
 function progressBar(status) {
   const bar = element('progress', 'update-progress');
   bar.setAttribute('aria-label', 'Update download');
@@ -203,6 +215,7 @@ function progressBar(status) {
   return bar;
 }
 
+/** @param {string} notes */
 function releaseNotes(notes) {
   const details = element('details');
   details.append(element('summary', '', 'What’s new'), paragraph(notes, 'update-notes'));
