@@ -66,10 +66,11 @@
 
 /**
  * How the clock writes times, and the clock view's five phase texts (and
- * for a running clock whether the clock-change note shows).
+ * for a running clock the next change's time, kept from wrapping, and
+ * whether the clock-change note shows).
  * @typedef {'system' | '12-hour' | '24-hour'} TimeFormat
  * @typedef {{phase: string, countdown: string, below: string, nextLabel: string, nextValue: string,
- *   clockChange?: boolean}} PhaseTexts
+ *   at?: string, clockChange?: boolean}} PhaseTexts
  */
 
 /**
@@ -163,7 +164,8 @@
  * @property {DesktopOptions} options
  * @property {(next: DesktopOptions) => Promise<boolean | 'no-notification-service'>} update
  * @property {() => Promise<unknown>} quit
- * @property {{open: () => void} | null} updates the update dialog's handle, once the first status came
+ * @property {{open: () => void, currentVersion: () => string} | null} updates the update dialog's handle, once the
+ *   first status came
  */
 
 export {};

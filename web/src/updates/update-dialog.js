@@ -5,7 +5,31 @@
 import { button, createDialog, element, paragraph } from '../dom/index.js';
 import { phaseText, refusalText } from './update-texts.js';
 
-/** @typedef {import('../types.js').UpdateStatus} UpdateStatus */
+/**
+ * @typedef {import('../types.js').UpdateStatus} UpdateStatus
+ * @typedef {import('./updater-model.js').UpdaterModel} UpdaterModel
+ * @typedef {import('./updater-model.js').UpdateRequest} UpdateRequest
+ */
+
+/**
+ * One open dialog's own state, as `updateSession` starts it.
+ * @typedef {object} UpdateSession
+ * @property {boolean} closed
+ * @property {boolean} installInFlight
+ * @property {string} message the refusal of the last request, or ''
+ * @property {() => void} unsubscribe
+ * @property {() => boolean} locked
+ * @property {() => void} end
+ */
+
+/**
+ * What one drawing of the content needs besides the status.
+ * @typedef {object} ContentContext
+ * @property {string} message
+ * @property {boolean} locked
+ * @property {(label: string, op: UpdateRequest, className?: string) => HTMLButtonElement} requestButton
+ * @property {() => void} close
+ */
 
 const BUSY = new Set(['checking', 'downloading', 'installing']);
 const CANCELLABLE = new Set(['checking', 'downloading']);
@@ -70,7 +94,7 @@ export function openUpdateDialog(model) {
     return button(label, (event) => {
       // Disabled, it loses the focus: the next drawing gives it a successor.
       focus.carry(label);
-      event.currentTarget.disabled = true;
+      /** @type {HTMLButtonElement} */ (event.currentTarget).disabled = true;
       runUpdateRequest(op);
     }, className);
   }
@@ -83,8 +107,13 @@ export function openUpdateDialog(model) {
   return dialog;
 }
 
-/** What one open dialog knows beyond the model's status. */
+/**
+ * What one open dialog knows beyond the model's status.
+ * @param {UpdaterModel} model
+ * @returns {UpdateSession}
+ */
 function updateSession(model) {
+  /** @type {UpdateSession} */
   const session = {
     closed: false,
     installInFlight: false,
@@ -102,6 +131,10 @@ function updateSession(model) {
   return session;
 }
 
+/**
+ * @param {HTMLDialogElement} dialog
+ * @param {UpdateSession} session
+ */
 function guardWhileLocked(dialog, session) {
   // Escape while locked must not reach the dialog's own handling at all.
   dialog.addEventListener('cancel', (event) => {
@@ -118,7 +151,12 @@ function guardWhileLocked(dialog, session) {
 // The label of the focused button, carried over a locked redraw and from a
 // pressed button to the next drawing: a disabled button cannot hold the
 // focus, and the browser may hand it to the dialog's close button meanwhile.
+/**
+ * @param {HTMLDialogElement} dialog
+ * @param {HTMLElement} body the dialog's content, below its title
+ */
 function focusCarrier(dialog, body) {
+  /** @type {string | null} */
   let carriedLabel = null;
 
   function focusedLabel() {
@@ -127,10 +165,15 @@ function focusCarrier(dialog, body) {
   }
 
   return {
+    /** @param {string} label */
     carry(label) {
       carriedLabel = label;
     },
-    /** Replaces the content, disables every button while locked and puts the focus back. */
+    /**
+     * Replaces the content, disables every button while locked and puts the focus back.
+     * @param {() => void} replaceContent
+     * @param {() => boolean} locked
+     */
     redraw(replaceContent, locked) {
       const carried = carriedLabel !== null && (focusLost() || !body.contains(document.activeElement));
       const label = carried ? carriedLabel : focusedLabel();
@@ -143,12 +186,16 @@ function focusCarrier(dialog, body) {
       const same = buttons.find((node) => node.textContent === label);
       // A button that went with the old content hands the focus to the first
       // action, so the keyboard stays in the dialog.
-      const successor = carried || focusLost() ? body.querySelector('.actions button') : null;
+      const successor = carried || focusLost() ? /** @type {HTMLButtonElement | null} */ (body.querySelector('.actions button')) : null;
       (same ?? successor)?.focus({ preventScroll: true });
     },
   };
 }
 
+/**
+ * @param {UpdateStatus} status
+ * @param {ContentContext} context
+ */
 function content(status, { message, locked, requestButton, close }) {
   const nodes = [
     paragraph(`Version ${status.currentVersion}`, 'small muted'),
@@ -165,6 +212,12 @@ function content(status, { message, locked, requestButton, close }) {
   return nodes;
 }
 
+/**
+ * @param {UpdateStatus} status
+ * @param {boolean} locked
+ * @param {ContentContext['requestButton']} requestButton
+ * @param {() => void} close
+ */
 function actionButtons(status, locked, requestButton, close) {
   const busy = BUSY.has(status.phase);
   const buttons = [];
@@ -183,6 +236,10 @@ function actionButtons(status, locked, requestButton, close) {
   return buttons;
 }
 
+/**
+ * @param {UpdateStatus} status
+ * @param {boolean} locked
+ */
 function closingLabel(status, locked) {
   if (locked) return 'Installing…';
   return WITH_NOTES.has(status.phase) ? 'Later' : 'Done';
