@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the C++ suites under
+# Installs what is missing, checks the page's JSDoc types (before any build, so
+# a type error fails in seconds), builds, and runs every test: the C++ suites under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a
 # bounded time (both from the one "asan" build), then the default build's
 # C++ suites, the page's unit tests and the real-window tests. Tests run as
@@ -38,6 +39,9 @@ total_started=$SECONDS
 begin packages
 ORVANE_SETUP_TESTS=1 source "$root/scripts/setup.sh"
 end
+
+# TypeScript from the page's packages checks the JSDoc of web/src (jsconfig.json).
+stage "page types" npm exec --offline -- tsc -p jsconfig.json
 
 # The sanitizer run comes first, so the last test run is the one of every tier.
 stage "asan configure" cmake --preset asan

@@ -8,6 +8,10 @@
 // instead of a made-up value taking its place.
 /* global __ORVANE_UPDATE_ENDPOINT__, __ORVANE_UPDATE_HOSTED_BY__, __ORVANE_DOI_RESOLVER__ */
 
+/**
+ * @param {string | undefined} value
+ * @param {string} name
+ */
 function required(value, name) {
   if (typeof value === 'string' && value.trim() !== '') return value;
   throw new Error(`${name} is not set: the page build defines it (web/CMakeLists.txt passes it to Vite), and the page's unit tests read it from the environment`);

@@ -7,11 +7,14 @@ const ON_DEMAND = {
   updates: () => import('./updates/index.js'),
 };
 
+/** @typedef {{logging: typeof import('./logging/index.js'), updates: typeof import('./updates/index.js')}} OnDemandModules */
+
 /**
- * @param {'logging' | 'updates'} name
- * @returns {Promise<object>} the module's exports
+ * @template {keyof OnDemandModules} N
+ * @param {N} name
+ * @returns {Promise<OnDemandModules[N]>} the module's exports
  */
 export function loadModule(name) {
   if (!Object.hasOwn(ON_DEMAND, name)) return Promise.reject(new Error(`No module named ${name}`));
-  return ON_DEMAND[name]();
+  return /** @type {Promise<OnDemandModules[N]>} */ (ON_DEMAND[name]());
 }

@@ -11,6 +11,25 @@ import * as appViews from './views.js';
 import { createWallView } from './wall-view.js';
 import { createZoneWatch } from './zone-watch.js';
 
+/**
+ * @typedef {import('../settings/store.js').SettingsStore} SettingsStore
+ * @typedef {import('../types.js').PlatformAdapter} PlatformAdapter
+ * @typedef {ReturnType<typeof buildShellFrame>} ShellFrame
+ * @typedef {ReturnType<typeof createReminderNotice>} ReminderNotice
+ * @typedef {ReturnType<typeof createWallView>} WallView
+ * @typedef {ReturnType<typeof secondTicker>} SecondTicker
+ * @typedef {typeof appViews} AppViews the views besides the clock
+ */
+
+/**
+ * What the page shows now, shared by the pieces below.
+ * @typedef {object} PageState
+ * @property {string} view the view's name, "clock" or "settings"
+ * @property {string} zone the zone the page last read
+ * @property {() => void} clockRefresh redraws the clock view, while it shows
+ * @property {import('../types.js').Drafts} drafts
+ */
+
 const TICK_MS = 1000;
 const PRUNE_MS = 60_000;
 
@@ -24,6 +43,7 @@ const MESSAGES = {
   remindersUnavailable: 'Background reminders unavailable. Keep the clock open and check notification settings.',
 };
 
+/** @param {string} zone */
 const zoneMessage = (zone) => `Your window now follows ${readableZone(zone)}. Recorded entries keep their original zone.`;
 
 /**
@@ -31,12 +51,21 @@ const zoneMessage = (zone) => `Your window now follows ${readableZone(zone)}. Re
  * refuses (an offset such as "+05:30", or "Etc/Unknown" from an empty TZ)
  * would make the back end refuse the document and so every later save; the
  * previous value is kept instead.
+ * @template {string | null} P
+ * @param {string} zone
+ * @param {P} previous
+ * @returns {string | P}
  */
 function recordableZone(zone, previous) {
   return TimeZoneName.safeParse(zone).success ? zone : previous;
 }
 
-/** Adds a listener and returns the function that removes it. */
+/**
+ * Adds a listener and returns the function that removes it.
+ * @param {EventTarget} target
+ * @param {string} type
+ * @param {(event: Event) => void} handler
+ */
 function listen(target, type, handler) {
   target.addEventListener(type, handler);
   return () => target.removeEventListener(type, handler);
@@ -45,8 +74,10 @@ function listen(target, type, handler) {
 /**
  * @param {HTMLElement} root
  * @param {import('../settings/store.js').SettingsStore} store
- * @param {object} adapter the platform adapter
- * @param {object} [options] for tests: the clock, the timers, the zone and the views
+ * @param {import('../types.js').PlatformAdapter} adapter
+ * @param {{now?: () => number, setInterval?: (handler: () => void, ms: number) => number,
+ *   clearInterval?: (id: number) => void, zone?: () => string, views?: typeof appViews}} [options]
+ *   for tests: the clock, the timers, the zone and the views
  * @returns {() => void} stops the timers and the page's own listeners
  */
 export function mountApp(root, store, adapter, {
@@ -58,6 +89,7 @@ export function mountApp(root, store, adapter, {
 } = {}) {
   // What the page shows now. `drafts` holds what the person typed into the
   // current view but has not saved yet, kept across rebuilds until they leave it.
+  /** @type {PageState} */
   const page = { view: 'clock', zone: readZone(), clockRefresh: () => {}, drafts: new Map() };
 
   const frame = buildShellFrame({
@@ -81,6 +113,7 @@ export function mountApp(root, store, adapter, {
     });
   });
 
+  /** @param {string} view */
   function navigate(view) {
     if (view !== page.view) page.drafts.clear();
     page.view = view;
@@ -109,12 +142,15 @@ export function mountApp(root, store, adapter, {
  * What the views' actions say belongs to that action: the next press or
  * change in the view ends it, before that one's handler runs and words its
  * own. The shell's own lines (zone, connection) and the store's notices stay.
+ * @param {ShellFrame} frame
+ * @param {(text: string) => void} showMessage
  * @returns {(text: string) => void} shows an action's outcome
  */
 function outcomeMessages(frame, showMessage) {
   let lastOutcome = '';
+  /** @param {Event} event */
   const endLastOutcome = (event) => {
-    if (event.type === 'click' && !event.target.closest?.('button')) return;
+    if (event.type === 'click' && !/** @type {Partial<Element>} */ (event.target).closest?.('button')) return;
     if (lastOutcome !== '' && frame.status.textContent === lastOutcome) showMessage('');
     lastOutcome = '';
   };
@@ -126,6 +162,12 @@ function outcomeMessages(frame, showMessage) {
   };
 }
 
+/**
+ * @param {SettingsStore} store
+ * @param {PlatformAdapter} adapter
+ * @param {AppViews} views
+ * @param {PageState} page
+ */
 function editSchedule(store, adapter, views, page) {
   views.openScheduleSetup({
     schedule: store.preferences.schedule,
@@ -136,13 +178,18 @@ function editSchedule(store, adapter, views, page) {
         schedule: { ...chosen, enabled: preferences.schedule?.enabled ?? chosen.enabled },
         lastKnownTimeZone: recordableZone(page.zone, preferences.lastKnownTimeZone),
       }));
-      document.querySelector('[data-action="edit"]')?.focus();
+      /** @type {HTMLElement | null} */ (document.querySelector('[data-action="edit"]'))?.focus();
     },
     safety: () => views.openAbout(adapter),
     open: (id) => adapter.openPublication(id),
   });
 }
 
+/**
+ * @param {{page: PageState, store: SettingsStore, adapter: PlatformAdapter, now: () => number,
+ *   views: AppViews, wall: WallView, showOutcome: (text: string) => void,
+ *   navigate: (view: string) => void, editSchedule: () => void}} parts
+ */
 function viewElement({ page, store, adapter, now, views, wall, showOutcome, navigate, editSchedule }) {
   if (page.view === 'settings') {
     return views.renderSettingsView({ store, adapter, showMessage: showOutcome, drafts: page.drafts });
@@ -158,6 +205,10 @@ function viewElement({ page, store, adapter, now, views, wall, showOutcome, navi
 /**
  * Rebuilds the current view in place, keeping the open details, the focus
  * and the store's notice.
+ * @param {ShellFrame} frame
+ * @param {SettingsStore} store
+ * @param {(text: string) => void} showMessage
+ * @param {() => HTMLElement} buildView
  * @returns {(view: string) => void}
  */
 function viewRenderer(frame, store, showMessage, buildView) {
@@ -196,20 +247,26 @@ function viewRenderer(frame, store, showMessage, buildView) {
  * Puts the focus back on the control with the remembered id, or, when the
  * rebuild left that control out, on the one that took its place (it names
  * the id in `data-replaces`).
+ * @param {ShellFrame} frame
+ * @param {string} id
  */
 function restoreFocus(frame, id) {
   if (id === '') return;
-  const successor = () => [...frame.main.querySelectorAll('[data-replaces]')]
-    .find((node) => node.dataset.replaces.split(' ').includes(id));
+  const successor = () => [.../** @type {NodeListOf<HTMLElement>} */ (frame.main.querySelectorAll('[data-replaces]'))]
+    .find((node) => /** @type {string} */ (node.dataset.replaces).split(' ').includes(id));
   (document.getElementById(id) ?? successor())?.focus();
 }
 
 /**
  * The one-second tick: the time-zone check, the reminder planning, the
  * clock's redraw and the notice's expiry; it runs only while the page shows.
+ * @param {{page: PageState, store: SettingsStore, adapter: PlatformAdapter, now: () => number,
+ *   readZone: () => string, notice: ReminderNotice, showMessage: (text: string) => void,
+ *   startInterval: (handler: () => void, ms: number) => number, stopInterval: (id: number) => void}} parts
  */
 function secondTicker({ page, store, adapter, now, readZone, notice, showMessage, startInterval, stopInterval }) {
   let lastZone = store.preferences.lastKnownTimeZone ?? page.zone;
+  /** @type {number | null} */
   let timer = null;
 
   function tick() {
@@ -243,7 +300,11 @@ function secondTicker({ page, store, adapter, now, readZone, notice, showMessage
   };
 }
 
-/** The listeners that `dispose` removes; each answers its remover. */
+/**
+ * The listeners that `dispose` removes; each answers its remover.
+ * @param {{page: PageState, store: SettingsStore, adapter: PlatformAdapter, notice: ReminderNotice,
+ *   ticker: SecondTicker, renderView: (view: string) => void}} parts
+ */
 function pageListeners({ page, store, adapter, notice, ticker, renderView }) {
   const colourScheme = matchMedia('(prefers-color-scheme: dark)');
   return [
@@ -267,11 +328,15 @@ function pageListeners({ page, store, adapter, notice, ticker, renderView }) {
       store.prune();
     }),
     listen(colourScheme, 'change', () => applyTheme(store.preferences.display.theme)),
-    listen(window, 'clock-reminder', (event) => notice.show(event.detail)),
+    listen(window, 'clock-reminder', (event) => notice.show(/** @type {CustomEvent} */ (event).detail)),
   ];
 }
 
-/** These stay for the page's whole life. */
+/**
+ * These stay for the page's whole life.
+ * @param {{store: SettingsStore, wall: WallView, navigate: (view: string) => void,
+ *   showMessage: (text: string) => void}} parts
+ */
 function listenForPageLife({ store, wall, navigate, showMessage }) {
   window.addEventListener('enter-clock-view', () => {
     // The settings view's button, before the clock view replaces it.

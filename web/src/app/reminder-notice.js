@@ -12,7 +12,7 @@ export function createReminderNotice(notice) {
     notice.hidden = true;
   };
   return {
-    /** @param {{kind: string, atMs: number}} reminder */
+    /** @param {{kind: import('../types.js').ReminderKind, atMs: number}} reminder */
     show(reminder) {
       const { title, body } = reminderText(reminder.kind);
       notice.replaceChildren(element('h2', '', title), paragraph(body), button('Dismiss reminder', hide, 'button secondary'));
@@ -20,7 +20,10 @@ export function createReminderNotice(notice) {
       expiresAt = reminder.atMs + SHOWN_MS;
     },
     hide,
-    /** Hides the notice once the page clock has reached its expiry. */
+    /**
+     * Hides the notice once the page clock has reached its expiry.
+     * @param {number} now
+     */
     expire(now) {
       if (now >= expiresAt) hide();
     },

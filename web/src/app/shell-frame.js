@@ -3,6 +3,11 @@
 import { button, element, paragraph } from '../dom/index.js';
 import { brandMark } from '../clock/dial.js';
 
+/**
+ * @param {string} label
+ * @param {string} className
+ * @param {() => void} openPrivacy
+ */
 function privacyButton(label, className, openPrivacy) {
   const node = button(label, () => {
     node.focus({ preventScroll: true });

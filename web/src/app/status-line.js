@@ -36,11 +36,12 @@ export function createStatusLine(node) {
     node.hidden = text === '';
     reserveRoom();
     if (!inSight) return;
+    // In sight means measured, so a control is there.
     if (anchored) {
       // Engines that anchor the scroll position themselves leave no shift.
-      const shift = control.getBoundingClientRect().top - before.top;
+      const shift = /** @type {Element} */ (control).getBoundingClientRect().top - before.top;
       if (shift !== 0) window.scrollBy(0, shift);
     }
-    control.scrollIntoView({ block: 'nearest' });
+    /** @type {Element} */ (control).scrollIntoView({ block: 'nearest' });
   };
 }

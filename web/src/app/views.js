@@ -6,8 +6,8 @@ import { settingsView } from '../settings/settings-view.js';
 import { openScheduleSetup } from '../setup/index.js';
 
 /**
- * @param {{store: object, adapter: object, showMessage: (text: string) => void,
- *   drafts?: Map<string, object>}} context
+ * @param {{store: import('../settings/store.js').SettingsStore, adapter: import('../types.js').PlatformAdapter,
+ *   showMessage: (text: string) => void, drafts?: import('../types.js').Drafts}} context
  */
 export function renderSettingsView({ store, adapter, showMessage, drafts }) {
   return settingsView(store, adapter, showMessage, drafts);
@@ -15,7 +15,7 @@ export function renderSettingsView({ store, adapter, showMessage, drafts }) {
 
 export { openScheduleSetup };
 
-/** @param {object} adapter the platform adapter */
+/** @param {import('../types.js').PlatformAdapter} adapter */
 export function openPrivacy(adapter) {
   openPrivacyDialog(adapter);
 }
@@ -23,7 +23,7 @@ export function openPrivacy(adapter) {
 /**
  * The version comes from the update feature, which learns it from the back
  * end before the page is mounted.
- * @param {object} adapter the platform adapter
+ * @param {import('../types.js').PlatformAdapter} adapter
  */
 export function openAbout(adapter) {
   openAboutDialog(adapter.surface, adapter.desktop?.updates?.currentVersion?.() ?? null);

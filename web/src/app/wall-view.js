@@ -19,12 +19,14 @@ export function createWallView(adapter, showMessage) {
   const toggleWindow = () => Promise.resolve()
     .then(() => adapter.fullScreen())
     .catch(() => showMessage(FULL_SCREEN_FAILED));
+  /** @type {Element | null} */
   let opener = null;
 
+  /** @param {Element | null} from */
   function show(from) {
     if (!body().contains('wall-view')) opener = from === document.body ? null : from;
     body().add('wall-view');
-    document.querySelector(FIRST_CONTROL)?.focus();
+    /** @type {HTMLElement | null} */ (document.querySelector(FIRST_CONTROL))?.focus();
   }
   /** Out of the wall view; the window's full-screen state is the caller's. */
   function hide() {

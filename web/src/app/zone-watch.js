@@ -25,6 +25,10 @@ function createOffsetLook() {
   const seen = new Int32Array(SAMPLED.length + 2);
   let version = 0;
   let changed = true;
+  /**
+   * @param {number} index
+   * @param {number} instant
+   */
   const note = (index, instant) => {
     date.setTime(instant);
     const offset = date.getTimezoneOffset();
@@ -33,6 +37,7 @@ function createOffsetLook() {
       changed = true;
     }
   };
+  /** @param {number} now */
   return function offsetsAround(now) {
     for (let index = 0; index < SAMPLED.length; index += 1) note(index, SAMPLED[index]);
     note(SAMPLED.length, now);
@@ -53,6 +58,7 @@ function createOffsetLook() {
  */
 export function createZoneWatch({ read = deviceTimeZone, offsets = createOffsetLook(), now = Date.now } = {}) {
   let zone = '';
+  /** @type {unknown} */
   let seen = null;
   let readAt = 0;
   return function currentZone() {

@@ -14,13 +14,16 @@ const FLOOR_GAIN = 0.00001;
 // context counts as not allowed to run.
 const RESUME_LIMIT_MS = 3000;
 
+/** @param {number} volume */
 const clampVolume = (volume) => Math.min(1, Math.max(0, Number.isFinite(volume) ? volume : 0));
 
 export class ChimeAudio {
   /** @param {{createContext?: () => AudioContext}} [options] */
   constructor({ createContext = () => new AudioContext() } = {}) {
     this.createContext = createContext;
+    /** @type {AudioContext | null} */
     this.context = null;
+    /** @type {Set<OscillatorNode>} */
     this.active = new Set();
   }
 
@@ -32,6 +35,7 @@ export class ChimeAudio {
   async enable() {
     try {
       this.context ??= this.createContext();
+      /** @type {ReturnType<typeof setTimeout> | undefined} */
       let timer;
       const limit = new Promise((resolve) => { timer = setTimeout(resolve, RESUME_LIMIT_MS); });
       await Promise.race([this.context.resume(), limit]).finally(() => clearTimeout(timer));
@@ -41,16 +45,24 @@ export class ChimeAudio {
     return this.ready ? { ok: true } : { ok: false, reason: 'denied' };
   }
 
-  /** Plays a tone at a volume from 0 to 1, cutting off whatever sounds now. */
+  /**
+   * Plays a tone at a volume from 0 to 1, cutting off whatever sounds now.
+   * @param {string} tone
+   * @param {number} volume
+   */
   preview(tone, volume) {
     if (!this.ready) return { ok: false, reason: 'denied' };
     this.stop();
     const peak = Math.max(FLOOR_GAIN, clampVolume(volume) * PEAK_GAIN);
-    toneNotes(tone).forEach((frequency, index) => this.note(frequency, this.context.currentTime + index * NOTE_SPACING_S, peak));
+    toneNotes(tone).forEach((frequency, index) => this.note(frequency, /** @type {AudioContext} */ (this.context).currentTime + index * NOTE_SPACING_S, peak));
     return { ok: true };
   }
 
-  /** Plays the chime of a due alert with the sound preferences. */
+  /**
+   * Plays the chime of a due alert with the sound preferences.
+   * @param {{kind: string}} reminder
+   * @param {import('../types.js').Sound} sound
+   */
   play(reminder, sound) {
     return this.preview(toneFor(reminder.kind, sound), sound.volume);
   }
@@ -66,8 +78,13 @@ export class ChimeAudio {
     this.active.clear();
   }
 
+  /**
+   * @param {number} frequency
+   * @param {number} startAt
+   * @param {number} peak
+   */
   note(frequency, startAt, peak) {
-    const { context } = this;
+    const context = /** @type {AudioContext} */ (this.context);
     const oscillator = context.createOscillator();
     const gain = context.createGain();
     oscillator.type = 'sine';

@@ -6,29 +6,38 @@
 // than marked late.
 import { inQuietHours, localClockTime, nextReminder } from '../schedule/engine.js';
 
+/**
+ * @typedef {import('../types.js').Transition} Transition
+ * @typedef {import('../types.js').Preferences} Preferences
+ */
+
 const WINDOW_MS = 2500;
 const REMEMBERED = 64;
 const MINUTE_MS = 60_000;
 
 const pageVisible = () => document.visibilityState === 'visible';
+/** @param {Transition} reminder */
 const raiseReminder = (reminder) => window.dispatchEvent(new window.CustomEvent('clock-reminder', { detail: reminder }));
 
 export class ChimeScheduler {
   /**
-   * @param {{ready: boolean, play: (reminder: object, sound: object) => unknown}} audio
+   * @param {{ready: boolean, play: (reminder: Transition, sound: import('../types.js').Sound) => unknown}} audio
    * @param {{singleInstance: boolean, canPlayAudio: () => boolean}} options
-   * @param {{visible?: () => boolean, raise?: (reminder: object) => void}} [page] for tests
+   * @param {{visible?: () => boolean, raise?: (reminder: Transition) => void}} [page] for tests
    */
   constructor(audio, options, { visible = pageVisible, raise = raiseReminder } = {}) {
     this.audio = audio;
     this.options = options;
     this.visible = visible;
     this.raise = raise;
+    /** @type {Transition | undefined} */
     this.next = undefined;
     this.lastTick = 0;
     this.signature = '';
     this.generation = 0;
+    /** @type {string[]} */
     this.delivered = [];
+    /** @type {{signature: string, minute: number, from: number, alert: Transition} | null} */
     this.upcoming = null;
   }
 
@@ -38,6 +47,10 @@ export class ChimeScheduler {
    * schedule and zone stay and the minute does not change (alerts and clock
    * changes fall on whole minutes, the date changes only at a minute's
    * start), so it is worked out once a minute rather than every second.
+   * @param {import('../types.js').Schedule | null} schedule
+   * @param {number} now
+   * @param {string} zone
+   * @param {string} signature
    */
   nextAlert(schedule, now, zone, signature) {
     const kept = this.upcoming;
@@ -50,6 +63,13 @@ export class ChimeScheduler {
     return alert;
   }
 
+  /**
+   * @param {Transition | undefined} alert
+   * @param {string} signature
+   * @param {boolean} active
+   * @param {number} now
+   * @returns {alert is Transition}
+   */
   isDue(alert, signature, active, now) {
     return signature === this.signature && active && this.lastTick > 0 &&
       now - this.lastTick >= 0 && now - this.lastTick <= WINDOW_MS &&
@@ -57,6 +77,11 @@ export class ChimeScheduler {
       now - alert.atMs <= WINDOW_MS && !this.delivered.includes(alert.id);
   }
 
+  /**
+   * @param {Preferences} preferences
+   * @param {number} now
+   * @param {string} zone
+   */
   tick(preferences, now, zone) {
     const signature = JSON.stringify([preferences.schedule, preferences.sound, zone]);
     const visible = this.visible();
@@ -69,6 +94,13 @@ export class ChimeScheduler {
     this.lastTick = active ? now : 0;
   }
 
+  /**
+   * @param {Transition} alert
+   * @param {Preferences} preferences
+   * @param {number} now
+   * @param {string} zone
+   * @param {boolean} visible
+   */
   deliver(alert, preferences, now, zone, visible) {
     this.delivered.push(alert.id);
     if (this.delivered.length > REMEMBERED) this.delivered.shift();

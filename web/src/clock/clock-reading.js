@@ -11,6 +11,10 @@ import { formatTime } from './time-format.js';
 
 const MINUTE_MS = 60_000;
 
+/**
+ * @param {number} now
+ * @param {string} zone
+ */
 function localTimeOrNull(now, zone) {
   try {
     return localClockTime(now, zone);
@@ -20,21 +24,30 @@ function localTimeOrNull(now, zone) {
   }
 }
 
-/** A running window stops being the current one when its end comes, whatever the minute. */
+/**
+ * A running window stops being the current one when its end comes, whatever the minute.
+ * @param {import('../types.js').ClockStatus} status
+ * @param {number} now
+ */
 function stillCurrent(status, now) {
   if (status.status !== 'running') return true;
   return status.window.startsAtMs <= now && now < status.window.endsAtMs;
 }
 
 /**
- * @param {object | null} schedule the stored schedule, or null for the example
- * @param {'system' | '12-hour' | '24-hour'} timeFormat
- * @returns {(now: number, zone: string) => {localTime: string | null, nowText: string, nowTime: string, phase: object}}
+ * @param {import('../types.js').Schedule | null} schedule the stored schedule, or null for the example
+ * @param {import('../types.js').TimeFormat} timeFormat
+ * @returns {(now: number, zone: string) => {localTime: string | null, nowText: string, nowTime: string, phase: import('../types.js').PhaseTexts}}
  */
 export function createClockReader(schedule, timeFormat) {
   const stored = schedule !== null;
+  /** @type {ReturnType<typeof readAt> | null} */
   let reading = null;
 
+  /**
+   * @param {number} now
+   * @param {string} zone
+   */
   function readAt(now, zone) {
     const status = clockStatus(schedule, now, zone);
     const nowTime = formatTime(now, zone, timeFormat);
@@ -53,7 +66,7 @@ export function createClockReader(schedule, timeFormat) {
     const fresh = reading === null || reading.zone !== zone ||
       reading.minute !== Math.floor(now / MINUTE_MS) || !stillCurrent(reading.status, now);
     if (fresh) reading = readAt(now, zone);
-    const { localTime, nowText, nowTime, phase, status } = reading;
+    const { localTime, nowText, nowTime, phase, status } = /** @type {ReturnType<typeof readAt>} */ (reading);
     if (status.status !== 'running') return { localTime, nowText, nowTime, phase };
     return { localTime, nowText, nowTime, phase: { ...phase, countdown: countdownText(status.window.endsAtMs - now) } };
   };

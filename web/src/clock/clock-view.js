@@ -14,10 +14,25 @@ import { formatClockTime, readableZone } from './time-format.js';
 
 const SOUND_UNAVAILABLE = 'Sound is unavailable. Check your device’s audio settings.';
 
+/**
+ * @typedef {Parameters<typeof renderClockView>[0]} ClockShell
+ * @typedef {import('../types.js').Schedule} Schedule
+ */
+
+/**
+ * @param {import('../settings/store.js').SettingsStore} store
+ * @param {boolean} enabled
+ */
 function setSound(store, enabled) {
   return store.update((preferences) => ({ ...preferences, sound: { ...preferences.sound, enabled } }));
 }
 
+/**
+ * @param {ClockShell} shell
+ * @param {Schedule} shown
+ * @param {boolean} stored
+ * @param {import('../types.js').TimeFormat} timeFormat
+ */
 function scheduleCard({ store, adapter, editSchedule }, shown, stored, timeFormat) {
   const card = element('section', 'schedule-card');
   card.append(paragraph(stored ? 'YOUR DAILY WINDOW' : 'EXAMPLE SCHEDULE', 'eyebrow'));
@@ -43,7 +58,8 @@ function scheduleCard({ store, adapter, editSchedule }, shown, stored, timeForma
     actions.append(withId(button(shown.enabled ? 'Pause schedule' : 'Resume schedule', () => {
       adapter.resetReminders();
       store.update((preferences) => ({
-        ...preferences, schedule: { ...preferences.schedule, enabled: !preferences.schedule.enabled },
+        // The toggle exists only while a schedule is stored.
+        ...preferences, schedule: { .../** @type {Schedule} */ (preferences.schedule), enabled: !(/** @type {Schedule} */ (preferences.schedule)).enabled },
       }));
     }, 'button secondary'), 'schedule-toggle'));
   }
@@ -55,6 +71,10 @@ function scheduleCard({ store, adapter, editSchedule }, shown, stored, timeForma
   return { card, nextLabel, nextValue, zoneLabel, clockChange };
 }
 
+/**
+ * @param {ClockShell} shell
+ * @param {import('../types.js').Preferences} preferences
+ */
 function utilityStrip({ store, adapter, showMessage, navigate }, preferences) {
   const { audio } = adapter;
   const soundLabel = element('span', 'utility-label');
@@ -96,6 +116,7 @@ function utilityStrip({ store, adapter, showMessage, navigate }, preferences) {
   return { strip, soundLabel, soundButton };
 }
 
+/** @param {ClockShell['wall']} wall */
 function wallButtons(wall) {
   const dim = button(wall.dimmed() ? 'Restore brightness' : 'Dim clock', () => {
     dim.textContent = wall.toggleDim() ? 'Restore brightness' : 'Dim clock';
@@ -133,7 +154,7 @@ function clockFace() {
  * and runs it once.
  * @param {object} shell
  * @param {import('../settings/store.js').SettingsStore} shell.store
- * @param {object} shell.adapter the platform adapter (`audio`, `resetReminders`)
+ * @param {import('../types.js').PlatformAdapter} shell.adapter the platform adapter (`audio`, `resetReminders`)
  * @param {() => string} shell.zone the current zone
  * @param {() => number} shell.now the page's clock
  * @param {() => void} shell.editSchedule

@@ -8,18 +8,33 @@ const SVG = 'http://www.w3.org/2000/svg';
 const CENTRE = 240;
 const RING = 184;
 
+/**
+ * @template {keyof SVGElementTagNameMap} K
+ * @param {K} tag
+ * @param {Record<string, string | number>} attributes
+ * @returns {SVGElementTagNameMap[K]}
+ */
 function svg(tag, attributes) {
   const node = document.createElementNS(SVG, tag);
   for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
   return node;
 }
 
-/** The point of minute `minute` of the day at radius `radius`. */
+/**
+ * The point of minute `minute` of the day at radius `radius`.
+ * @param {number} minute
+ * @param {number} radius
+ */
 export function dialPoint(minute, radius) {
   const angle = (minute / 1440) * 2 * Math.PI - Math.PI / 2;
   return { x: CENTRE + Math.cos(angle) * radius, y: CENTRE + Math.sin(angle) * radius };
 }
 
+/**
+ * @param {number} start
+ * @param {number} span
+ * @param {number} radius
+ */
 function arcPath(start, span, radius) {
   const from = dialPoint(start, radius);
   const to = dialPoint(start + span, radius);
@@ -27,6 +42,12 @@ function arcPath(start, span, radius) {
   return `M ${from.x} ${from.y} A ${radius} ${radius} 0 ${large} 1 ${to.x} ${to.y}`;
 }
 
+/**
+ * @param {{x: number, y: number}} from
+ * @param {{x: number, y: number}} to
+ * @param {string} className
+ * @param {number} width
+ */
 function line(from, to, className, width) {
   return svg('line', { x1: from.x, y1: from.y, x2: to.x, y2: to.y, class: className, 'stroke-width': width });
 }

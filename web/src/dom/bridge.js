@@ -13,9 +13,10 @@ function shellBridge() {
 // Callers compare the rejection with error codes ("conflict", "invalid-data"
 // and so on), so it must be the bare text, whatever the bridge rejected with.
 // The check is by shape: an Error made in another script world fails instanceof.
+/** @param {unknown} reason */
 function errorText(reason) {
   if (typeof reason === 'string') return reason;
-  if (reason !== null && typeof reason === 'object' && typeof reason.message === 'string') {
+  if (reason !== null && typeof reason === 'object' && 'message' in reason && typeof reason.message === 'string') {
     return reason.message;
   }
   return String(reason);

@@ -27,6 +27,9 @@ export function dateTimeFormat(options) {
 /**
  * `ms` written with the options in `timeZone`; a zone the locale's
  * formatting does not know gives way to the web view's own zone.
+ * @param {number} ms
+ * @param {Intl.DateTimeFormatOptions} options
+ * @param {string} timeZone
  */
 export function formatInZone(ms, options, timeZone) {
   return (dateTimeFormat({ ...options, timeZone }) ?? dateTimeFormat(options)).format(ms);

@@ -29,7 +29,7 @@ export function returnFocus(opener, fallbacks = FOCUS_FALLBACKS) {
     return;
   }
   for (const selector of fallbacks) {
-    const target = document.querySelector(selector);
+    const target = /** @type {HTMLElement | null} */ (document.querySelector(selector));
     if (target) {
       target.focus();
       return;
@@ -101,6 +101,7 @@ export function confirmDialog(title, text, confirmLabel) {
   return new Promise((resolve) => {
     const { dialog, close, show } = createDialog(title);
     let settled = false;
+    /** @param {boolean} answer */
     const settle = (answer) => {
       if (settled) return;
       settled = true;

@@ -2,10 +2,11 @@
 // in as text content, so no caller can inject markup.
 
 /**
- * @param {string} tag
+ * @template {keyof HTMLElementTagNameMap} K
+ * @param {K} tag
  * @param {string} [className]
  * @param {string} [text]
- * @returns {HTMLElement}
+ * @returns {HTMLElementTagNameMap[K]}
  */
 export function element(tag, className = '', text = '') {
   const node = document.createElement(tag);
@@ -16,7 +17,7 @@ export function element(tag, className = '', text = '') {
 
 /**
  * @param {string} label
- * @param {(event: MouseEvent) => void} onClick
+ * @param {((event: MouseEvent) => void) | null} onClick null when a form's submit does the work
  * @param {string} [className]
  * @returns {HTMLButtonElement}
  */

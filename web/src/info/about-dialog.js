@@ -3,6 +3,7 @@
 import { element, paragraph } from '../dom/index.js';
 import { headed, openInfoDialog } from './info-dialog.js';
 
+/** @type {Array<[string, string]>} */
 const TOPICS = [
   ['Using the clock', 'Amber shows scheduled eating hours; blue shows fasting hours. Your window repeats daily in your device’s time zone. The dial shows a 24-hour day; the countdown uses elapsed time. At clock changes, skipped times move forward and repeated times use the earlier occurrence. Edit conflicting windows to resume the countdown.'],
   ['Reminders', 'Alerts mark opening, one hour before closing, and closing. Windows of an hour or less skip the advance alert. Quiet hours mute sounds and device notifications; in-app alerts stay visible. Missed alerts do not replay.'
@@ -16,6 +17,7 @@ const TOPICS = [
   ['Backups and deletion', 'Settings backups are readable files; tracker backups are encrypted. Keep both private. Deleting app data does not remove exported files, device backups, hosting logs, or copies on other devices. Deletion does not guarantee forensic erasure.'],
 ];
 
+/** @param {[string, string]} topic a summary and its text */
 function topic([summary, text]) {
   const details = element('details');
   details.append(element('summary', '', summary), paragraph(text));

@@ -2,7 +2,11 @@
 // opening, closed by "Back to clock" as by its close button or Escape.
 import { button, createDialog, element, paragraph } from '../dom/index.js';
 
-/** A section heading and its paragraph. */
+/**
+ * A section heading and its paragraph.
+ * @param {string} heading
+ * @param {string} text
+ */
 export const headed = (heading, text) => [element('h3', '', heading), paragraph(text)];
 
 /**

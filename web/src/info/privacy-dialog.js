@@ -2,6 +2,10 @@
 import { updateHost, updateHostedBy } from '../build-settings.js';
 import { headed, openInfoDialog } from './info-dialog.js';
 
+/**
+ * @param {string} host
+ * @param {string} company
+ */
 const desktopConnections = (host, company) => 'No analytics or automatic update checks. Checking for updates contacts'
   + ` ${host}, hosted by ${company}`
   + ', which receives connection details such as your IP address. No settings or tracker records are sent. Your operating system, backup software, and external links have their own privacy policies.';

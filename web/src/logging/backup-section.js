@@ -5,6 +5,7 @@ import { button, element, field, input, paragraph } from '../dom/index.js';
 import { formError, onSubmit, passphraseForm, submitButton } from './passphrase-form.js';
 import { FORGET_CONFIRMATION } from './tracker-texts.js';
 
+/** @param {import('./tracker-model.js').TrackerModel} model */
 function forgetForm(model) {
   const details = element('details');
   const form = element('form');
@@ -33,7 +34,10 @@ function forgetForm(model) {
   return details;
 }
 
-/** "Replaces your tracker with 3 entries and 2 earlier recordings. Skips 1 expired record. Clock settings are kept." */
+/**
+ * "Replaces your tracker with 3 entries and 2 earlier recordings. Skips 1 expired record. Clock settings are kept."
+ * @param {import('../types.js').RestorePreview} preview
+ */
 export function previewText({ entries, sessions, expired }) {
   const recordings = sessions === 0 ? '' : ` and ${sessions} earlier recordings`;
   // Nothing skipped is nothing to say.
@@ -41,6 +45,10 @@ export function previewText({ entries, sessions, expired }) {
   return `Replaces your tracker with ${entries} ${entries === 1 ? 'entry' : 'entries'}${recordings}.${skipped} Clock settings are kept.`;
 }
 
+/**
+ * @param {import('./tracker-model.js').TrackerModel} model
+ * @param {import('../types.js').UnlockedSnapshot} snapshot
+ */
 function restoreParts(model, snapshot) {
   if (snapshot.preview) {
     // The dialog brings the question into view and focuses it once it appears.
@@ -57,7 +65,7 @@ function restoreParts(model, snapshot) {
 
 /**
  * @param {import('./tracker-model.js').TrackerModel} model
- * @param {object} snapshot the model's snapshot (not null)
+ * @param {import('../types.js').TrackerSnapshot} snapshot the model's snapshot (not null)
  */
 export function backupSection(model, snapshot) {
   const details = element('details');

@@ -8,9 +8,19 @@ import { formError, onSubmit, submitButton } from './passphrase-form.js';
 const RETENTION_DAYS = 90;
 const OUT_OF_RANGE = 'Choose a date within the last 90 days, including today.';
 const NOT_A_DAY = 'Enter a valid weight or choose whether you followed your plan.';
+/** @type {Record<string, boolean | null>} */
 const FOLLOWED = { '': null, yes: true, no: false };
 
-/** A random version-4 UUID from the web view's random source (also outside a secure context). */
+/**
+ * What is typed for one day, as the form's fields hold it.
+ * @typedef {{id: string, date: string, timeZone: string, weight: string, unit: string, followed: string}} PendingDay
+ * @typedef {import('../types.js').DailyLog} DailyLog
+ */
+
+/**
+ * A random version-4 UUID from the web view's random source (also outside a secure context).
+ * @param {Pick<Crypto, 'getRandomValues'>} [random]
+ */
 export function randomUuid(random = globalThis.crypto) {
   const bytes = random.getRandomValues(new Uint8Array(16));
   bytes[6] = (bytes[6] & 0x0f) | 0x40;
@@ -19,16 +29,25 @@ export function randomUuid(random = globalThis.crypto) {
   return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
-/** A PendingDay for a new day: today in the web view's zone, the unit of the latest weighed day. */
+/**
+ * A PendingDay for a new day: today in the web view's zone, the unit of the latest weighed day.
+ * @param {import('../types.js').LogDocument} records
+ * @param {number} now
+ * @returns {PendingDay}
+ */
 export function newDay(records, now) {
   const timeZone = deviceTimeZone();
-  const weighed = records.dailyLogs.filter((log) => log.weight !== null).sort((a, b) => (a.date < b.date ? 1 : -1));
+  const weighed = records.dailyLogs.filter(/** @returns {log is DailyLog & {weight: object}} */ (log) => log.weight !== null).sort((a, b) => (a.date < b.date ? 1 : -1));
   return {
     id: randomUuid(), date: localDate(now, timeZone), timeZone, weight: '', unit: weighed[0]?.weight.unit ?? 'kg', followed: '',
   };
 }
 
-/** A PendingDay holding a stored log. */
+/**
+ * A PendingDay holding a stored log.
+ * @param {DailyLog} log
+ * @returns {PendingDay}
+ */
 export function editedDay(log) {
   let followed = '';
   if (log.followedPlan !== null) followed = log.followedPlan ? 'yes' : 'no';
@@ -38,6 +57,10 @@ export function editedDay(log) {
   };
 }
 
+/**
+ * @param {PendingDay} day
+ * @returns {DailyLog}
+ */
 function dailyLog(day) {
   return {
     id: day.id,
@@ -49,8 +72,8 @@ function dailyLog(day) {
 }
 
 /**
- * @param {object} day the PendingDay, written on every input
- * @param {{now: number, busy: boolean, save: (log: object) => Promise<boolean>, cancel: () => void}} context
+ * @param {PendingDay} day the PendingDay, written on every input
+ * @param {{now: number, busy: boolean, save: (log: DailyLog) => Promise<unknown>, cancel: () => void}} context
  */
 export function dayEditor(day, { now, busy, save, cancel }) {
   const form = element('form', 'daily-editor');
@@ -68,6 +91,10 @@ export function dayEditor(day, { now, busy, save, cancel }) {
   weight.inputMode = 'decimal';
   const unit = select([['kg', 'kg'], ['lb', 'lb']], day.unit);
   const followed = select([['', 'Not recorded'], ['yes', 'Yes'], ['no', 'No']], day.followed);
+  /**
+   * @param {HTMLInputElement | HTMLSelectElement} node
+   * @param {'date' | 'weight' | 'unit' | 'followed'} key
+   */
   const keep = (node, key) => {
     const write = () => { day[key] = node.value; };
     node.addEventListener('input', write);

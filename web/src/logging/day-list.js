@@ -4,21 +4,31 @@ import { button, dateTimeFormat, element, formatInZone, paragraph } from '../dom
 
 // One shared format per set of options: with the largest log the dialog
 // writes some 11,000 dates, and building a format costs far more than using one.
+/** @type {Intl.DateTimeFormatOptions} */
 const LOG_DATE = { year: 'numeric', month: 'short', day: 'numeric', timeZone: 'UTC' };
+/** @type {Intl.DateTimeFormatOptions} */
 const DATE = { year: 'numeric', month: 'numeric', day: 'numeric' };
+/** @type {Intl.DateTimeFormatOptions} */
 const DATE_TIME = { ...DATE, hour: 'numeric', minute: 'numeric', second: 'numeric' };
 
-/** A stored day (YYYY-MM-DD) in the web view's locale; drawn at noon UTC in UTC, so it is the stored day anywhere. */
+/**
+ * A stored day (YYYY-MM-DD) in the web view's locale; drawn at noon UTC in UTC, so it is the stored day anywhere.
+ * @param {string} date
+ */
 export function formatLogDate(date) {
   return dateTimeFormat(LOG_DATE).format(new Date(`${date}T12:00:00Z`));
 }
 
+/** @typedef {import('../types.js').DailyLog} DailyLog */
+
 const NOT_RECORDED = '—';
+/** @param {boolean | null} followed */
 const followedText = (followed) => {
   if (followed === null) return NOT_RECORDED;
   return followed ? 'Yes' : 'No';
 };
 
+/** @param {DailyLog} log */
 function values(log) {
   const list = element('dl', 'daily-values');
   const weight = log.weight === null ? NOT_RECORDED : `${log.weight.value} ${log.weight.unit}`;
@@ -31,8 +41,8 @@ function values(log) {
 }
 
 /**
- * @param {object[]} dailyLogs
- * @param {{edit: (log: object) => void, remove: (log: object) => void}} actions
+ * @param {DailyLog[]} dailyLogs
+ * @param {{edit: (log: DailyLog) => void, remove: (log: DailyLog) => void}} actions
  */
 export function dayList(dailyLogs, { edit, remove }) {
   if (dailyLogs.length === 0) return [paragraph('No days logged yet.')];
@@ -52,9 +62,15 @@ export function dayList(dailyLogs, { edit, remove }) {
 
 // A zone the date-time library accepts may still be unknown to the locale's
 // formatting (the library ignores letter case); the web view's zone then stands in.
+/**
+ * @param {number} ms
+ * @param {string} timeZone
+ */
 const dateInZone = (ms, timeZone) => formatInZone(ms, DATE, timeZone);
+/** @param {number} ms */
 const dateTime = (ms) => dateTimeFormat(DATE_TIME).format(ms);
 
+/** @param {import('../types.js').LogEntry} record */
 function entry(record) {
   const section = element('section', 'entry');
   const content = record.kind === 'weight' ? `${record.value} ${record.unit}` : record.text;
@@ -65,6 +81,7 @@ function entry(record) {
   return section;
 }
 
+/** @param {import('../types.js').LogSession} record */
 function session(record) {
   const end = record.status === 'recording' ? 'No end recorded' : dateTime(record.endedAtMs);
   return paragraph(`${dateTime(record.startedAtMs)} — ${end}`, 'small muted');
@@ -75,6 +92,7 @@ function session(record) {
  * number 11,000, so they are written only once the disclosure is open: a
  * redraw with it closed costs nothing for them. The observer runs before the
  * next paint, so a disclosure opened by a redraw never shows empty.
+ * @param {import('../types.js').LogDocument} records
  */
 export function earlierRecords(records) {
   const sessions = [...records.dailySessions, ...records.fastingSessions];

@@ -22,14 +22,22 @@ export function formError() {
   return node;
 }
 
-/** A submit button; the form's submit event does the work. */
+/**
+ * A submit button; the form's submit event does the work.
+ * @param {string} label
+ * @param {string} [className]
+ */
 export function submitButton(label, className = 'button') {
   const node = button(label, null, className);
   node.type = 'submit';
   return node;
 }
 
-/** Runs `onSubmit` for the form's submit event instead of sending it anywhere. */
+/**
+ * Runs `onSubmit` for the form's submit event instead of sending it anywhere.
+ * @param {HTMLFormElement} form
+ * @param {() => unknown} handler
+ */
 export function onSubmit(form, handler) {
   form.addEventListener('submit', (event) => {
     event.preventDefault();
@@ -67,6 +75,7 @@ export function passphraseForm(summary, label, { repeat = false, current = false
       error.textContent = PASSPHRASES_DIFFER;
       return;
     }
+    /** @type {[string, string]} */
     const values = [passphrase.value, old.value];
     error.textContent = '';
     for (const node of [passphrase, again, old]) node.value = '';

@@ -5,7 +5,10 @@
 export const MAX_PASSPHRASE_BYTES = 1024;
 const MIN_CODE_POINTS = 12;
 
-/** The passphrase's length in UTF-8 bytes. */
+/**
+ * The passphrase's length in UTF-8 bytes.
+ * @param {string} text
+ */
 export const utf8Length = (text) => new TextEncoder().encode(text).length;
 
 /** @param {string} text */

@@ -17,12 +17,47 @@ const PRIVACY = [
   'Your check-in records what you report. It does not verify fasting or measure fat loss.',
 ];
 
+/**
+ * @typedef {import('./tracker-model.js').TrackerModel} TrackerModel
+ * @typedef {import('../types.js').TrackerSnapshot} TrackerSnapshot
+ * @typedef {import('../types.js').UnlockedSnapshot} UnlockedSnapshot
+ * @typedef {import('../types.js').DailyLog} DailyLog
+ * @typedef {import('./day-editor.js').PendingDay} PendingDay
+ */
+
+/**
+ * What one open dialog keeps between drawings.
+ * @typedef {object} TrackerView
+ * @property {PendingDay | null} pendingDay the unsaved day form
+ * @property {string | null} pendingDelete "all", or the id of a day
+ * @property {boolean} closed
+ * @property {string | null} focusAfterRender a selector
+ * @property {ReturnType<typeof describeFocus> | null} lostFocus
+ * @property {boolean} askedRestore
+ */
+
+/**
+ * The dialog's own steps, as `trackerActions` makes them.
+ * @typedef {object} TrackerActions
+ * @property {(day: PendingDay) => void} openDay
+ * @property {(which: string) => void} askDelete
+ * @property {() => void} cancelDelete
+ * @property {(target: string) => Promise<void>} confirmDelete
+ * @property {(day: PendingDay, log: DailyLog) => Promise<void>} saveDay
+ * @property {() => void} cancelDay
+ */
+
+/** @type {Record<string, [string, string]>} */
 const CONFIRMATIONS = {
   all: ['Delete your tracker?', 'Deletes all tracker records and turns logging off. Clock settings and backup files are kept.'],
   day: ['Delete this day?', 'This cannot be undone. Backup files are kept.'],
 };
 
-/** The form of the "off" (set up) and "locked" (unlock) screens. */
+/**
+ * The form of the "off" (set up) and "locked" (unlock) screens.
+ * @param {TrackerModel} model
+ * @param {boolean} settingUp
+ */
 function secretForm(model, settingUp) {
   const form = element('form');
   const passphrase = passwordInput();
@@ -66,6 +101,7 @@ export function openTrackerDialog(model) {
   const body = element('div', 'logging-body');
   dialog.append(body);
 
+  /** @type {TrackerView} */
   const view = {
     // The unsaved day form and the delete being asked about.
     pendingDay: null,
@@ -97,8 +133,15 @@ export function openTrackerDialog(model) {
   if (model.state !== 'unlocked') model.refresh();
 }
 
-/** The dialog's own steps: the day form, the delete questions, their answers. */
+/**
+ * The dialog's own steps: the day form, the delete questions, their answers.
+ * @param {TrackerModel} model
+ * @param {TrackerView} view
+ * @param {() => void} render
+ * @returns {TrackerActions}
+ */
 function trackerActions(model, view, render) {
+  /** @param {string | null} selector */
   function renderAndFocus(selector) {
     view.focusAfterRender = selector;
     render();
@@ -106,6 +149,10 @@ function trackerActions(model, view, render) {
 
   // A step of the dialog's own (a form opened or dropped, a delete asked or
   // withdrawn) ends the last outcome's sentence.
+  /**
+   * @param {() => void} change
+   * @param {string | null} [selector]
+   */
   function step(change, selector = null) {
     change();
     model.clearMessage();
@@ -144,6 +191,10 @@ function trackerActions(model, view, render) {
   };
 }
 
+/**
+ * @param {string} target "all", or the id of a day
+ * @param {TrackerActions} actions
+ */
 function confirmation(target, actions) {
   const [title, text] = target === 'all' ? CONFIRMATIONS.all : CONFIRMATIONS.day;
   const section = element('section', 'tracker-confirmation');
@@ -156,12 +207,19 @@ function confirmation(target, actions) {
   return section;
 }
 
+/**
+ * @param {UnlockedSnapshot} snapshot
+ * @param {TrackerModel} model
+ * @param {TrackerView} view
+ * @param {TrackerActions} actions
+ */
 function unlockedScreen(snapshot, model, view, actions) {
   const bar = element('div', 'actions tracker-actions');
   bar.append(
     button('Add day', () => actions.openDay(newDay(snapshot.records, model.now()))),
     button('Lock tracker', () => model.lock(), 'text-button'),
   );
+  /** @type {HTMLElement[]} */
   const parts = [bar];
   if (view.pendingDay) {
     const day = view.pendingDay;
@@ -185,6 +243,12 @@ function unlockedScreen(snapshot, model, view, actions) {
   return parts;
 }
 
+/**
+ * @param {TrackerSnapshot | null} snapshot
+ * @param {TrackerModel} model
+ * @param {TrackerView} view
+ * @param {TrackerActions} actions
+ */
 function screen(snapshot, model, view, actions) {
   switch (snapshot?.state) {
     case 'off':
@@ -208,6 +272,10 @@ function screen(snapshot, model, view, actions) {
   }
 }
 
+/**
+ * @param {TrackerSnapshot} snapshot
+ * @param {TrackerActions} actions
+ */
 function privacy(snapshot, actions) {
   const details = element('details');
   details.append(element('summary', '', 'Privacy & storage'), ...PRIVACY.map((text) => paragraph(text)));
@@ -217,6 +285,7 @@ function privacy(snapshot, actions) {
   return details;
 }
 
+/** @param {TrackerModel} model */
 function statusLine(model) {
   const status = element('p', 'message', model.message);
   status.setAttribute('role', 'status');
@@ -224,7 +293,11 @@ function statusLine(model) {
   return status;
 }
 
-/** Redraws the whole body from the model's snapshot. */
+/**
+ * Redraws the whole body from the model's snapshot.
+ * @param {{dialog: HTMLDialogElement, body: HTMLElement, model: TrackerModel, view: TrackerView,
+ *   actions: TrackerActions, close: () => void}} parts
+ */
 function renderTracker({ dialog, body, model, view, actions, close }) {
   if (view.closed) return;
   const open = new Set([...body.querySelectorAll('details[open] > summary')].map((summary) => summary.textContent));
@@ -235,7 +308,7 @@ function renderTracker({ dialog, body, model, view, actions, close }) {
   }
   const active = document.activeElement;
   if (active && active !== body && body.contains(active)) {
-    view.lostFocus = describeFocus(active);
+    view.lostFocus = describeFocus(/** @type {import('./focus-successor.js').Control} */ (active));
     holdFocus(dialog);
   }
   const status = statusLine(model);
@@ -244,31 +317,40 @@ function renderTracker({ dialog, body, model, view, actions, close }) {
   if (snapshot) body.append(backupSection(model, snapshot), privacy(snapshot, actions));
   body.append(button('Back to clock', close, 'button secondary'));
   for (const summary of body.querySelectorAll('details > summary')) {
-    if (open.has(summary.textContent)) summary.parentElement.open = true;
+    if (open.has(summary.textContent)) /** @type {HTMLDetailsElement} */ (summary.parentElement).open = true;
   }
   if (model.busy) {
-    for (const control of body.querySelectorAll('button, input, select')) control.disabled = true;
+    for (const control of /** @type {NodeListOf<HTMLButtonElement | HTMLInputElement | HTMLSelectElement>} */ (body.querySelectorAll('button, input, select'))) control.disabled = true;
   }
   // The status line sticks to the top of the scrolled dialog: a control
   // scrolled into view stays below it.
   dialog.style.scrollPaddingTop = status.hidden ? '' : `${status.offsetHeight + 16}px`;
-  placeFocus(body, model, view, Boolean(snapshot?.preview), shown);
+  // Only an unlocked snapshot has a preview; a closed one reads as none.
+  placeFocus(body, model, view, Boolean(/** @type {Partial<UnlockedSnapshot> | null} */ (snapshot)?.preview), shown);
 }
 
 // The dialog itself holds the focus while its body is rebuilt and while a
 // request has every control disabled, so it never falls to the page.
+/** @param {HTMLDialogElement} dialog */
 function holdFocus(dialog) {
   dialog.tabIndex = -1;
   dialog.focus({ preventScroll: true });
 }
 
-/** Gives the focus to the asked-for control, or a successor of the lost one. */
+/**
+ * Gives the focus to the asked-for control, or a successor of the lost one.
+ * @param {HTMLElement} body
+ * @param {TrackerModel} model
+ * @param {TrackerView} view
+ * @param {boolean} hasPreview
+ * @param {HTMLElement[]} shown the nodes of the current screen
+ */
 function placeFocus(body, model, view, hasPreview, shown) {
   const asksRestore = hasPreview && model.backupFile !== null;
   if (asksRestore && !view.askedRestore) view.focusAfterRender = '.restore-question';
   view.askedRestore = asksRestore;
   if (view.focusAfterRender) {
-    const target = body.querySelector(view.focusAfterRender);
+    const target = /** @type {HTMLElement | null} */ (body.querySelector(view.focusAfterRender));
     target?.focus({ preventScroll: true });
     target?.scrollIntoView?.({ block: 'center' });
     view.focusAfterRender = null;

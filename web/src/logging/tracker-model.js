@@ -12,6 +12,17 @@ const UNLOCKED_OPS = new Set(['enroll', 'unlock', 'save', 'change-secret', 'expo
 // Failures after which the user can correct the input and retry: the records stay.
 const RETRYABLE = new Set(['failed', 'invalid-data']);
 
+/**
+ * @typedef {import('../types.js').TrackerSnapshot} TrackerSnapshot
+ * @typedef {import('../types.js').UnlockedSnapshot} Unlocked the value, once `#unlocked` said so
+ * @typedef {{op: string} & Record<string, unknown>} TrackerRequest
+ */
+
+/**
+ * @template T
+ * @param {T} value
+ * @returns {T}
+ */
 function deepFreeze(value) {
   if (value !== null && typeof value === 'object') {
     for (const member of Object.values(value)) deepFreeze(member);
@@ -22,7 +33,7 @@ function deepFreeze(value) {
 
 export class TrackerModel extends EventTarget {
   /**
-   * @param {{request: Function, readBackup?: Function, saveBackup?: Function, convertLegacy?: Function}} port
+   * @param {import('../types.js').TrackerPort} port
    * @param {() => number} [now]
    */
   constructor(port, now = Date.now) {
@@ -33,9 +44,14 @@ export class TrackerModel extends EventTarget {
     this.generation = 0;
     this.busy = false;
     this.message = '';
-    /** The code of the last failed request, or null after an accepted reply. */
+    /**
+     * The code of the last failed request, or null after an accepted reply.
+     * @type {string | null}
+     */
     this.lastError = null;
+    /** @type {string | null} */
     this.backupFile = null;
+    /** @type {string | null} */
     this.encryptedExport = null;
   }
 
@@ -43,6 +59,7 @@ export class TrackerModel extends EventTarget {
   // objects. It is frozen once as it is set, so the dialog can draw from it on
   // every change with no copy (a copy of the largest log costs about as much as
   // the drawing) and no reader can change it.
+  /** @type {TrackerSnapshot | null} */
   #value = null;
 
   /** The last accepted reply without its `backup`; null until one is accepted. Replaced, never changed in place. */
@@ -50,6 +67,7 @@ export class TrackerModel extends EventTarget {
     return this.#value;
   }
 
+  /** @param {TrackerSnapshot | null} value */
   set value(value) {
     this.#value = value === null ? null : deepFreeze(value);
   }
@@ -79,13 +97,17 @@ export class TrackerModel extends EventTarget {
     this.dispatchEvent(new Event('change'));
   }
 
+  /** @param {string} message */
   #refuse(message) {
     this.message = message;
     this.#changed();
     return false;
   }
 
-  /** Hides the records and drops every reply still on its way. */
+  /**
+   * Hides the records and drops every reply still on its way.
+   * @param {string} text
+   */
   invalidate(text) {
     this.encryptedExport = null;
     this.generation += 1;
@@ -112,6 +134,10 @@ export class TrackerModel extends EventTarget {
     return this.#run({ op: 'lock' }, MESSAGES.locked);
   }
 
+  /**
+   * @param {string} secret
+   * @param {unknown} consent
+   */
   enroll(secret, consent) {
     if (this.value === null || !isAcceptablePassphrase(secret) || consent !== true) {
       return Promise.resolve(this.#refuse(MESSAGES.enrollRefused));
@@ -119,14 +145,16 @@ export class TrackerModel extends EventTarget {
     return this.#run({ op: 'enroll', expected: this.value.revision, secret, consent }, MESSAGES.enrolled);
   }
 
+  /** @param {string} secret */
   unlock(secret) {
     if (this.value === null) return Promise.resolve(false);
     return this.#run({ op: 'unlock', expected: this.value.revision, secret }, MESSAGES.unlocked);
   }
 
+  /** @param {import('../types.js').DailyLog} log */
   putDay(log) {
     if (!this.#unlocked) return Promise.resolve(false);
-    const records = structuredClone(this.value.records);
+    const records = structuredClone(/** @type {Unlocked} */ (this.value).records);
     if (records.dailyLogs.some((other) => other.date === log.date && other.id !== log.id)) {
       return Promise.resolve(this.#refuse(MESSAGES.dateTaken));
     }
@@ -136,13 +164,18 @@ export class TrackerModel extends EventTarget {
     return this.saveRecords(records, MESSAGES.daySaved);
   }
 
+  /** @param {string} id */
   deleteDay(id) {
     if (!this.#unlocked) return Promise.resolve(false);
-    const records = structuredClone(this.value.records);
+    const records = structuredClone(/** @type {Unlocked} */ (this.value).records);
     records.dailyLogs = records.dailyLogs.filter((log) => log.id !== id);
     return this.saveRecords(records, MESSAGES.dayDeleted);
   }
 
+  /**
+   * @param {import('../types.js').LogDocument} records
+   * @param {string} message
+   */
   saveRecords(records, message) {
     if (!this.#unlocked) return Promise.resolve(false);
     // A full log is refused for its own reason: its dates may be fine.
@@ -151,36 +184,42 @@ export class TrackerModel extends EventTarget {
     }
     const storable = storableRecords(records, this.now());
     if (storable === null) return Promise.resolve(this.#refuse(MESSAGES.notStorable));
-    const { revision: expected, lease } = this.value;
+    const { revision: expected, lease } = /** @type {Unlocked} */ (this.value);
     return this.#run({ op: 'save', expected, lease, records: storable }, message);
   }
 
   deleteLogs() {
     if (!this.#unlocked) return Promise.resolve(false);
-    const { revision: expected, lease } = this.value;
+    const { revision: expected, lease } = /** @type {Unlocked} */ (this.value);
     return this.#run({ op: 'delete', expected, lease }, MESSAGES.logsDeleted);
   }
 
+  /**
+   * @param {string} old
+   * @param {string} secret
+   */
   changeSecret(old, secret) {
     if (!this.#unlocked || !isAcceptablePassphrase(secret)) return Promise.resolve(false);
-    const { revision: expected, lease } = this.value;
+    const { revision: expected, lease } = /** @type {Unlocked} */ (this.value);
     return this.#run({ op: 'change-secret', expected, lease, old, secret }, MESSAGES.secretChanged);
   }
 
+  /** @param {string} confirmation */
   forget(confirmation) {
     if (this.value === null || confirmation !== FORGET_CONFIRMATION) return Promise.resolve(false);
     return this.#run({ op: 'forget', expected: this.value.revision, confirmation }, MESSAGES.forgotten);
   }
 
+  /** @param {string} secret */
   previewRestore(secret) {
     if (!this.#unlocked || this.backupFile === null) return Promise.resolve(false);
-    const { revision: expected, lease } = this.value;
+    const { revision: expected, lease } = /** @type {Unlocked} */ (this.value);
     return this.#run({ op: 'preview-restore', expected, lease, secret, backup: this.backupFile }, MESSAGES.previewed);
   }
 
   async restore() {
-    if (!this.#unlocked || !this.value.preview) return false;
-    const { revision: expected, lease, preview: { token } } = this.value;
+    if (!this.#unlocked || !/** @type {Unlocked} */ (this.value).preview) return false;
+    const { revision: expected, lease, preview: { token } } = /** @type {Unlocked & {preview: import('../types.js').RestorePreview}} */ (this.value);
     if (!(await this.#run({ op: 'restore', expected, lease, token }, MESSAGES.restored))) return false;
     // The preview is used up: it cannot be applied twice.
     this.backupFile = null;
@@ -188,10 +227,13 @@ export class TrackerModel extends EventTarget {
     return true;
   }
 
-  /** Exports under `secret`, then hands the archive to the save dialog at once (the back end takes it only briefly). */
+  /**
+   * Exports under `secret`, then hands the archive to the save dialog at once (the back end takes it only briefly).
+   * @param {string} secret
+   */
   async exportBackup(secret) {
     if (!this.#unlocked || typeof this.port.saveBackup !== 'function') return false;
-    const { revision: expected, lease } = this.value;
+    const { revision: expected, lease } = /** @type {Unlocked} */ (this.value);
     if (!(await this.#run({ op: 'export', expected, lease, secret }, MESSAGES.exported))) return false;
     const archive = this.encryptedExport;
     this.encryptedExport = null;
@@ -220,6 +262,7 @@ export class TrackerModel extends EventTarget {
     this.#changed();
   }
 
+  /** @param {string} secret */
   async convertLegacy(secret) {
     if (typeof this.port.convertLegacy !== 'function' || !isAcceptablePassphrase(secret)) return;
     try {
@@ -240,20 +283,25 @@ export class TrackerModel extends EventTarget {
   clearBackup() {
     this.backupFile = null;
     if (this.#unlocked) {
-      const { preview, ...rest } = this.value;
+      const { preview, ...rest } = /** @type {Unlocked} */ (this.value);
       this.value = rest;
     }
     this.#changed();
   }
 
-  /** The reply, when it is one this op may get; else null. */
+  /**
+   * The reply, when it is one this op may get; else null.
+   * @param {string} op
+   * @param {unknown} reply
+   */
   #acceptable(op, reply) {
     const parsed = readReply(reply);
     if (parsed === null) return null;
     const unlocked = parsed.state === 'unlocked';
     if (unlocked) {
       // The reply's rules have read the records already.
-      parsed.records = storableDocument(parsed.records, this.now());
+      // Null only for a moment: the next line refuses the reply then.
+      parsed.records = /** @type {import('../types.js').LogDocument} */ (storableDocument(parsed.records, this.now()));
       if (parsed.records === null) return null;
     }
     if (unlocked !== UNLOCKED_OPS.has(op)) return null;
@@ -264,6 +312,10 @@ export class TrackerModel extends EventTarget {
     return parsed;
   }
 
+  /**
+   * @param {TrackerRequest} request
+   * @param {string} successMessage
+   */
   async #run(request, successMessage) {
     if (this.busy) return false;
     const generation = this.generation;
@@ -271,7 +323,9 @@ export class TrackerModel extends EventTarget {
     this.message = '';
     this.#changed();
 
+    /** @type {string | null} */
     let code = null;
+    /** @type {unknown} */
     let reply;
     try {
       reply = await this.port.request(request);
@@ -282,8 +336,12 @@ export class TrackerModel extends EventTarget {
 
     const accepted = code === null ? this.#acceptable(request.op, reply) : null;
     if (accepted !== null) {
-      this.encryptedExport = accepted.backup ?? null;
-      delete accepted.backup;
+      this.encryptedExport = null;
+      // Only an unlocked reply carries an archive (to an export); the value keeps none.
+      if (accepted.state === 'unlocked') {
+        this.encryptedExport = accepted.backup ?? null;
+        delete accepted.backup;
+      }
       this.value = accepted;
       this.message = successMessage;
       this.lastError = null;
@@ -300,7 +358,10 @@ export class TrackerModel extends EventTarget {
     return accepted !== null;
   }
 
-  /** Hides the records, then asks the back end to lock and adopts the state it reports. */
+  /**
+   * Hides the records, then asks the back end to lock and adopts the state it reports.
+   * @param {string} text
+   */
   async #lockAfterFailure(text) {
     this.invalidate(text);
     const generation = this.generation;

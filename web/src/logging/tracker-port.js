@@ -6,10 +6,12 @@ import { MAX_ARCHIVE_TEXT } from './log-records.js';
 
 const BAD_ANSWER = 'invalid-response';
 
+/** @param {unknown} answer */
 const archiveOrNull = (answer) => {
   if (answer === null || (typeof answer === 'string' && answer.length <= MAX_ARCHIVE_TEXT)) return answer;
   throw BAD_ANSWER;
 };
+/** @param {unknown} answer */
 const written = (answer) => {
   if (typeof answer === 'boolean') return answer;
   throw BAD_ANSWER;

@@ -16,7 +16,11 @@ const UNVERIFIED = 'Could not verify your logs. They are hidden; unlock to try a
 // A failed unlock replaces nothing and could not have: its sentence says only what happened.
 const UNLOCK_REFUSED = 'That passphrase did not unlock the logs.';
 
-/** The sentence for an error code of an op; a code without one (a reply that failed the checks) gets the fallback. */
+/**
+ * The sentence for an error code of an op; a code without one (a reply that failed the checks) gets the fallback.
+ * @param {string} code
+ * @param {string} [op]
+ */
 export function trackerErrorText(code, op = '') {
   if (op === 'unlock' && code === 'authentication') return UNLOCK_REFUSED;
   return ERROR_TEXTS.get(code) ?? UNVERIFIED;

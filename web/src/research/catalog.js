@@ -3,6 +3,11 @@
 // so content is edited there and nowhere else.
 import catalog from './research-catalog.json' with { type: 'json' };
 
+/**
+ * @template T
+ * @param {T} value
+ * @returns {Readonly<T>}
+ */
 function deepFreeze(value) {
   if (value !== null && typeof value === 'object' && !Object.isFrozen(value)) {
     for (const member of Object.values(value)) deepFreeze(member);

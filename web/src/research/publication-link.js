@@ -27,6 +27,7 @@ export function publicationLink(sourceKey, text, open, catalog) {
   /** @type {HTMLElement | null} */
   let note = null;
 
+  /** @param {MouseEvent} event */
   async function takeOver(event) {
     event.preventDefault();
     try {

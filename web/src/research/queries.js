@@ -28,17 +28,27 @@ import { schedulePresets } from '../schedule/presets.js';
 const HBA1C = /\bHbA1c\b/;
 const HBA1C_EXPLAINED = 'HbA1c (a measure of average blood sugar over about three months)';
 
-/** Spells out what HbA1c measures where the whole word first appears; once is enough for a reader. */
+/**
+ * Spells out what HbA1c measures where the whole word first appears; once is enough for a reader.
+ * @param {string} text
+ */
 export function expandHbA1c(text) {
   return text.replace(HBA1C, HBA1C_EXPLAINED);
 }
 
-/** The preset with exactly that eating length, else "custom". */
+/**
+ * The preset with exactly that eating length, else "custom".
+ * @param {number} eatingMinutes
+ * @returns {string}
+ */
 export function presetIdFor(eatingMinutes) {
   return schedulePresets.find((preset) => preset.eatingMinutes === eatingMinutes)?.id ?? 'custom';
 }
 
-/** The distinct source keys of some references, in order of first mention. */
+/**
+ * The distinct source keys of some references, in order of first mention.
+ * @param {Reference[]} references
+ */
 export function distinctSources(references) {
   return [...new Set(references.map((reference) => reference.source))];
 }
@@ -49,6 +59,10 @@ export function distinctSources(references) {
  */
 export function catalogQueries(catalog) {
   const allFindings = Object.entries(catalog.findings).map(([id, finding]) => ({ id, ...finding }));
+  /**
+   * @param {string[] | null | undefined} goals
+   * @returns {goals is string[]}
+   */
   const hasAny = (goals) => Array.isArray(goals) && goals.length > 0;
 
   /**
@@ -63,12 +77,19 @@ export function catalogQueries(catalog) {
       && (!hasAny(goals) || finding.goals.some((goal) => goals.includes(goal))));
   }
 
-  /** @returns {string[]} the source keys the window's findings cite, each once */
+  /**
+   * @param {string} windowId
+   * @returns {string[]} the source keys the window's findings cite, each once
+   */
   function publicationsFor(windowId) {
     return distinctSources(findingsFor(windowId).flatMap((finding) => finding.references));
   }
 
-  /** @returns {string[]} the given goals, in their order, that the window has findings for */
+  /**
+   * @param {string} windowId
+   * @param {string[]} goals
+   * @returns {string[]} the given goals, in their order, that the window has findings for
+   */
   function matchedGoals(windowId, goals) {
     return goals.filter((goal) => findingsFor(windowId, [goal]).length > 0);
   }
@@ -94,6 +115,7 @@ export function catalogQueries(catalog) {
       .map((entry) => entry.preset);
   }
 
+  /** @param {string} windowId */
   function coverageLabel(windowId) {
     const count = publicationsFor(windowId).length;
     if (count === 0) return 'No specific summary';

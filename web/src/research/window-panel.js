@@ -14,7 +14,10 @@ const TEXTS = {
     + 'Changes in blood markers do not prove long-term benefits.',
 };
 
-/** "Custom window", or "8-hour eating window · 16:8" for a preset. */
+/**
+ * "Custom window", or "8-hour eating window · 16:8" for a preset.
+ * @param {string} windowId
+ */
 function windowName(windowId) {
   if (windowId === 'custom') return 'Custom window';
   return `${windowId.split(':')[1]}-hour eating window · ${windowId}`;
@@ -34,6 +37,10 @@ export function windowResearchPanel(open, { catalog, resultLabels }) {
   const heading = element('h3', '', TEXTS.heading);
   heading.tabIndex = -1;
 
+  /**
+   * @param {import('./queries.js').ListedFinding[]} findings
+   * @param {string[]} sourceList
+   */
   function findingList(findings, sourceList) {
     const list = element('ul', 'research-findings');
     for (const finding of findings) {
@@ -44,6 +51,10 @@ export function windowResearchPanel(open, { catalog, resultLabels }) {
     return list;
   }
 
+  /**
+   * @param {string} windowId
+   * @param {string[] | null} goals
+   */
   function draw(windowId, goals) {
     const entry = catalog.windows[windowId];
     const sourceList = [...queries.publicationsFor(windowId), catalog.general.source];
@@ -51,6 +62,7 @@ export function windowResearchPanel(open, { catalog, resultLabels }) {
     const shown = goals ? queries.findingsFor(windowId, goals) : all.filter((f) => entry.overview.includes(f.id));
     const more = goals ? [] : all.filter((finding) => !entry.overview.includes(finding.id));
 
+    /** @type {HTMLElement[]} */
     const nodes = [heading, paragraph(`${windowName(windowId)} — ${entry.intro}`, 'research-intro')];
     if (goals) nodes.push(paragraph(shown.length > 0 ? TEXTS.matched : TEXTS.unmatched, 'small'));
     if (shown.length > 0) nodes.push(findingList(shown, sourceList));
@@ -72,7 +84,12 @@ export function windowResearchPanel(open, { catalog, resultLabels }) {
     panel.replaceChildren(...nodes);
   }
 
+  /** @type {string | undefined} */
   let drawn;
+  /**
+   * @param {string | null} windowId
+   * @param {string[] | null} [goals]
+   */
   function update(windowId, goals = null) {
     // An empty selection reads the same as none.
     const selected = goals && goals.length > 0 ? [...goals] : null;

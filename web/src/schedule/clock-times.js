@@ -4,15 +4,22 @@ import { ClockTime, Schedule, Temporal } from '../schemas/index.js';
 
 export const MINUTES_PER_DAY = 1440;
 
+/** @param {number} value */
 const twoDigits = (value) => String(value).padStart(2, '0');
 
-/** Minutes since midnight; throws a validation error for a text that is no clock time. */
+/**
+ * Minutes since midnight; throws a validation error for a text that is no clock time.
+ * @param {string} clockTime
+ */
 export function minutesOfDay(clockTime) {
   const [hour, minute] = ClockTime.parse(clockTime).split(':').map(Number);
   return hour * 60 + minute;
 }
 
-/** The clock time of a minute of the day (0 to 1439). */
+/**
+ * The clock time of a minute of the day (0 to 1439).
+ * @param {number} minutes
+ */
 export function toClockTime(minutes) {
   return `${twoDigits(Math.floor(minutes / 60))}:${twoDigits(minutes % 60)}`;
 }
@@ -20,6 +27,8 @@ export function toClockTime(minutes) {
 /**
  * The nominal eating and fasting minutes of a schedule, as the clock on the
  * wall counts them; throws a validation error for an invalid schedule.
+ * @param {import('../types.js').Schedule} schedule
+ * @returns {import('../types.js').WindowDurations}
  */
 export function windowDurations(schedule) {
   const { eatingStart, eatingEnd } = Schedule.parse(schedule);
@@ -31,12 +40,17 @@ export function windowDurations(schedule) {
  * Whether an eating window runs past midnight. Compares the "HH:MM" values,
  * which sort as the times they name; formatted texts do not ("5:00 PM"
  * sorts before "9:00 AM").
+ * @param {{eatingStart: string, eatingEnd: string}} schedule
  */
 export function endsNextDay(schedule) {
   return schedule.eatingEnd < schedule.eatingStart;
 }
 
-/** The wall-clock time "HH:MM" of an instant in a zone. */
+/**
+ * The wall-clock time "HH:MM" of an instant in a zone.
+ * @param {number} ms
+ * @param {string} zone
+ */
 export function localClockTime(ms, zone) {
   const local = Temporal.Instant.fromEpochMilliseconds(ms).toZonedDateTimeISO(zone);
   return `${twoDigits(local.hour)}:${twoDigits(local.minute)}`;
@@ -45,6 +59,8 @@ export function localClockTime(ms, zone) {
 /**
  * Whether a clock time falls in the quiet hours (start included, end not);
  * quiet hours whose end is earlier than their start run past midnight.
+ * @param {string} clockTime
+ * @param {import('../types.js').QuietHours | null | undefined} quiet
  */
 export function inQuietHours(clockTime, quiet) {
   if (quiet === null || quiet === undefined) return false;

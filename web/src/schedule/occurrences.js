@@ -19,6 +19,7 @@ export function resolveLocalTime(date, clockTime, zone) {
   const day = Temporal.PlainDate.from(date);
   const wallClock = day.toPlainDateTime(Temporal.PlainTime.from(clockTime));
   const resolved = wallClock.toZonedDateTime(zone, { disambiguation: 'compatible' });
+  /** @type {import('../types.js').Adjustment} */
   let adjustment = 'none';
   if (!resolved.toPlainDateTime().equals(wallClock)) {
     adjustment = 'shifted-forward';
@@ -30,7 +31,10 @@ export function resolveLocalTime(date, clockTime, zone) {
   return { resolved, adjustment, sameDate: resolved.toPlainDate().equals(day) };
 }
 
-/** The calendar date of a YYYY-MM-DD text, or null when there is no such date. */
+/**
+ * The calendar date of a YYYY-MM-DD text, or null when there is no such date.
+ * @param {unknown} text
+ */
 function calendarDate(text) {
   if (typeof text !== 'string' || !DATE_TEXT.test(text)) return null;
   const [year, month, day] = text.split('-').map(Number);
@@ -44,7 +48,10 @@ function calendarDate(text) {
 /**
  * The occurrence of a schedule that already passed its schema, on a date in a
  * zone that already passed its check.
+ * @param {import('../types.js').Schedule} schedule
  * @param {Temporal.PlainDate} date
+ * @param {string} zone
+ * @returns {import('../types.js').OccurrenceResult}
  */
 export function occurrenceOn(schedule, date, zone) {
   const { eatingStart, eatingEnd } = schedule;
@@ -73,8 +80,10 @@ export function occurrenceOn(schedule, date, zone) {
 
 /**
  * The eating window of one local date.
- * @param {string} dateText YYYY-MM-DD
- * @returns {{ok: true, occurrence: object} | {ok: false, reason: string}}
+ * @param {import('../types.js').Schedule} schedule
+ * @param {unknown} dateText YYYY-MM-DD
+ * @param {string} zone
+ * @returns {import('../types.js').OccurrenceResult}
  */
 export function computeOccurrence(schedule, dateText, zone) {
   if (!Schedule.safeParse(schedule).success) return { ok: false, reason: 'invalid-schedule' };
@@ -84,7 +93,12 @@ export function computeOccurrence(schedule, dateText, zone) {
   return occurrenceOn(schedule, date, zone);
 }
 
-/** The alert at an occurrence's start ("eating-start") or at its end (every other kind). */
+/**
+ * The alert at an occurrence's start ("eating-start") or at its end (every other kind).
+ * @param {import('../types.js').Occurrence} occurrence
+ * @param {import('../types.js').ReminderKind} kind
+ * @returns {import('../types.js').Transition}
+ */
 export function transitionOf(occurrence, kind) {
   return {
     id: `${occurrence.id}|${kind}`,

@@ -13,6 +13,9 @@ export const schedulePresets = Object.freeze([
 /**
  * The schedule of a preset whose eating window opens at `start`. Throws a
  * RangeError for an unknown preset and a validation error for a bad start.
+ * @param {string} presetId
+ * @param {string} start "HH:MM"
+ * @param {boolean} [enabled]
  */
 export function scheduleFromPreset(presetId, start, enabled = true) {
   const preset = schedulePresets.find((candidate) => candidate.id === presetId);

@@ -5,7 +5,13 @@ const HOUR_MS = 3_600_000;
 const PLAN_HORIZON_MS = 604_800_000;
 const MAX_PLANNED = 32;
 
-/** The next alert strictly after `now`, or undefined while the clock is not running. */
+/**
+ * The next alert strictly after `now`, or undefined while the clock is not running.
+ * @param {import('../types.js').Schedule | null} schedule
+ * @param {number} now
+ * @param {string} zone
+ * @returns {import('../types.js').Transition | undefined}
+ */
 export function nextReminder(schedule, now, zone) {
   const status = clockStatus(schedule, now, zone);
   if (status.status !== 'running') return undefined;
@@ -26,8 +32,12 @@ export function nextReminder(schedule, now, zone) {
 /**
  * The alerts of the coming seven days (exactly seven days ahead is still
  * included), at most 32, strictly ascending.
+ * @param {import('../types.js').Schedule | null} schedule
+ * @param {number} now
+ * @param {string} zone
  */
 export function planReminders(schedule, now, zone) {
+  /** @type {import('../types.js').Transition[]} */
   const plan = [];
   let cursor = now;
   while (plan.length < MAX_PLANNED) {
@@ -54,7 +64,10 @@ const TEXTS = {
   },
 };
 
-/** The title and body of an alert; the back end's notifications use the same texts. */
+/**
+ * The title and body of an alert; the back end's notifications use the same texts.
+ * @param {import('../types.js').ReminderKind} kind
+ */
 export function reminderText(kind) {
   const { title, body } = TEXTS[kind];
   return { title, body };

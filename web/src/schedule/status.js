@@ -7,8 +7,28 @@ import { occurrenceOn, transitionOf } from './occurrences.js';
 /** Today and the two dates on either side; enough to find the windows around now. */
 const DAY_OFFSETS = [-2, -1, 0, 1, 2];
 
+/**
+ * @typedef {import('../types.js').ClockStatus} ClockStatus
+ * @typedef {import('../types.js').Occurrence} Occurrence
+ * @typedef {import('../types.js').Transition} Transition
+ */
+
+/**
+ * @param {string} reason
+ * @returns {ClockStatus}
+ */
 const conflict = (reason) => ({ status: 'conflict', reason });
 
+/**
+ * @param {'eating' | 'fasting'} phase
+ * @param {string} zone
+ * @param {import('../types.js').WindowDurations} nominal
+ * @param {Transition} previous
+ * @param {Transition} next
+ * @param {Occurrence} eatingOccurrence
+ * @param {number} now
+ * @returns {ClockStatus}
+ */
 function runningStatus(phase, zone, nominal, previous, next, eatingOccurrence, now) {
   return {
     status: 'running',
@@ -28,8 +48,13 @@ function runningStatus(phase, zone, nominal, previous, next, eatingOccurrence, n
   };
 }
 
-/** The latest window that ended at or before now; of equal ends, the one that started first. */
+/**
+ * The latest window that ended at or before now; of equal ends, the one that started first.
+ * @param {Occurrence[]} occurrences
+ * @param {number} now
+ */
 function lastFinished(occurrences, now) {
+  /** @type {Occurrence | undefined} */
   let latest;
   for (const occurrence of occurrences) {
     if (occurrence.endsAtMs > now) continue;
@@ -41,6 +66,10 @@ function lastFinished(occurrences, now) {
 /**
  * The clock's status for a schedule (or null) at `now` in `zone`. Never
  * throws: bad input becomes "time-unavailable" or a conflict.
+ * @param {import('../types.js').Schedule | null} schedule
+ * @param {number} now
+ * @param {string} zone
+ * @returns {ClockStatus}
  */
 export function clockStatus(schedule, now, zone) {
   if (!EpochMs.safeParse(now).success || !TimeZoneName.safeParse(zone).success) {
@@ -60,7 +89,7 @@ export function clockStatus(schedule, now, zone) {
   if (!todaysResult.ok) return conflict(todaysResult.reason);
 
   const occurrences = days
-    .filter((day) => day.result.ok)
+    .filter(/** @returns {day is {date: string, result: {ok: true, occurrence: Occurrence}}} */ (day) => day.result.ok)
     .map((day) => day.result.occurrence)
     .sort((a, b) => a.startsAtMs - b.startsAtMs);
   const containing = occurrences.filter((o) => o.startsAtMs <= now && now < o.endsAtMs);
@@ -83,7 +112,7 @@ export function clockStatus(schedule, now, zone) {
   // the fasting stretch; the clock says so rather than bridging it.
   const hole = days.find((day) => !day.result.ok &&
     previous.localStartDate <= day.date && day.date <= next.localStartDate);
-  if (hole !== undefined) return conflict(hole.result.reason);
+  if (hole !== undefined) return conflict(/** @type {{ok: false, reason: string}} */ (hole.result).reason);
   return runningStatus('fasting', zone, nominal, transitionOf(previous, 'fasting-start'),
     transitionOf(next, 'eating-start'), next, now);
 }

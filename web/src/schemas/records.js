@@ -77,6 +77,7 @@ export const Session = z.union([RecordingSession, EndedSession]);
  * Whether the sessions can form one history: their ids are pairwise different
  * texts, and in order of start every session but the last has ended, no later
  * than the next one starts.
+ * @param {Array<import('../types.js').Session>} sessions
  */
 export function sessionsConsistent(sessions) {
   if (new Set(sessions.map((session) => session.id)).size !== sessions.length) return false;
@@ -129,7 +130,10 @@ export const HistoryBackup = z
 
 export const SettingsBackup = z.union([SettingsOnlyBackup, HistoryBackup]);
 
-/** Fresh default preferences; every call answers a new value. */
+/**
+ * Fresh default preferences; every call answers a new value.
+ * @returns {import('../types.js').Preferences}
+ */
 export function defaultPreferences() {
   return {
     schemaVersion: 1,

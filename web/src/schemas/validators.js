@@ -7,11 +7,17 @@ import { EpochMs } from './values.js';
 /** Longest settings backup text the page reads, in UTF-16 code units. */
 export const MAX_BACKUP_LENGTH = 1_048_576;
 
+/**
+ * @param {unknown} value
+ * @returns {value is number}
+ */
 const isEpochMs = (value) => EpochMs.safeParse(value).success;
 
 /**
  * Checks a settings document as the back end answered it.
- * @returns {{ok: true, value: object} | {ok: false, reason: 'invalid-time' | 'invalid-data'}}
+ * @param {unknown} document
+ * @param {unknown} now
+ * @returns {{ok: true, value: import('../types.js').StoredDocument} | {ok: false, reason: 'invalid-time' | 'invalid-data'}}
  */
 export function validateStoredDocument(document, now) {
   if (!isEpochMs(now)) return { ok: false, reason: 'invalid-time' };
@@ -25,6 +31,7 @@ export function validateStoredDocument(document, now) {
   return { ok: true, value: parsed.data };
 }
 
+/** @param {string} text */
 function parseJson(text) {
   try {
     return { ok: true, value: JSON.parse(text) };
@@ -33,15 +40,20 @@ function parseJson(text) {
   }
 }
 
-/** A version the page cannot read is told apart from a damaged file. */
+/**
+ * A version the page cannot read is told apart from a damaged file.
+ * @param {unknown} value
+ */
 function claimsOtherVersion(value) {
   return value !== null && typeof value === 'object' &&
-    Object.hasOwn(value, 'schemaVersion') && value.schemaVersion !== 1;
+    Object.hasOwn(value, 'schemaVersion') && /** @type {{schemaVersion: unknown}} */ (value).schemaVersion !== 1;
 }
 
 /**
  * Reads the text of a settings backup file.
- * @returns {{ok: true, value: object} | {ok: false, reason: 'too-large' | 'invalid-time' | 'invalid-format' | 'unsupported-version'}}
+ * @param {unknown} text
+ * @param {unknown} now
+ * @returns {{ok: true, value: import('../types.js').SettingsBackup} | {ok: false, reason: 'too-large' | 'invalid-time' | 'invalid-format' | 'unsupported-version'}}
  */
 export function parseSettingsBackup(text, now) {
   // The size comes first, so an oversized file is never parsed.

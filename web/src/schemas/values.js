@@ -16,6 +16,7 @@ const ZONE_CHARACTERS = /^[A-Za-z][A-Za-z0-9_+\-/]*$/;
  * 1 to 100 UTF-16 code units of the allowed characters, and a zone the
  * date-time library can place an instant in. The library is asked last, and
  * only about names of the right shape.
+ * @param {string} zone
  */
 function isZoneName(zone) {
   if (zone.length < 1 || zone.length > 100 || !ZONE_CHARACTERS.test(zone)) return false;
@@ -41,11 +42,20 @@ const MAX_REMEMBERED_ZONES = 1000;
  */
 export const TimeZoneName = z.string().refine(isZoneName);
 
-/** `TimeZoneName`'s rule as a plain test, for readers that run no schema per value. */
+/**
+ * `TimeZoneName`'s rule as a plain test, for readers that run no schema per value.
+ * @param {unknown} value
+ * @returns {value is string}
+ */
 export const isTimeZoneName = (value) => typeof value === 'string' && isZoneName(value);
 
-/** `EpochMs`'s rule as a plain test. */
-export const isEpochMs = (value) => Number.isSafeInteger(value) && value >= 0 && value <= LAST_EPOCH_MS;
+/**
+ * `EpochMs`'s rule as a plain test.
+ * @param {unknown} value
+ * @returns {value is number}
+ */
+// A safe integer is a number: the casts only tell the checker so.
+export const isEpochMs = (value) => Number.isSafeInteger(value) && /** @type {number} */ (value) >= 0 && /** @type {number} */ (value) <= LAST_EPOCH_MS;
 
 /**
  * The page's identifier rule: hyphenated 8-4-4-4-12 hexadecimal digits in

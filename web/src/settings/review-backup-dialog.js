@@ -11,7 +11,7 @@ const RESTORE_FAILED = 'Backup could not be restored. Check the saving status.';
 /**
  * The backup's daily window in one line, such as
  * "Daily window: 20:00–08:00 next day. Running.".
- * @param {object | null} schedule
+ * @param {import('../types.js').Schedule | null} schedule
  */
 export function backupWindowText(schedule) {
   if (!schedule) return 'No daily window in this backup.';
@@ -21,8 +21,8 @@ export function backupWindowText(schedule) {
 }
 
 /**
- * @param {object} backup a backup that passed the page's checks
- * @param {{store: object, adapter: object, showMessage: (text: string) => void}} view
+ * @param {import('../types.js').SettingsBackup} backup a backup that passed the page's checks
+ * @param {Omit<import('../types.js').SettingsView, 'drafts'>} view
  */
 export function openReviewBackupDialog(backup, { store, adapter, showMessage }) {
   const { dialog, close, show } = createDialog('Review backup');

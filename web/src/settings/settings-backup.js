@@ -11,10 +11,13 @@ const MESSAGES = {
   needsHistory: 'This backup holds history from an older version. Import it in Fasting tracker. Nothing changed.',
 };
 
-/** The refusal of a backup file, its reason code in words ("too-large" reads "too large"). */
+/**
+ * The refusal of a backup file, its reason code in words ("too-large" reads "too large").
+ * @param {unknown} reason
+ */
 export const refusalText = (reason) => `Cannot restore this file: ${String(reason).replaceAll('-', ' ')}. Nothing changed.`;
 
-/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
+/** @param {Omit<import('../types.js').SettingsView, 'drafts'>} view */
 export async function saveBackup({ store, adapter, showMessage }) {
   // Defaults standing in for unreadable data would overwrite a good backup
   // with nothing of the person's.
@@ -34,7 +37,7 @@ export async function saveBackup({ store, adapter, showMessage }) {
   else showMessage(MESSAGES.saveFailed);
 }
 
-/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
+/** @param {Omit<import('../types.js').SettingsView, 'drafts'>} view */
 export async function restoreBackup(view) {
   const { store, adapter, showMessage } = view;
   let text;

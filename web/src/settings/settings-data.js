@@ -14,9 +14,13 @@ const SAVE_STATES = new Map([
 // "session-only": nothing is stored until the first change.
 const NOTHING_SAVED_YET = 'Changes save automatically.';
 
-/** The save-state line's text for a saving state of the store. */
+/**
+ * The save-state line's text for a saving state of the store.
+ * @param {string} saving
+ */
 export const saveStateText = (saving) => SAVE_STATES.get(saving) ?? NOTHING_SAVED_YET;
 
+/** @param {import('../types.js').SettingsView} view */
 function dataTools(view) {
   const tools = disclosure('Backup and reset', 'data-tools');
   tools.append(
@@ -35,7 +39,7 @@ function dataTools(view) {
   return tools;
 }
 
-/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
+/** @param {import('../types.js').SettingsView} view */
 export function dataSection(view) {
   const section = settingsSection('Your data', 'Stored on this device. No account or cloud sync.');
   const line = withId(element('p', 'status-line', saveStateText(view.store.saving)), 'save-state');

@@ -3,6 +3,9 @@
 import { button, field, input, paragraph } from '../dom/index.js';
 import { disclosure, settingsSection, withId } from './settings-section.js';
 
+/** @typedef {import('../types.js').SettingsView} View */
+
+/** @type {Array<[keyof import('../types.js').DesktopOptions, string]>} */
 const OPTIONS = [
   ['background', 'Keep running after closing the window'],
   ['notifications', 'Desktop notifications'],
@@ -13,6 +16,11 @@ const REFUSED = 'This desktop setting could not be changed.';
 const NO_NOTIFICATION_SERVICE =
   'Desktop notifications need a notification service, and this desktop is not running one. The clock works without it.';
 
+/**
+ * @param {Omit<View, 'drafts'>} view
+ * @param {keyof import('../types.js').DesktopOptions} name
+ * @param {boolean} wanted
+ */
 async function changeOption({ store, adapter, showMessage }, name, wanted) {
   const { desktop } = adapter;
   let outcome;
@@ -28,6 +36,11 @@ async function changeOption({ store, adapter, showMessage }, name, wanted) {
   else showMessage(outcome === 'no-notification-service' ? NO_NOTIFICATION_SERVICE : REFUSED);
 }
 
+/**
+ * @param {Omit<View, 'drafts'>} view
+ * @param {keyof import('../types.js').DesktopOptions} name
+ * @param {string} label
+ */
 function optionField(view, name, label) {
   const box = withId(input('checkbox'), name);
   box.checked = view.adapter.desktop.options[name] === true;
@@ -35,12 +48,13 @@ function optionField(view, name, label) {
   return field(label, box);
 }
 
+/** @param {import('../types.js').PlatformAdapter} adapter */
 function quit(adapter) {
   // Nothing depends on the answer: the program is on its way out.
   Promise.resolve().then(() => adapter.desktop.quit()).catch(() => {});
 }
 
-/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
+/** @param {Omit<View, 'drafts'>} view */
 export function desktopSection(view) {
   const { adapter } = view;
   const section = settingsSection('Desktop', 'Choose what happens when you close the window or sign in.');

@@ -8,7 +8,7 @@ const UNSET = { start: '22:00', end: '07:00' };
 const INVALID = 'Choose different start and end times.';
 const DRAFT = 'quiet-hours';
 
-/** @param {{store: object, drafts: Map<string, object>}} view */
+/** @param {Pick<import('../types.js').SettingsView, 'store' | 'drafts'>} view */
 export function quietHoursForm({ store, drafts }) {
   const stored = store.preferences.sound.quietHours;
   // Times typed but not saved outlast a rebuild for another reason.

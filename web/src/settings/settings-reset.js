@@ -4,6 +4,7 @@ import { confirmDialog } from '../dom/index.js';
 
 const BLOCKED = 'Delete your logs in Fasting tracker before resetting. If the tracker is unavailable, reset stays blocked to protect your records.';
 
+/** @param {import('../types.js').TrackerHandle} tracker */
 async function trackerAllowsReset(tracker) {
   try {
     return (await tracker.prepareReset()) === true;
@@ -12,7 +13,7 @@ async function trackerAllowsReset(tracker) {
   }
 }
 
-/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
+/** @param {Omit<import('../types.js').SettingsView, 'drafts'>} view */
 export async function resetClock({ store, adapter, showMessage }) {
   const tracker = adapter.logging;
   if (tracker && !(await trackerAllowsReset(tracker))) {

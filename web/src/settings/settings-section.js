@@ -28,9 +28,11 @@ export function disclosure(summary, className = '') {
   return details;
 }
 
+/** @typedef {import('../types.js').Preferences} Preferences */
+
 /**
  * Stores new values for members of one preference group ("display", "sound").
- * @param {{update: (change: (preferences: object) => object) => Promise<boolean>}} store
+ * @param {{update: (change: (preferences: Preferences) => Preferences) => Promise<boolean>}} store
  * @param {'display' | 'sound'} group
  * @param {object} values
  * @returns {Promise<boolean>}

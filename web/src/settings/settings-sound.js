@@ -4,18 +4,24 @@ import { button, element, field, input, paragraph, select } from '../dom/index.j
 import { quietHoursForm } from './settings-quiet-hours.js';
 import { disclosure, settingsSection, storePreference, withId } from './settings-section.js';
 
+/** @typedef {import('../types.js').SettingsView} View */
+
 const SOUND_FAILED = 'Cannot play sound. Check your device’s audio settings.';
 const PREVIEW_FAILED = 'Audio preview is unavailable.';
 // Turning sound on plays a sample; it must never startle, whatever the volume.
 const SAMPLE_VOLUME_LIMIT = 0.2;
+/** @type {Array<[string, string]>} */
 const TONES = [['gentle-rise', 'Gentle rise'], ['gentle-fall', 'Gentle fall'], ['soft-bell', 'Soft bell']];
+/** @type {Array<[string, 'eatingStartTone' | 'fastingStartTone']>} */
 const TONE_ROWS = [['Eating starts', 'eatingStartTone'], ['Fasting starts', 'fastingStartTone']];
 
+/** @param {Pick<View, 'store' | 'adapter'>} view */
 function muteSound({ store, adapter }) {
   adapter.audio.stop();
   return storePreference(store, 'sound', { enabled: false });
 }
 
+/** @param {Omit<View, 'drafts'>} view */
 async function toggleSound(view) {
   const { store, adapter, showMessage } = view;
   if (store.preferences.sound.enabled && adapter.audio.ready) return muteSound(view);
@@ -30,6 +36,7 @@ async function toggleSound(view) {
   return storePreference(store, 'sound', { enabled: true });
 }
 
+/** @param {Pick<View, 'store' | 'adapter'>} view */
 async function previewReminder({ store, adapter }) {
   const detail = { id: 'preview', occurrenceId: 'preview', kind: 'eating-ending', atMs: Date.now() };
   window.dispatchEvent(new window.CustomEvent('clock-reminder', { detail }));
@@ -38,6 +45,7 @@ async function previewReminder({ store, adapter }) {
   adapter.audio.preview('soft-bell', store.preferences.sound.volume);
 }
 
+/** @param {Omit<View, 'drafts'>} view */
 function soundActions(view) {
   const { sound } = view.store.preferences;
   const ready = view.adapter.audio.ready;
@@ -52,6 +60,7 @@ function soundActions(view) {
   return actions;
 }
 
+/** @param {Pick<View, 'store'>} view */
 function volumeField({ store }) {
   const volume = withId(input('range'), 'volume');
   // The bounds first: a value set before them would be clamped to the defaults.
@@ -64,6 +73,11 @@ function volumeField({ store }) {
   return field('Chime volume', volume, 'Your system volume also affects loudness.');
 }
 
+/**
+ * @param {Omit<View, 'drafts'>} view
+ * @param {string} label
+ * @param {'eatingStartTone' | 'fastingStartTone'} key
+ */
 function toneRow({ store, adapter, showMessage }, label, key) {
   const tone = withId(select(TONES, store.preferences.sound[key]), key);
   tone.addEventListener('change', () => storePreference(store, 'sound', { [key]: tone.value }));
@@ -79,6 +93,7 @@ function toneRow({ store, adapter, showMessage }, label, key) {
   return row;
 }
 
+/** @param {View} view */
 function soundDetails(view) {
   const details = disclosure('Sound and quiet hours');
   details.append(
@@ -90,7 +105,7 @@ function soundDetails(view) {
   return details;
 }
 
-/** @param {{store: object, adapter: object, showMessage: (text: string) => void}} view */
+/** @param {View} view */
 export function remindersSection(view) {
   const section = settingsSection('Reminders', 'Alerts when your eating window opens, has one hour left, and closes.');
   section.append(

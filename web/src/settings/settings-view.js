@@ -9,9 +9,9 @@ import { remindersSection } from './settings-sound.js';
 
 /**
  * @param {import('./store.js').SettingsStore} store
- * @param {object} adapter the platform adapter
+ * @param {import('../types.js').PlatformAdapter} adapter
  * @param {(text: string) => void} showMessage the shell's status line
- * @param {Map<string, object>} [drafts] what was typed but not saved, kept by
+ * @param {import('../types.js').Drafts} [drafts] what was typed but not saved, kept by
  *   the shell across rebuilds of this view
  * @returns {HTMLDivElement}
  */

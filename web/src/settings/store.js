@@ -22,6 +22,7 @@ export const MESSAGES = Object.freeze({
 });
 
 /** Notices that a later successful write makes untrue. */
+/** @type {Set<string>} */
 const WRITE_FAILURES = new Set([MESSAGES.saveFailed, MESSAGES.editLost]);
 
 /**
@@ -33,7 +34,7 @@ const WRITE_FAILURES = new Set([MESSAGES.saveFailed, MESSAGES.editLost]);
  */
 export class SettingsStore extends EventTarget {
   /**
-   * @param {{read: Function, commit: Function, clear: Function}} repository
+   * @param {ReturnType<typeof import('./state-commands.js').createStateRepository>} repository
    * @param {{now?: () => number}} [options] the page's clock
    */
   constructor(repository, { now = Date.now } = {}) {
@@ -43,8 +44,10 @@ export class SettingsStore extends EventTarget {
     /** Session history lives in the private log in this build. */
     this.historyAvailable = false;
     this.preferences = defaultPreferences();
+    /** @type {Array<import('../types.js').Session>} */
     this.sessions = [];
     this.saving = 'session-only';
+    /** @type {string} */
     this.message = '';
     /** Counts the notices set so far (a repeated text too), so the shell shows each one once. */
     this.notices = 0;
@@ -63,19 +66,28 @@ export class SettingsStore extends EventTarget {
     this.dispatchEvent(new Event('change'));
   }
 
-  /** Sets the notice for the user; an empty text withdraws the last one. */
+  /**
+   * Sets the notice for the user; an empty text withdraws the last one.
+   * @param {string} text
+   */
   notify(text) {
     this.message = text;
     this.notices += 1;
   }
 
-  /** Runs after every operation queued before it has settled; a failure does not stop the queue. */
+  /**
+   * Runs after every operation queued before it has settled; a failure does not stop the queue.
+   * @template T
+   * @param {() => T | Promise<T>} operation
+   * @returns {Promise<T>}
+   */
   serial(operation) {
     const result = this.queue.then(() => operation());
     this.queue = result.then(() => {}, () => {});
     return result;
   }
 
+  /** @param {import('../types.js').StateSnapshot} snapshot */
   use(snapshot) {
     this.revision = snapshot.revision;
     const data = snapshot.data;
@@ -130,6 +142,7 @@ export class SettingsStore extends EventTarget {
     if (this.saving === 'protected') return false;
     this.saving = 'saving';
     this.changed();
+    /** @type {import('../types.js').StoredDocument} */
     const document = { schemaVersion: 1, preferences: this.preferences, sessions: this.sessions };
     const result = await this.repository.commit(this.revision, document);
     if (result.ok) {
@@ -150,7 +163,10 @@ export class SettingsStore extends EventTarget {
     return result.ok;
   }
 
-  /** Applies a change to a copy of the preferences and saves; the change stays even if saving fails. */
+  /**
+   * Applies a change to a copy of the preferences and saves; the change stays even if saving fails.
+   * @param {(preferences: import('../types.js').Preferences) => import('../types.js').Preferences} change
+   */
   update(change) {
     return this.serial(async () => {
       this.preferences = change(structuredClone(this.preferences));
@@ -200,11 +216,15 @@ export class SettingsStore extends EventTarget {
     });
   }
 
+  /** @param {unknown} text */
   previewImport(text) {
     return parseSettingsBackup(text, this.now());
   }
 
-  /** Restores the four settings of a "settings" backup and saves them. */
+  /**
+   * Restores the four settings of a "settings" backup and saves them.
+   * @param {unknown} backup
+   */
   restore(backup) {
     return this.serial(async () => {
       const parsed = parseSettingsBackup(jsonText(backup), this.now());
@@ -226,7 +246,10 @@ export class SettingsStore extends EventTarget {
   }
 }
 
-/** JSON text of a value, or undefined for one that has none (a cycle, a BigInt). */
+/**
+ * JSON text of a value, or undefined for one that has none (a cycle, a BigInt).
+ * @param {unknown} value
+ */
 function jsonText(value) {
   try {
     return JSON.stringify(value);

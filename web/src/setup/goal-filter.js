@@ -18,6 +18,7 @@ export function goalFilter(goals, onToggle) {
   const summary = element('summary', '', TEXTS.summary);
   const fields = element('fieldset', 'goal-fields');
   fields.append(element('legend', '', TEXTS.legend));
+  /** @type {HTMLInputElement[]} */
   const boxes = [];
   for (const [goal, label] of Object.entries(goals)) {
     const box = /** @type {HTMLInputElement} */ (input('checkbox'));
@@ -31,7 +32,10 @@ export function goalFilter(goals, onToggle) {
   return {
     element: details,
     summary,
-    /** The summary counts the selected goals, if any. */
+    /**
+     * The summary counts the selected goals, if any.
+     * @param {number} count
+     */
     showCount(count) {
       summary.textContent = count > 0 ? `Filter by goals (${count} selected)` : TEXTS.summary;
     },

@@ -6,6 +6,7 @@ import { schedulePresets } from '../schedule/presets.js';
 /** @param {(presetId: string) => void} onChoose */
 export function presetGrid(onChoose) {
   const grid = element('div', 'preset-grid');
+  /** @type {Map<string, {tile: HTMLButtonElement, evidence: HTMLSpanElement}>} */
   const tiles = new Map(schedulePresets.map((preset) => {
     const tile = button('', () => onChoose(preset.id), 'preset');
     const evidence = element('span', 'preset-evidence');
@@ -23,7 +24,7 @@ export function presetGrid(onChoose) {
      */
     draw(presets, evidenceOf) {
       grid.replaceChildren(...presets.map(({ id }) => {
-        const { tile, evidence } = tiles.get(id);
+        const { tile, evidence } = /** @type {{tile: HTMLButtonElement, evidence: HTMLSpanElement}} */ (tiles.get(id));
         evidence.textContent = evidenceOf(id);
         return tile;
       }));

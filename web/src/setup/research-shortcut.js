@@ -2,7 +2,10 @@
 // research panel covers and jumps to it.
 import { button, element } from '../dom/index.js';
 
-/** "Research for your custom window", or "Research for 8-hour eating" for "16:8". */
+/**
+ * "Research for your custom window", or "Research for 8-hour eating" for "16:8".
+ * @param {string} windowId
+ */
 export function shortcutText(windowId) {
   if (windowId === 'custom') return 'Research for your custom window';
   return `Research for ${windowId.split(':')[1]}-hour eating`;

@@ -30,10 +30,44 @@ const TEXTS = {
   safety: 'For adults. Not medical advice. Stop if you feel unwell and follow your healthcare professional’s advice.',
 };
 
+/**
+ * @typedef {import('../types.js').Schedule} Schedule
+ * @typedef {import('../research/queries.js').Research} Research
+ * @typedef {ReturnType<typeof catalogQueries>} Queries
+ */
+
+/**
+ * The choice made so far in one open dialog.
+ * @typedef {object} SetupChoice
+ * @property {boolean} enabled
+ * @property {string[]} selectedGoals in the order of selection
+ * @property {string | null} chosenPreset
+ * @property {string | null} currentWindow a preset id, "custom" or none
+ */
+
+/**
+ * What the preset section's controls call.
+ * @typedef {object} SetupHandlers
+ * @property {(goal: string, checked: boolean) => void} toggleGoal
+ * @property {() => void} clearGoals
+ * @property {(presetId: string) => void} choosePreset
+ */
+
+/**
+ * The handles on the content's changing parts, and what keeps them in step with the choice.
+ * @typedef {ReturnType<typeof buildSetupView>} SetupView
+ * @typedef {ReturnType<typeof setupController>} SetupController
+ */
+
+/** @param {number} count */
 const matchesText = (count) => `${count} window${count === 1 ? '' : 's'} with research on your goals. `
   + 'Select one to read the findings.';
 
-/** The preset as long as the schedule's window, or none. */
+/**
+ * The preset as long as the schedule's window, or none.
+ * @param {Schedule} schedule
+ * @param {(eatingMinutes: number) => string} presetIdFor
+ */
 function presetOf(schedule, presetIdFor) {
   if (!Schedule.safeParse(schedule).success) return null;
   const id = presetIdFor(windowDurations(schedule).eatingMinutes);
@@ -42,11 +76,11 @@ function presetOf(schedule, presetIdFor) {
 
 /**
  * @typedef {object} ScheduleSetupOptions
- * @property {object | null} schedule the current schedule, or null for a first setup
- * @property {(schedule: object) => Promise<void>} apply stores the chosen schedule
+ * @property {Schedule | null} schedule the current schedule, or null for a first setup
+ * @property {(schedule: Schedule) => Promise<void>} apply stores the chosen schedule
  * @property {() => void} safety opens the safety information
  * @property {(sourceKey: string) => Promise<void>} open opens a publication in the browser
- * @property {import('../research/queries.js').Research} research the catalog the panels read
+ * @property {Research} research the catalog the panels read
  */
 
 /**
@@ -59,7 +93,7 @@ export function openScheduleSetup({ schedule, apply, safety, open, research }) {
   const { dialog, close, show } = createDialog(schedule ? TEXTS.editTitle : TEXTS.newTitle);
   dialog.classList.add('setup-dialog');
 
-  /** @type {ReturnType<typeof setupController>} */
+  /** @type {SetupController} */
   let controller;
   const view = buildSetupView(dialog, { schedule, safety, open, research, close }, {
     toggleGoal: (goal, checked) => controller.toggleGoal(goal, checked),
@@ -78,9 +112,9 @@ export function openScheduleSetup({ schedule, apply, safety, open, research }) {
 
 /**
  * What the dialog remembers while it is open.
- * @returns {{enabled: boolean, selectedGoals: string[], chosenPreset: string | null,
- *   currentWindow: string | null}} goals in the order of selection; a window is a preset id,
- *   "custom" or none
+ * @param {Schedule | null} schedule
+ * @param {Queries} queries
+ * @returns {SetupChoice}
  */
 function initialChoice(schedule, queries) {
   return {
@@ -91,10 +125,16 @@ function initialChoice(schedule, queries) {
   };
 }
 
-/** Builds the dialog's content into `dialog` and answers handles on the parts that change. */
+/**
+ * Builds the dialog's content into `dialog` and answers handles on the parts that change.
+ * @param {HTMLDialogElement} dialog
+ * @param {Omit<ScheduleSetupOptions, 'apply'> & {close: () => void}} options
+ * @param {SetupHandlers} handlers
+ */
 function buildSetupView(dialog, { schedule, safety, open, research, close }, handlers) {
-  const head = dialog.querySelector('.dialog-head');
-  const title = head.querySelector('h2');
+  // Every dialog has its head and heading.
+  const head = /** @type {HTMLElement} */ (dialog.querySelector('.dialog-head'));
+  const title = /** @type {HTMLHeadingElement} */ (head.querySelector('h2'));
   const panel = windowResearchPanel(open, research);
   panel.element.id = `${title.id}-research`;
   const shortcut = researchShortcut(panel.element.id, () => scrollToResearch(dialog, head, panel.heading));
@@ -121,7 +161,11 @@ function buildSetupView(dialog, { schedule, safety, open, research, close }, han
   return { ...presets, panel, shortcut, times, preview, error, submit, form };
 }
 
-/** The fieldset of preset lengths with its goal filter, status and explanations. */
+/**
+ * The fieldset of preset lengths with its goal filter, status and explanations.
+ * @param {Research['catalog']['goals']} goals
+ * @param {SetupHandlers} handlers
+ */
 function presetSection(goals, { toggleGoal, clearGoals, choosePreset }) {
   const filter = goalFilter(goals, toggleGoal);
   const status = paragraph('', 'small muted');
@@ -139,10 +183,16 @@ function presetSection(goals, { toggleGoal, clearGoals, choosePreset }) {
   return { element: fieldset, filter, status, grid, noMatch, clearFilters };
 }
 
-/** Keeps the presets, the preview and the research panel in step with the choice. */
+/**
+ * Keeps the presets, the preview and the research panel in step with the choice.
+ * @param {SetupChoice} choice
+ * @param {Queries} queries
+ * @param {SetupView} view
+ */
 function setupController(choice, queries, view) {
   const shownPresets = () => queries.windowsForGoals(choice.selectedGoals);
 
+  /** @param {string} presetId */
   function evidenceOf(presetId) {
     if (choice.selectedGoals.length === 0) return queries.coverageLabel(presetId);
     const matched = queries.matchedGoals(presetId, choice.selectedGoals).length;
@@ -195,6 +245,10 @@ function setupController(choice, queries, view) {
   return {
     refreshPresets,
     timeChange,
+    /**
+     * @param {string} goal
+     * @param {boolean} checked
+     */
     toggleGoal(goal, checked) {
       choice.selectedGoals = choice.selectedGoals.filter((selected) => selected !== goal);
       if (checked) choice.selectedGoals.push(goal);
@@ -206,6 +260,7 @@ function setupController(choice, queries, view) {
       refreshPresets();
       view.filter.summary.focus();
     },
+    /** @param {string} presetId */
     choosePreset(presetId) {
       choice.chosenPreset = presetId;
       if (view.times.start.value === '') view.times.start.value = '09:00';
@@ -214,6 +269,11 @@ function setupController(choice, queries, view) {
   };
 }
 
+/**
+ * @param {SetupView['times']} times
+ * @param {SetupChoice} choice
+ * @param {SetupController} controller
+ */
 function listenToTimes(times, choice, controller) {
   for (const type of ['input', 'change']) {
     times.start.addEventListener(type, controller.timeChange);
@@ -225,7 +285,13 @@ function listenToTimes(times, choice, controller) {
   }
 }
 
-/** Applies the edited schedule once; the dialog closes only when it was stored. */
+/**
+ * Applies the edited schedule once; the dialog closes only when it was stored.
+ * @param {SetupView} view
+ * @param {SetupChoice} choice
+ * @param {ScheduleSetupOptions['apply']} apply
+ * @param {() => void} close
+ */
 function listenToSubmit({ form, times, error, submit }, choice, apply, close) {
   let applying = false;
   form.addEventListener('submit', async (event) => {

@@ -13,6 +13,7 @@ export const TEXTS = {
   equal: 'Start and end times must be different.',
 };
 
+/** @param {string} value */
 function timeInput(value) {
   const control = /** @type {HTMLInputElement} */ (input('time', value));
   control.required = true;
@@ -61,7 +62,10 @@ export function timeFields(schedule) {
   };
 }
 
-/** "Eat 20:00–08:00 next day. 12h eating · 12h fasting each day." */
+/**
+ * "Eat 20:00–08:00 next day. 12h eating · 12h fasting each day."
+ * @param {import('../types.js').Schedule} schedule
+ */
 export function previewText(schedule) {
   const { eatingStart, eatingEnd } = schedule;
   const { eatingMinutes, fastingMinutes } = windowDurations(schedule);

@@ -2,19 +2,29 @@
 // change them.
 const ALL_OFF = Object.freeze({ background: false, notifications: false, autostart: false });
 
+/** @typedef {import('../types.js').DesktopOptions} DesktopOptions */
+
+/** @returns {DesktopOptions} */
 export const desktopOptionsOff = () => ({ ...ALL_OFF });
 
-/** An answer of `desktop_options` the page can use, or null. */
+/**
+ * An answer of `desktop_options` the page can use, or null.
+ * @param {unknown} answer
+ * @returns {DesktopOptions | null}
+ */
 export function readOptions(answer) {
   if (answer === null || typeof answer !== 'object') return null;
   const keys = Object.keys(ALL_OFF);
-  if (!keys.every((key) => typeof answer[key] === 'boolean')) return null;
-  return Object.fromEntries(keys.map((key) => [key, answer[key]]));
+  const members = /** @type {Record<string, unknown>} */ (answer);
+  if (!keys.every((key) => typeof members[key] === 'boolean')) return null;
+  return /** @type {DesktopOptions} */ (Object.fromEntries(keys.map((key) => [key, members[key]])));
 }
 
 /**
  * Whether desktop notifications may be shown, asking the user when nobody has
  * decided yet. The back end is asked while the page's own state is undecided.
+ * @param {import('../types.js').Invoke} invoke
+ * @param {typeof Notification | undefined} [notification] absent where the web view has none
  */
 export async function notificationsPermitted(invoke, notification = globalThis.Notification) {
   let permitted;

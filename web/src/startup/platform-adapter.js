@@ -5,22 +5,30 @@ import { notificationsPermitted, readOptions } from './desktop-options.js';
 const WINDOW = { label: 'main' };
 
 /**
+ * @typedef {import('../types.js').DesktopOptions} DesktopOptions
+ * @typedef {import('../types.js').Preferences} Preferences
+ */
+
+/**
  * @param {object} context
- * @param {(name: string, args?: object) => Promise<unknown>} context.invoke
- * @param {object} context.audio the chime player
- * @param {object} context.scheduler the chime scheduler
- * @param {ReturnType<import('./reminder-planner.js').createReminderPlanner>} context.planner
- * @param {{get: () => object, set: (options: object) => void}} context.options the desktop options
- * @param {() => object} context.preferences the store's current preferences
+ * @param {import('../types.js').Invoke} context.invoke
+ * @param {import('../chimes/chime-audio.js').ChimeAudio} context.audio the chime player
+ * @param {import('../chimes/chime-scheduler.js').ChimeScheduler} context.scheduler the chime scheduler
+ * @param {ReturnType<typeof import('./reminder-planner.js').createReminderPlanner>} context.planner
+ * @param {{get: () => DesktopOptions, set: (options: DesktopOptions) => void}} context.options the desktop options
+ * @param {() => Preferences} context.preferences the store's current preferences
  * @param {() => number} [context.now]
  * @param {() => string} [context.deviceZone]
+ * @returns {import('../types.js').PlatformAdapter}
  */
 export function createPlatformAdapter({
   invoke, audio, scheduler, planner, options, preferences,
   now = Date.now, deviceZone = deviceTimeZone,
 }) {
+  /** @param {boolean} value */
   const setFullScreen = (value) => invoke('plugin:window|set_fullscreen', { ...WINDOW, value });
 
+  /** @param {DesktopOptions} next */
   async function updateDesktopOptions(next) {
     try {
       const chosen = readOptions(next);
@@ -44,17 +52,22 @@ export function createPlatformAdapter({
   return {
     surface: 'desktop',
     audio,
-    openPublication: (publicationId) => invoke('open_publication', { publicationId }).then(() => {}),
+    openPublication: (/** @type {string} */ publicationId) => invoke('open_publication', { publicationId }).then(() => {}),
     resetReminders() {
       scheduler.reset();
       planner.forgetPlan();
       return planner.sendReminders([], deviceZone());
     },
+    /**
+     * @param {Preferences} current
+     * @param {number} at
+     * @param {string} zone
+     */
     tick(current, at, zone) {
       scheduler.tick(current, at, zone);
       planner.planNativeReminders(current, at);
     },
-    saveFile: (contents) => invoke('save_backup', { contents }),
+    saveFile: (/** @type {string} */ contents) => invoke('save_backup', { contents }),
     readFile: () => invoke('read_backup', {}),
     async fullScreen() {
       const full = await invoke('plugin:window|is_fullscreen', WINDOW);

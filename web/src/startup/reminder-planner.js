@@ -3,13 +3,18 @@
 // notifications even while the page is hidden.
 import { inQuietHours, localClockTime, planReminders } from '../schedule/engine.js';
 
+/**
+ * @typedef {import('../types.js').Preferences} Preferences
+ * @typedef {{id: string, atMs: number, kind: import('../types.js').ReminderKind, audible: boolean}} ReminderItem
+ */
+
 const REPLAN_AFTER_MS = 3_600_000;
 // A reminder this close is left to the page; the back end might show it late.
 const LEAD_MS = 50;
 
 /**
  * @param {object} context
- * @param {(name: string, args: object) => Promise<unknown>} context.invoke
+ * @param {import('../types.js').Invoke} context.invoke
  * @param {() => {notifications: boolean}} context.options the current desktop options
  * @param {string} context.zone the zone to plan for until the first heartbeat
  * @param {() => number} [context.now] the page's clock
@@ -23,7 +28,12 @@ export function createReminderPlanner({
 }) {
   const state = { reminderZone: zone, planSignature: '', lastPlanAt: 0, reminderChain: Promise.resolve(true) };
 
-  /** Queues one `replace_reminders`; resolves whether the back end took it. */
+  /**
+   * Queues one `replace_reminders`; resolves whether the back end took it.
+   * @param {ReminderItem[]} items
+   * @param {string} planZone
+   * @returns {Promise<boolean>}
+   */
   function sendReminders(items, planZone) {
     state.reminderChain = state.reminderChain.then(async () => {
       // Filtered only when the call starts: one that waited behind a slow call
@@ -40,6 +50,12 @@ export function createReminderPlanner({
     return state.reminderChain;
   }
 
+  /**
+   * @param {Preferences} preferences
+   * @param {number} at
+   * @param {string} planZone
+   * @returns {ReminderItem[]}
+   */
   function plannedItems(preferences, at, planZone) {
     const { sound } = preferences;
     const audible = sound.enabled && sound.volume > 0;
@@ -48,7 +64,11 @@ export function createReminderPlanner({
       .map(({ id, atMs, kind }) => ({ id, atMs, kind, audible }));
   }
 
-  /** Re-plans when the plan's inputs changed, the clock went back, or an hour passed. */
+  /**
+   * Re-plans when the plan's inputs changed, the clock went back, or an hour passed.
+   * @param {Preferences} preferences
+   * @param {number} at
+   */
   function planNativeReminders(preferences, at) {
     const planZone = state.reminderZone;
     const notifications = options().notifications;
@@ -68,7 +88,10 @@ export function createReminderPlanner({
     forgetPlan() {
       state.planSignature = '';
     },
-    /** Every heartbeat carries the system's zone; an empty one is planned for too and refused. */
+    /**
+     * Every heartbeat carries the system's zone; an empty one is planned for too and refused.
+     * @param {string} nextZone
+     */
     setZone(nextZone) {
       state.reminderZone = nextZone;
     },

@@ -15,6 +15,7 @@ import { createReminderPlanner } from './reminder-planner.js';
 
 const BLOCKING_SAVES = new Set(['saving', 'failed', 'protected']);
 
+/** @param {import('../types.js').Invoke} invoke */
 async function systemZone(invoke) {
   try {
     const zone = await invoke('system_time_zone', {});
@@ -27,12 +28,13 @@ async function systemZone(invoke) {
 
 /**
  * @param {object} [context] what tests replace
- * @param {(name: string, args?: object) => Promise<unknown>} [context.invoke]
+ * @param {import('../types.js').Invoke} [context.invoke]
  * @param {typeof listenEvent} [context.listen]
- * @param {(name: string) => Promise<object>} [context.loadModule]
+ * @param {typeof loadOnDemand} [context.loadModule]
  * @param {() => AudioContext} [context.createAudioContext]
  * @param {typeof mountApp} [context.mount]
- * @returns {Promise<{store: SettingsStore, adapter: object, planner: object, dispose: () => void} | null>}
+ * @returns {Promise<{store: SettingsStore, adapter: import('../types.js').PlatformAdapter,
+ *   planner: ReturnType<typeof createReminderPlanner>, dispose: () => void} | null>}
  *   null when the back end refused the first update status and nothing was mounted
  */
 export async function startPage({
@@ -43,7 +45,7 @@ export async function startPage({
   mount = mountApp,
 } = {}) {
   let desktopOptions = desktopOptionsOff();
-  const options = { get: () => desktopOptions, set: (next) => { desktopOptions = next; } };
+  const options = { get: () => desktopOptions, set: (/** @type {import('../types.js').DesktopOptions} */ next) => { desktopOptions = next; } };
 
   // A successful clear also deleted the stored desktop options.
   const repository = createStateRepository({ invoke, onCleared: () => options.set(desktopOptionsOff()) });

@@ -5,6 +5,32 @@
 import { button, createDialog, element, paragraph } from '../dom/index.js';
 import { phaseText, refusalText } from './update-texts.js';
 
+/**
+ * @typedef {import('../types.js').UpdateStatus} UpdateStatus
+ * @typedef {import('./updater-model.js').UpdaterModel} UpdaterModel
+ * @typedef {import('./updater-model.js').UpdateRequest} UpdateRequest
+ */
+
+/**
+ * One open dialog's own state, as `updateSession` starts it.
+ * @typedef {object} UpdateSession
+ * @property {boolean} closed
+ * @property {boolean} installInFlight
+ * @property {string} message the refusal of the last request, or ''
+ * @property {() => void} unsubscribe
+ * @property {() => boolean} locked
+ * @property {() => void} end
+ */
+
+/**
+ * What one drawing of the content needs besides the status.
+ * @typedef {object} ContentContext
+ * @property {string} message
+ * @property {boolean} locked
+ * @property {(label: string, op: UpdateRequest, className?: string) => HTMLButtonElement} requestButton
+ * @property {() => void} close
+ */
+
 const BUSY = new Set(['checking', 'downloading', 'installing']);
 const CANCELLABLE = new Set(['checking', 'downloading']);
 const CHECKS_ON_OPEN = new Set(['idle', 'current', 'error']);
@@ -18,8 +44,7 @@ const TEXTS = {
 
 /**
  * Builds and shows a new update dialog over the model.
- * @param {{snapshot: () => object, subscribe: (listener: () => void) => () => void,
- *   request: (op: object) => Promise<object>}} model
+ * @param {import('./updater-model.js').UpdaterModel} model
  * @returns {HTMLDialogElement}
  */
 export function openUpdateDialog(model) {
@@ -41,6 +66,7 @@ export function openUpdateDialog(model) {
     })), session.locked);
   }
 
+  /** @param {import('./updater-model.js').UpdateRequest} op */
   async function runUpdateRequest(op) {
     session.message = '';
     if (op.op === 'install') {
@@ -59,11 +85,16 @@ export function openUpdateDialog(model) {
 
   // A pressed button stays disabled until the next redraw, so a double click
   // sends one request, not a second one that the back end refuses as busy.
+  /**
+   * @param {string} label
+   * @param {import('./updater-model.js').UpdateRequest} op
+   * @param {string} [className]
+   */
   function requestButton(label, op, className) {
     return button(label, (event) => {
       // Disabled, it loses the focus: the next drawing gives it a successor.
       focus.carry(label);
-      event.currentTarget.disabled = true;
+      /** @type {HTMLButtonElement} */ (event.currentTarget).disabled = true;
       runUpdateRequest(op);
     }, className);
   }
@@ -76,8 +107,13 @@ export function openUpdateDialog(model) {
   return dialog;
 }
 
-/** What one open dialog knows beyond the model's status. */
+/**
+ * What one open dialog knows beyond the model's status.
+ * @param {UpdaterModel} model
+ * @returns {UpdateSession}
+ */
 function updateSession(model) {
+  /** @type {UpdateSession} */
   const session = {
     closed: false,
     installInFlight: false,
@@ -95,6 +131,10 @@ function updateSession(model) {
   return session;
 }
 
+/**
+ * @param {HTMLDialogElement} dialog
+ * @param {UpdateSession} session
+ */
 function guardWhileLocked(dialog, session) {
   // Escape while locked must not reach the dialog's own handling at all.
   dialog.addEventListener('cancel', (event) => {
@@ -111,7 +151,12 @@ function guardWhileLocked(dialog, session) {
 // The label of the focused button, carried over a locked redraw and from a
 // pressed button to the next drawing: a disabled button cannot hold the
 // focus, and the browser may hand it to the dialog's close button meanwhile.
+/**
+ * @param {HTMLDialogElement} dialog
+ * @param {HTMLElement} body the dialog's content, below its title
+ */
 function focusCarrier(dialog, body) {
+  /** @type {string | null} */
   let carriedLabel = null;
 
   function focusedLabel() {
@@ -120,10 +165,15 @@ function focusCarrier(dialog, body) {
   }
 
   return {
+    /** @param {string} label */
     carry(label) {
       carriedLabel = label;
     },
-    /** Replaces the content, disables every button while locked and puts the focus back. */
+    /**
+     * Replaces the content, disables every button while locked and puts the focus back.
+     * @param {() => void} replaceContent
+     * @param {() => boolean} locked
+     */
     redraw(replaceContent, locked) {
       const carried = carriedLabel !== null && (focusLost() || !body.contains(document.activeElement));
       const label = carried ? carriedLabel : focusedLabel();
@@ -136,12 +186,16 @@ function focusCarrier(dialog, body) {
       const same = buttons.find((node) => node.textContent === label);
       // A button that went with the old content hands the focus to the first
       // action, so the keyboard stays in the dialog.
-      const successor = carried || focusLost() ? body.querySelector('.actions button') : null;
+      const successor = carried || focusLost() ? /** @type {HTMLButtonElement | null} */ (body.querySelector('.actions button')) : null;
       (same ?? successor)?.focus({ preventScroll: true });
     },
   };
 }
 
+/**
+ * @param {UpdateStatus} status
+ * @param {ContentContext} context
+ */
 function content(status, { message, locked, requestButton, close }) {
   const nodes = [
     paragraph(`Version ${status.currentVersion}`, 'small muted'),
@@ -158,6 +212,12 @@ function content(status, { message, locked, requestButton, close }) {
   return nodes;
 }
 
+/**
+ * @param {UpdateStatus} status
+ * @param {boolean} locked
+ * @param {ContentContext['requestButton']} requestButton
+ * @param {() => void} close
+ */
 function actionButtons(status, locked, requestButton, close) {
   const busy = BUSY.has(status.phase);
   const buttons = [];
@@ -176,6 +236,10 @@ function actionButtons(status, locked, requestButton, close) {
   return buttons;
 }
 
+/**
+ * @param {UpdateStatus} status
+ * @param {boolean} locked
+ */
 function closingLabel(status, locked) {
   if (locked) return 'Installing…';
   return WITH_NOTES.has(status.phase) ? 'Later' : 'Done';
@@ -187,11 +251,16 @@ function focusLost() {
   return focused === null || focused === document.body || !focused.isConnected;
 }
 
+/**
+ * @param {HTMLElement} node
+ * @param {string} role
+ */
 function withRole(node, role) {
   node.setAttribute('role', role);
   return node;
 }
 
+/** @param {UpdateStatus} status */
 function progressBar(status) {
   const bar = element('progress', 'update-progress');
   bar.setAttribute('aria-label', 'Update download');
@@ -203,6 +272,7 @@ function progressBar(status) {
   return bar;
 }
 
+/** @param {string} notes */
 function releaseNotes(notes) {
   const details = element('details');
   details.append(element('summary', '', 'What’s new'), paragraph(notes, 'update-notes'));

@@ -4,23 +4,18 @@
 // never draws from half a status.
 import { UPDATE_PHASES } from './update-texts.js';
 
-/**
- * @typedef {object} UpdateStatus
- * @property {string} phase
- * @property {string} currentVersion
- * @property {string | null} version
- * @property {string | null} notes
- * @property {string | null} token
- * @property {number} downloaded
- * @property {number | null} total
- * @property {string | null} error
- */
+/** @typedef {import('../types.js').UpdateStatus} UpdateStatus */
 
+/** @typedef {(value: unknown) => boolean} MemberRule */
+
+/** @type {MemberRule} */
 const textOrNull = (value) => value === null || typeof value === 'string';
-const count = (value) => Number.isSafeInteger(value) && value >= 0;
+/** @type {MemberRule} */
+const count = (value) => Number.isSafeInteger(value) && /** @type {number} */ (value) >= 0;
 
+/** @type {Record<string, MemberRule>} */
 const MEMBERS = {
-  phase: (value) => UPDATE_PHASES.includes(value),
+  phase: (value) => /** @type {readonly unknown[]} */ (UPDATE_PHASES).includes(value),
   currentVersion: (value) => typeof value === 'string',
   version: textOrNull,
   notes: textOrNull,
@@ -36,10 +31,12 @@ const MEMBERS = {
  */
 export function readUpdateStatus(value) {
   if (value === null || typeof value !== 'object' || Array.isArray(value)) return null;
+  const members = /** @type {Record<string, unknown>} */ (value);
+  /** @type {Record<string, unknown>} */
   const status = {};
   for (const [name, valid] of Object.entries(MEMBERS)) {
-    if (!Object.hasOwn(value, name) || !valid(value[name])) return null;
-    status[name] = value[name];
+    if (!Object.hasOwn(members, name) || !valid(members[name])) return null;
+    status[name] = members[name];
   }
-  return status;
+  return /** @type {UpdateStatus} */ (status);
 }

@@ -1,6 +1,7 @@
 // What the update dialog says: a line per phase, and a sentence per error code,
 // used both for a failed operation and for a refused request.
 
+/** @type {Record<string, string>} */
 const ERROR_TEXTS = {
   network: 'Could not connect. Check your connection and try again.',
   'untrusted-package': 'The update could not be verified. Nothing was installed.',
@@ -17,6 +18,7 @@ const ERROR_TEXTS = {
 const FAILED_OPERATION = 'Could not check for updates. Try again.';
 const FAILED_REQUEST = 'Could not finish the update. Please try again.';
 
+/** @type {Record<string, (status: import('../types.js').UpdateStatus) => string>} */
 const PHASE_TEXTS = {
   idle: () => 'Check when you want to update.',
   checking: () => 'Checking for updates…',
@@ -30,6 +32,7 @@ const PHASE_TEXTS = {
 };
 
 // Own keys only: a code such as "constructor" has no sentence.
+/** @param {unknown} code */
 function errorText(code) {
   return typeof code === 'string' && Object.hasOwn(ERROR_TEXTS, code) ? ERROR_TEXTS[code] : null;
 }

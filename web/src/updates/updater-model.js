@@ -6,22 +6,31 @@ import { readUpdateStatus } from './update-status.js';
 const UNREADABLE = 'invalid-data';
 
 /**
+ * @typedef {import('../types.js').UpdateStatus} UpdateStatus
+ * @typedef {{op: string, token?: string | null}} UpdateRequest
+ * @typedef {{snapshot: () => UpdateStatus, subscribe: (listener: () => void) => () => void,
+ *   request: (op: UpdateRequest) => Promise<UpdateStatus>}} UpdaterModel
+ */
+
+/**
  * @param {object} context
- * @param {(name: string, args?: object) => Promise<unknown>} context.invoke
+ * @param {import('../types.js').Invoke} context.invoke
  * @param {(event: string, handler: (event: {payload: unknown}) => void) => Promise<unknown>} context.listen
  * @param {() => boolean | Promise<boolean>} context.canInstall whether an installation may start now
- * @returns {Promise<{snapshot: () => object, subscribe: (listener: () => void) => () => void,
- *   request: (op: object) => Promise<object>}>} rejects with the back end's code when the first status is refused
+ * @returns {Promise<UpdaterModel>} rejects with the back end's code when the first status is refused
  */
 export async function createUpdaterModel({ invoke, listen, canInstall }) {
+  /** @type {Set<() => void>} */
   const listeners = new Set();
   let status = await askStatus({ op: 'status' });
 
+  /** @param {UpdateStatus} next */
   function accept(next) {
     status = next;
     for (const listener of [...listeners]) listener();
   }
 
+  /** @param {UpdateRequest} request */
   async function askStatus(request) {
     const answer = readUpdateStatus(await invoke('desktop_update', { request }));
     if (answer === null) throw UNREADABLE;
