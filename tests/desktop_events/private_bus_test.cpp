@@ -1,11 +1,12 @@
-// The tests' private bus starts only the services a test lists. A
+// The tests' private bus starts only the services a test lists: a
 // notification server installed where a stock session bus looks for
-// services (XDG_DATA_DIRS, XDG_DATA_HOME) can be started on a stock bus and
-// not on ours.
+// services (XDG_DATA_DIRS, XDG_DATA_HOME) cannot be started on it. No stock
+// bus is started here, so nothing the machine has installed is activated.
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -31,26 +32,6 @@ std::set<std::string> activatable_names(PrivateBus& bus) {
   return names;
 }
 
-// What a stock session bus started now (the machine's own configuration)
-// answers to ListActivatableNames, as dbus-send prints it.
-std::string stock_bus_activatable_names() {
-  const char* argv[] = {"dbus-run-session", "--", "dbus-send", "--session", "--print-reply",
-                        "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                        "org.freedesktop.DBus.ListActivatableNames", nullptr};
-  gchar* out = nullptr;
-  GError* error = nullptr;
-  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
-                    GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
-                    &out, nullptr, nullptr, &error)) {
-    ADD_FAILURE() << "dbus-run-session: " << error->message;
-    g_error_free(error);
-    return "";
-  }
-  std::string printed = out;
-  g_free(out);
-  return printed;
-}
-
 // The machine's service folders as the daemons started while it lives see
 // them.
 class PrivateBusTest : public ::testing::Test {
@@ -60,9 +41,10 @@ class PrivateBusTest : public ::testing::Test {
   ScopedVariable data_home_{"XDG_DATA_HOME", ORVANE_INSTALLED_SERVICES};
 };
 
-TEST_F(PrivateBusTest, AnInstalledServiceCanBeStartedOnAStockBusAndNotOnThisOne) {
-  EXPECT_NE(stock_bus_activatable_names().find(std::string("\"") + kInstalled + "\""), std::string::npos)
-      << "a stock session bus should find the installed service";
+TEST_F(PrivateBusTest, AServiceInstalledWhereAStockBusLooksCannotBeStartedOnThisOne) {
+  ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(ORVANE_INSTALLED_SERVICES) / "dbus-1" /
+                                               "services" / (std::string(kInstalled) + ".service")))
+      << "the planted service is where a stock session bus would find it";
   PrivateBus bus;
   EXPECT_EQ(activatable_names(bus), std::set<std::string>{"org.freedesktop.DBus"});
 }
