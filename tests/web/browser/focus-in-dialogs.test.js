@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { document as storedDocument } from '../fixtures/documents.js';
 import { clockSession } from './clock-session.js';
+import { settlesOn } from './settles.js';
 import { PASSPHRASE, openTracker, unlock, verifyBackup } from './tracker-scenes.js';
 
 const session = clockSession();
@@ -25,15 +26,7 @@ const focusedName = (page) => page.evaluate(() => {
   return `${node?.localName} "${label ?? node?.textContent.trim().slice(0, 40)}"`;
 });
 
-async function focusSettlesOn(page, wanted) {
-  let seen = '';
-  for (let waited = 0; waited < 3000; waited += 50) {
-    seen = await focusedName(page);
-    if (seen === wanted) return;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  assert.equal(seen, wanted);
-}
+const focusSettlesOn = (page, wanted) => settlesOn(() => focusedName(page), wanted);
 
 /** The locked tracker, its passphrase typed, its next unlock held until `window.__releaseUnlock()`. */
 async function openTrackerHoldingUnlock() {

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { document as storedDocument } from '../fixtures/documents.js';
 import { clockSession } from './clock-session.js';
+import { settlesOn } from './settles.js';
 
 const session = clockSession();
 const CLOCK_BUTTON = '\u26f6 Full-screen clock';
@@ -20,15 +21,7 @@ const focusedName = (page) => page.evaluate(() => {
   return node?.localName === 'button' ? node.textContent : node?.localName;
 });
 
-async function focusSettlesOn(page, wanted) {
-  let seen = '';
-  for (let waited = 0; waited < 3000; waited += 50) {
-    seen = await focusedName(page);
-    if (seen === wanted) return;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  assert.equal(seen, wanted);
-}
+const focusSettlesOn = (page, wanted) => settlesOn(() => focusedName(page), wanted);
 
 const inWallView = (page) => page.evaluate(() => document.body.classList.contains('wall-view'));
 
