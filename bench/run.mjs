@@ -7,7 +7,7 @@
 //
 // Each run: the runner's clock just before exec, the page's first paint as
 // the probe reports it (epoch milliseconds), the PSS of the process and all
-// its descendants 3 s after that paint, then the probe's 1,000 sequential
+// its descendants 3 s after that paint, then the probe's 1,200 sequential
 // command round trips (it starts them 4 s after the paint). Every variant
 // runs once to warm caches and the data folders before the measured runs.
 // ORVANE_BENCH_RUNS sets the measured runs per variant (default 5).
@@ -17,8 +17,9 @@
 // own message shape ([command, argument JSON text] posted, a JSON text
 // answered and parsed, in a promise) with nothing behind it. The round
 // trips of a bridge (program, stub) are also judged against both echoes in
-// the same page, interleaved in batches: the page's own state (mounted or
-// not) and the machine's load then fall on all alike.
+// the same page, interleaved in batches, each kind going first in turn: the
+// page's own state (mounted or not), the machine's load and the cost of
+// going first then fall on all alike.
 //
 // Start-up to a usable interface (the first paint after the page filled
 // #app) is judged against the bare window with a stub bridge

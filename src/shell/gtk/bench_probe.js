@@ -17,7 +17,9 @@
 //   ["round_trip", ms]      the mean of sequential command round trips (the
 //                           bare echo's without a bridge); always the last
 // The round trips of each kind are interleaved in batches in the same page,
-// so that the machine's load falls on all alike.
+// so that the machine's load falls on all alike, and the kinds take turns
+// at going first in each round of batches: in a fixed order the kind that
+// went first measured about 15 % slower than it did going last.
 // The round trips wait a few seconds after the first paint, so the runner
 // can read the processes' memory while the page is at rest.
 (() => {
@@ -26,8 +28,9 @@
   const report = handlers && handlers.orvane_bench;
   if (!report) return;
 
-  const ROUND_TRIPS = 1000;
-  const BATCHES = 10;
+  // Twelve batches: each of two or three kinds goes first equally often.
+  const ROUND_TRIPS = 1200;
+  const BATCHES = 12;
   const ROUND_TRIP_DELAY_MS = 4000;
   const epochNow = () => performance.timeOrigin + performance.now();
   const send = (kind, value) => report.postMessage([kind, value]);
@@ -67,14 +70,15 @@
   async function roundTrips() {
     await sleep(ROUND_TRIP_DELAY_MS);
     const bridged = Boolean(window.__orvane_shell);
-    let commandMs = 0;
-    let echoMs = 0;
-    let shapeMs = 0;
+    const kinds = bridged ? [echo, shapeEcho, command] : [echo, shapeEcho];
+    const totalMs = kinds.map(() => 0);
     for (let batch = 0; batch < BATCHES; batch += 1) {
-      if (bridged) commandMs += await timed(command, ROUND_TRIPS / BATCHES);
-      echoMs += await timed(echo, ROUND_TRIPS / BATCHES);
-      shapeMs += await timed(shapeEcho, ROUND_TRIPS / BATCHES);
+      for (let turn = 0; turn < kinds.length; turn += 1) {
+        const kind = (batch + turn) % kinds.length;
+        totalMs[kind] += await timed(kinds[kind], ROUND_TRIPS / BATCHES);
+      }
     }
+    const [echoMs, shapeMs, commandMs] = totalMs;
     send('round_trip_shape', shapeMs / ROUND_TRIPS);
     if (bridged) send('round_trip_echo', echoMs / ROUND_TRIPS);
     send('round_trip', (bridged ? commandMs : echoMs) / ROUND_TRIPS);
