@@ -346,6 +346,46 @@ describe('the unlocked screen', () => {
     });
   }
 
+  for (const [what, ask] of deletions) {
+    test(`Escape in "delete ${what}?" answers no: the tracker stays open and the asking button has the focus`, async () => {
+      await unlockedTracker({ ...emptyRecords(), dailyLogs: [day(ID(1), today())] });
+      if (ask === 'Delete tracker data') page.details('Privacy & storage').open = true;
+      await page.press(ask);
+      page.dialog().dispatchEvent(new window.Event('cancel', { cancelable: true }));
+      await settle();
+      assert.ok(page.dialog()?.open, 'the tracker is still open');
+      assert.equal(page.body().querySelector('.tracker-confirmation'), null);
+      assert.equal(dayTexts().length, 1);
+      assert.equal(document.activeElement?.textContent, ask);
+      page.dialog().dispatchEvent(new window.Event('cancel', { cancelable: true }));
+      assert.equal(page.dialog(), null, 'with no question open, Escape closes the tracker');
+    });
+  }
+
+  // [the outcome, how it is reached]
+  const outcomes = [
+    ['Day saved.', async () => {
+      await page.press('Add day');
+      page.fill({ 'Weight (optional)': '80' });
+      await page.submit('Date');
+    }],
+    ['Backup saved. Keep its passphrase safe. Backup files do not expire automatically.', async () => {
+      const save = page.details('Save encrypted backup');
+      page.fill({ 'Backup passphrase': 'backup passphrase one', 'Repeat backup passphrase': 'backup passphrase one' }, save);
+      await page.submit('Backup passphrase', save);
+    }],
+  ];
+  for (const [outcome, reach] of outcomes) {
+    test(`a tracker opened anew shows no message of the last opening ("${outcome}")`, async () => {
+      await unlockedTracker();
+      await reach();
+      assert.equal(page.status(), outcome);
+      page.dialog().querySelector('.dialog-head button').click();
+      await page.open();
+      assert.equal(page.status(), '');
+    });
+  }
+
   test('"Lock tracker" locks and clears the open form', async () => {
     await unlockedTracker();
     await page.press('Add day');
@@ -472,6 +512,23 @@ describe('"Backup and recovery"', () => {
     assert.equal(page.status(), 'Local logs replaced from the encrypted backup. Clock settings are unchanged.');
     assert.equal(dayTexts().length, 1);
     assert.equal(page.button('Cancel backup restore'), undefined, 'the backup is used up');
+  });
+
+  test('Escape in "Replace local logs?" answers no: the backup is dropped, the tracker stays open', async () => {
+    await exported();
+    page.vault.fileToRead = page.vault.savedFiles[0];
+    await page.press('Choose encrypted backup');
+    const preview = page.details('Preview encrypted backup');
+    page.fill({ 'Backup passphrase': 'backup passphrase one' }, preview);
+    await page.submit('Backup passphrase', preview);
+    assert.ok(page.button('Replace local logs from backup'));
+    page.dialog().dispatchEvent(new window.Event('cancel', { cancelable: true }));
+    await settle();
+    assert.ok(page.dialog()?.open);
+    assert.equal(page.button('Replace local logs from backup'), undefined);
+    assert.equal(page.button('Cancel backup restore'), undefined);
+    assert.equal(document.activeElement?.textContent, 'Choose encrypted backup');
+    assert.equal(dayTexts().length, 1, 'nothing was replaced');
   });
 
   test('a backup chosen while locked is previewed after unlocking', async () => {

@@ -130,7 +130,7 @@ async function shoot(desktop, page, dir, name, scope, sizes = SIZES) {
     await page.request('POST', '/window/rect', { x: 0, y: 0, width, height });
     await sleep(SETTLE_MS);
     // Each picture starts at the top of the page or dialog, whatever a resize did to the scroll.
-    await page.execute(`window.scrollTo(0, 0); const dialog = document.querySelector('${DIALOG}'); if (dialog) dialog.scrollTop = 0;`);
+    await page.execute(`window.scrollTo(0, 0); const dialog = document.querySelector('${DIALOG}'); if (dialog) (dialog.querySelector('.logging-body') ?? dialog).scrollTop = 0;`);
     await sleep(100);
     const found = await page.execute(`return (${layoutProblems.toString()})(arguments[0]);`, [scope]);
     problems.push(...found.map((problem) => `${width}x${height}: ${problem}`));
@@ -141,7 +141,8 @@ async function shoot(desktop, page, dir, name, scope, sizes = SIZES) {
       desktop.screenshot(file, { width, height });
       console.log(`# wrote ${file}`);
       const moved = await page.execute(`
-        const scroller = document.querySelector('${DIALOG}') ?? document.scrollingElement;
+        const dialog = document.querySelector('${DIALOG}');
+        const scroller = dialog ? (dialog.querySelector('.logging-body') ?? dialog) : document.scrollingElement;
         const before = scroller.scrollTop;
         scroller.scrollTop += scroller.clientHeight - 40;
         return scroller.scrollTop !== before;`);

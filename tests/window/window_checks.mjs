@@ -245,3 +245,47 @@ export async function chooseFile(desktop, before, file, failedPicture) {
   desktop.screenshot(failedPicture);
   throw new Error(`the file chooser did not take ${file} after ${TYPING_ATTEMPTS} attempts; the screen is in ${failedPicture}`);
 }
+
+// Real presses of the X pointer, aimed at a page element. The page's origin
+// on the screen is read off one real press first (a MouseEvent's screen and
+// client positions), so the aim holds with or without window decorations.
+// `find` is a function body run in the page that returns the element.
+export async function pagePointer(desktop, page) {
+  await page.execute(`window.__pressesSeen = [];
+    window.addEventListener('mousedown', (event) => window.__pressesSeen.push(
+      { dx: event.screenX - event.clientX, dy: event.screenY - event.clientY, detail: event.detail }), true);`);
+  // Brought into view first, as a person scrolls to what they press.
+  const centre = async (find) => page.execute(`const node = (() => { ${find} })();
+    if (!node) throw new Error('nothing to press');
+    node.scrollIntoView({ block: 'nearest' });
+    const box = node.getBoundingClientRect();
+    return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`);
+  let origin = null;
+  const aim = async (find) => {
+    const at = await centre(find);
+    if (origin === null) {
+      // A press at the top left corner of the screen lands on the page's
+      // padding, where it presses nothing.
+      xdotool(desktop, ['mousemove', '--sync', '2', '2', 'click', '1']);
+      await eventually('the calibrating press', () => page.execute('return window.__pressesSeen.length > 0;'));
+      const [seen] = await page.execute('return window.__pressesSeen;');
+      origin = { x: seen.dx, y: seen.dy };
+    }
+    return [String(at.x + origin.x), String(at.y + origin.y)];
+  };
+  return {
+    // Presses `count` times at the element's centre, `gapMs` apart: 2 is a double click.
+    async click(find, { count = 1, gapMs = 150 } = {}) {
+      const [x, y] = await aim(find);
+      xdotool(desktop, ['mousemove', '--sync', x, y, 'click', '--repeat', String(count), '--delay', String(gapMs), '1']);
+    },
+    async type(text) {
+      xdotool(desktop, ['type', '--delay', '60', text]);
+    },
+    async key(name) {
+      xdotool(desktop, ['key', '--clearmodifiers', name]);
+    },
+    // The `detail` of the last press the page saw: 2 for a double click's second.
+    lastDetail: () => page.execute('return window.__pressesSeen.at(-1)?.detail ?? null;'),
+  };
+}

@@ -112,7 +112,7 @@ describe('an action\'s message in the tracker dialog', () => {
         const focused = document.activeElement.getBoundingClientRect();
         const within = (box) => box.top >= shown.top && box.bottom <= shown.bottom;
         return {
-          scrolled: node.scrollTop > 0,
+          scrolled: node.querySelector('.logging-body').scrollTop > 0,
           role: node.querySelector('.message').getAttribute('role'),
           line: within(line),
           focused: within(focused) && (focused.top >= line.bottom || focused.bottom <= line.top),

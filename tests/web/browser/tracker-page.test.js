@@ -10,7 +10,7 @@ import { PASSPHRASE, openTracker, unlock } from './tracker-scenes.js';
 
 const session = clockSession();
 const DIALOG = 'dialog.logging-dialog';
-const status = (page) => page.locator(`${DIALOG} .logging-body > .message`);
+const status = (page) => page.locator(`${DIALOG} > .message`);
 const backend = (page, read) => page.evaluate(read);
 
 async function setUp(page) {
@@ -24,7 +24,7 @@ async function setUp(page) {
 }
 
 async function assertStatus(page, text) {
-  await page.locator(`${DIALOG} .logging-body > .message:not([hidden])`, { hasText: text }).waitFor();
+  await page.locator(`${DIALOG} > .message:not([hidden])`, { hasText: text }).waitFor();
   assert.equal(await status(page).textContent(), text);
 }
 

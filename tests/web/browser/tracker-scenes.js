@@ -73,7 +73,8 @@ export async function verifyBackup(page, press) {
   await press(page.locator(DIALOG).getByRole('button', { name: 'Preview encrypted backup' }));
 }
 
-const top = (page) => page.locator(DIALOG).evaluate((dialog) => { dialog.scrollTop = 0; });
+// The tracker scrolls its body, between its head and its status line.
+const top = (page) => page.locator(DIALOG).evaluate((dialog) => { (dialog.querySelector('.logging-body') ?? dialog).scrollTop = 0; });
 
 /** [name, stored settings (null: first run), what brings the scene up] */
 export const trackerScenes = (stored, zone) => [

@@ -14,9 +14,13 @@ await shootScenes(output, scenes, {
     // The visible window with the modal dialog over the page, as a person sees it.
     await page.screenshot({ path: file });
     // And the whole dialog as one picture: a window tall enough that it does not scroll.
-    const height = await page.locator(dialog).evaluate((node) => node.scrollHeight);
+    // The tracker scrolls its body alone: what the body hides adds to the height.
+    const height = await page.locator(dialog).evaluate((node) => {
+      const body = node.querySelector('.logging-body');
+      return node.scrollHeight + (body ? body.scrollHeight - body.clientHeight : 0);
+    });
     await page.setViewportSize({ width: viewport.width, height: Math.ceil(height / 0.9) + 40 });
-    await page.locator(dialog).evaluate((node) => { node.scrollTop = 0; });
+    await page.locator(dialog).evaluate((node) => { node.scrollTop = 0; (node.querySelector('.logging-body') ?? node).scrollTop = 0; });
     await page.locator(dialog).screenshot({ path: file.replace(/\.png$/, '-dialog.png') });
   },
 });

@@ -67,6 +67,35 @@ export function layoutProblems(scopeSelector) {
     return box.left < outer.left - SLACK || box.right > outer.right + SLACK;
   });
 
+  // What a scrolled box does not show is not on screen: each box is cut to
+  // the part of it inside the boxes that clip their content.
+  const meet = (a, b) => {
+    const left = Math.max(a.left, b.left);
+    const top = Math.max(a.top, b.top);
+    const right = Math.min(a.right, b.right);
+    const bottom = Math.min(a.bottom, b.bottom);
+    return { left, top, right, bottom, width: right - left, height: bottom - top };
+  };
+  const clipCache = new Map();
+  const clipOf = (node) => {
+    if (!node || node === document.documentElement) return { left: -Infinity, top: -Infinity, right: Infinity, bottom: Infinity };
+    if (clipCache.has(node)) return clipCache.get(node);
+    let region = clipOf(node.parentElement);
+    const style = getComputedStyle(node);
+    if (style.overflowX !== 'visible' || style.overflowY !== 'visible') {
+      const box = node.getBoundingClientRect();
+      const left = box.left + node.clientLeft;
+      const top = box.top + node.clientTop;
+      region = meet(region, { left, top, right: left + node.clientWidth, bottom: top + node.clientHeight });
+    }
+    clipCache.set(node, region);
+    return region;
+  };
+  const onScreen = (node, rect) => {
+    const seen = meet(rect, clipOf(node.parentElement));
+    return seen.width > 0 && seen.height > 0 ? seen : null;
+  };
+
   // Every line of text, with the element that owns it.
   const lines = [];
   const walker = document.createTreeWalker(scope, NodeFilter.SHOW_TEXT);
@@ -81,8 +110,9 @@ export function layoutProblems(scopeSelector) {
       range.selectNodeContents(text);
       rects = [...range.getClientRects()];
     }
-    for (const rect of rects) {
-      if (rect.width > 0 && rect.height > 0) lines.push({ owner, rect, sticky: stickyOf(owner) });
+    for (const drawn of rects) {
+      const rect = onScreen(owner, drawn);
+      if (rect) lines.push({ owner, rect, drawn, sticky: stickyOf(owner) });
     }
   }
 
@@ -96,7 +126,8 @@ export function layoutProblems(scopeSelector) {
   }
 
   const controls = [...scope.querySelectorAll('button, input, select, textarea, summary')].filter(shown)
-    .map((node) => ({ node, rect: node.getBoundingClientRect(), sticky: stickyOf(node) }));
+    .map((node) => ({ node, rect: onScreen(node, node.getBoundingClientRect()), sticky: stickyOf(node) }))
+    .filter((control) => control.rect !== null);
   for (const line of lines) {
     for (const control of controls) {
       if (control.node.contains(line.owner) || line.owner.contains(control.node) || control.sticky !== line.sticky) continue;
@@ -130,10 +161,10 @@ export function layoutProblems(scopeSelector) {
     const near = (r) => Math.hypot(Math.max(r.left - cx, 0, cx - r.right), Math.max(r.top - cy, 0, cy - r.bottom));
     const centre = dial.closest('.dial-wrap')?.querySelector('.dial-center');
     for (const line of lines) {
-      if (centre?.contains(line.owner) && far(line.rect) > RING_INNER * scale) {
+      if (centre?.contains(line.owner) && far(line.drawn) > RING_INNER * scale) {
         problems.push(`text runs into the dial's ring: ${describe(line.owner)}`);
       }
-      if (dial.contains(line.owner) && near(line.rect) < RING_OUTER * scale + SLACK) {
+      if (dial.contains(line.owner) && near(line.drawn) < RING_OUTER * scale + SLACK) {
         problems.push(`an hour label touches the dial's ring: ${describe(line.owner)}`);
       }
     }

@@ -39,7 +39,7 @@ export async function openTracker({ log = null, now = Date.now, prepare = () => 
     dialog, body,
     /** The status line's text; empty while hidden. */
     status: () => {
-      const line = body()?.querySelector(':scope > .message');
+      const line = dialog()?.querySelector(':scope > .message');
       return !line || line.hidden ? '' : line.textContent;
     },
     /** The texts of the body's own headings and paragraphs outside the disclosures, in order. */

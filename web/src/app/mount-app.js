@@ -4,6 +4,7 @@ import { TimeZoneName } from '../schemas/index.js';
 import { renderClockView } from '../clock/clock-view.js';
 import { readableZone } from '../clock/time-format.js';
 import { applyTheme } from '../theme.js';
+import { guardPresses } from '../dom/press-guard.js';
 import { createReminderNotice } from './reminder-notice.js';
 import { buildShellFrame } from './shell-frame.js';
 import { createStatusLine } from './status-line.js';
@@ -99,6 +100,7 @@ export function mountApp(root, store, adapter, {
     openAbout: () => views.openAbout(adapter),
   });
   root.replaceChildren(...frame.nodes);
+  const unguardPresses = guardPresses();
   const notice = createReminderNotice(frame.notice);
   const showMessage = createStatusLine(frame.status);
   const showOutcome = outcomeMessages(frame, showMessage);
@@ -135,6 +137,7 @@ export function mountApp(root, store, adapter, {
     ticker.stop();
     stopInterval(pruning);
     for (const remove of removers) remove();
+    unguardPresses();
   };
 }
 

@@ -41,9 +41,11 @@ export function returnFocus(opener, fallbacks = FOCUS_FALLBACKS) {
  * Creates a closed dialog, already appended to the body.
  * @param {string} title
  * @param {() => boolean} [canClose] refuses closing by answering false
+ * @param {() => boolean} [takeEscape] answers true when something inside the
+ *   dialog (a question it asks) took the Escape, which then closes nothing
  * @returns {{dialog: HTMLDialogElement, close: () => void, show: () => void}}
  */
-export function createDialog(title, canClose) {
+export function createDialog(title, canClose, takeEscape) {
   const opener = document.activeElement;
   const dialog = element('dialog', 'dialog');
   const heading = element('h2', '', title);
@@ -74,6 +76,7 @@ export function createDialog(title, canClose) {
   // Escape arrives as "cancel"; the dialog closes only through the guard.
   dialog.addEventListener('cancel', (event) => {
     event.preventDefault();
+    if (takeEscape?.()) return;
     close();
   });
   // A browser may still close the dialog itself: it makes "cancel" not

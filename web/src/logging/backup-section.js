@@ -73,7 +73,7 @@ export function backupSection(model, snapshot) {
     element('summary', '', 'Backup and recovery'),
     paragraph('Tracker backups are encrypted and separate from settings backups. Keep the backup passphrase safe; it cannot be recovered. Deleting logs does not delete backup files.'),
   );
-  if (model.filesAvailable) details.append(button('Choose encrypted backup', () => model.chooseBackup(), 'button secondary'));
+  if (model.filesAvailable) details.append(button('Choose encrypted backup', () => model.chooseBackup(), 'button secondary choose-backup'));
   if (model.migrationAvailable) {
     details.append(
       paragraph('Import history from an older version. Preview before replacing your logs; settings stay the same. The original file and old app data are kept until you delete them.'),

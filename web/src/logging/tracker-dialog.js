@@ -9,6 +9,7 @@ import { describeFocus, focusSuccessor } from './focus-successor.js';
 import { isAcceptablePassphrase } from './passphrase.js';
 import { PASSPHRASES_DIFFER, formError, onSubmit, passwordInput, submitButton } from './passphrase-form.js';
 import { SESSION_SERVICE_MISSING } from './tracker-texts.js';
+import { afterRelease } from '../dom/press-guard.js';
 
 const PRIVACY = [
   'Your log is encrypted on this computer. No account or cloud sync.',
@@ -45,7 +46,13 @@ const PRIVACY = [
  * @property {(target: string) => Promise<void>} confirmDelete
  * @property {(day: PendingDay, log: DailyLog) => Promise<void>} saveDay
  * @property {() => void} cancelDay
+ * @property {() => boolean} withdrawQuestion answers the open question "no"; false when none is open
  */
+
+// The buttons that ask the tracker's questions; each takes the focus back
+// when its question is answered "no".
+const DELETE_ALL = '.danger-text';
+const CHOOSE_BACKUP = '.choose-backup';
 
 /** @type {Record<string, [string, string]>} */
 const CONFIRMATIONS = {
@@ -96,10 +103,15 @@ function secretForm(model, settingUp) {
 
 /** @param {import('./tracker-model.js').TrackerModel} model */
 export function openTrackerDialog(model) {
-  const { dialog, close, show } = createDialog('Fasting tracker');
+  // An outcome belongs to the opening that caused it: a dialog opened anew
+  // starts without the last one's sentence.
+  model.clearMessage();
+  // Escape answers an open question "no" and keeps the tracker open.
+  const { dialog, close, show } = createDialog('Fasting tracker', undefined, () => actions.withdrawQuestion());
   dialog.classList.add('logging-dialog');
   const body = element('div', 'logging-body');
-  dialog.append(body);
+  const status = statusBand();
+  dialog.append(body, status.node);
 
   /** @type {TrackerView} */
   const view = {
@@ -115,7 +127,9 @@ export function openTrackerDialog(model) {
     // Whether the last drawing asked "Replace local logs?".
     askedRestore: false,
   };
-  const render = () => renderTracker({ dialog, body, model, view, actions, close });
+  // A drawing that comes while a button is held down waits for its release,
+  // so the press lands on what the person pressed.
+  const render = afterRelease(() => renderTracker({ dialog, body, status, model, view, actions, close }));
   const actions = trackerActions(model, view, render);
 
   dialog.addEventListener('close', () => {
@@ -172,7 +186,7 @@ function trackerActions(model, view, render) {
         view.pendingDelete = which;
       }, '.tracker-confirmation button');
     },
-    cancelDelete: () => step(() => { view.pendingDelete = null; }),
+    cancelDelete: () => withdrawDelete(),
     async confirmDelete(target) {
       const done = target === 'all' ? await model.deleteLogs() : await model.deleteDay(target);
       if (done && view.pendingDelete === target) {
@@ -188,7 +202,25 @@ function trackerActions(model, view, render) {
       }
     },
     cancelDay: () => step(() => { view.pendingDay = null; }),
+    withdrawQuestion() {
+      if (view.pendingDelete !== null) {
+        withdrawDelete();
+        return true;
+      }
+      if (model.backupFile !== null && model.snapshot()?.state === 'unlocked') {
+        view.focusAfterRender = CHOOSE_BACKUP;
+        model.clearBackup();
+        return true;
+      }
+      return false;
+    },
   };
+
+  // The button that asked takes the focus back.
+  function withdrawDelete() {
+    const asked = view.pendingDelete;
+    step(() => { view.pendingDelete = null; }, asked === 'all' ? DELETE_ALL : `[data-day="${asked}"] .text-button`);
+  }
 }
 
 /**
@@ -285,20 +317,36 @@ function privacy(snapshot, actions) {
   return details;
 }
 
-/** @param {TrackerModel} model */
-function statusLine(model) {
-  const status = element('p', 'message', model.message);
-  status.setAttribute('role', 'status');
-  status.hidden = model.message === '';
-  return status;
+/**
+ * The dialog's status line, below its scrolled body, so it lies over nothing.
+ * Once shown it keeps its room: an ended message leaves the line empty rather
+ * than letting the body grow back under the pointer.
+ */
+function statusBand() {
+  const node = element('p', 'message');
+  node.setAttribute('role', 'status');
+  node.hidden = true;
+  return {
+    node,
+    /** @param {string} text */
+    show(text) {
+      if (node.textContent === text) return;
+      const ended = text === '';
+      node.style.minHeight = ended ? `${node.offsetHeight}px` : '';
+      // An ended message's room stays, unseen.
+      node.style.visibility = ended ? 'hidden' : '';
+      node.textContent = text;
+      if (!ended) node.hidden = false;
+    },
+  };
 }
 
 /**
  * Redraws the whole body from the model's snapshot.
- * @param {{dialog: HTMLDialogElement, body: HTMLElement, model: TrackerModel, view: TrackerView,
- *   actions: TrackerActions, close: () => void}} parts
+ * @param {{dialog: HTMLDialogElement, body: HTMLElement, status: ReturnType<typeof statusBand>,
+ *   model: TrackerModel, view: TrackerView, actions: TrackerActions, close: () => void}} parts
  */
-function renderTracker({ dialog, body, model, view, actions, close }) {
+function renderTracker({ dialog, body, status, model, view, actions, close }) {
   if (view.closed) return;
   const open = new Set([...body.querySelectorAll('details[open] > summary')].map((summary) => summary.textContent));
   const snapshot = model.snapshot();
@@ -311,9 +359,9 @@ function renderTracker({ dialog, body, model, view, actions, close }) {
     view.lostFocus = describeFocus(/** @type {import('./focus-successor.js').Control} */ (active));
     holdFocus(dialog);
   }
-  const status = statusLine(model);
+  status.show(model.message);
   const shown = screen(snapshot, model, view, actions);
-  body.replaceChildren(status, ...shown);
+  body.replaceChildren(...shown);
   if (snapshot) body.append(backupSection(model, snapshot), privacy(snapshot, actions));
   body.append(button('Back to clock', close, 'button secondary'));
   for (const summary of body.querySelectorAll('details > summary')) {
@@ -322,9 +370,6 @@ function renderTracker({ dialog, body, model, view, actions, close }) {
   if (model.busy) {
     for (const control of /** @type {NodeListOf<HTMLButtonElement | HTMLInputElement | HTMLSelectElement>} */ (body.querySelectorAll('button, input, select'))) control.disabled = true;
   }
-  // The status line sticks to the top of the scrolled dialog: a control
-  // scrolled into view stays below it.
-  dialog.style.scrollPaddingTop = status.hidden ? '' : `${status.offsetHeight + 16}px`;
   // Only an unlocked snapshot has a preview; a closed one reads as none.
   placeFocus(body, model, view, Boolean(/** @type {Partial<UnlockedSnapshot> | null} */ (snapshot)?.preview), shown);
 }

@@ -1,0 +1,152 @@
+// One gesture presses one thing. A double click is a single gesture to the
+// person making it, but the page sees two clicks; when the first one changes
+// what lies under the pointer (a form gives way to the list, a question is
+// drawn where its button was), the second must not press what came there.
+// Likewise a held key repeats its press, and must not answer a question the
+// first press opened.
+
+const CONTROLS = 'button, summary, a[href], label, input, select, textarea';
+// Text fields take held keys as typing.
+const TYPED_INTO = 'textarea, input:not([type="button"], [type="submit"], [type="reset"], [type="checkbox"], [type="radio"], [type="range"], [type="color"], [type="file"], [type="image"])';
+
+/**
+ * The control a pointer event is aimed at, or the element itself.
+ * @param {EventTarget | null} target
+ * @returns {Element | null}
+ */
+function controlOf(target) {
+  if (!(target instanceof Element)) return null;
+  return target.closest(CONTROLS) ?? target;
+}
+
+const BUTTONS = 'button, input:is([type="button"], [type="submit"], [type="reset"], [type="image"])';
+/** @param {Element | null} control */
+const isButton = (control) => control?.matches(BUTTONS) === true;
+
+/**
+ * Whether a press that is the `count`th of one multi-click goes through:
+ * only the first, or a later one on the same control as the first when that
+ * control is not a button (a summary or a box may be toggled twice), and
+ * only while that control is still the one in the page.
+ * @param {number} count the event's `detail`: 0 for the keyboard, 1 for a single click
+ * @param {Element | null} control
+ * @param {Element | null} first the control of the gesture's first click
+ */
+export function pressGoesThrough(count, control, first) {
+  if (count <= 1) return true;
+  if (isButton(control)) return false;
+  return control !== null && control === first && control.isConnected;
+}
+
+/**
+ * Whether a key's auto-repeat may act: only as typing into a text field.
+ * @param {KeyboardEvent} event
+ */
+function repeatActs(event) {
+  if (event.key !== 'Enter' && event.key !== ' ') return true;
+  const target = event.target instanceof Element ? event.target : null;
+  if (target?.closest('textarea')) return true;
+  return event.key === ' ' && target?.matches(TYPED_INTO) === true;
+}
+
+/** @param {Event} event */
+function refuse(event) {
+  event.preventDefault();
+  event.stopImmediatePropagation();
+}
+
+/**
+ * Guards every press in the window, dialogs included: listens first, in the
+ * capture phase of the window itself.
+ * @param {Window} [view]
+ * @returns {() => void} removes the guard
+ */
+export function guardPresses(view = window) {
+  /** @type {Element | null} */
+  let first = null;
+
+  /** @param {MouseEvent} event */
+  const onPress = (event) => {
+    const control = controlOf(event.target);
+    if (event.detail <= 1) return;
+    // Keeps the focus (on a question's safe answer, say) where it was.
+    if (!pressGoesThrough(event.detail, control, first) && control !== first) refuse(event);
+  };
+  /** @param {MouseEvent} event */
+  const onClick = (event) => {
+    const control = controlOf(event.target);
+    if (event.detail <= 1) {
+      first = control;
+      return;
+    }
+    if (!pressGoesThrough(event.detail, control, first)) refuse(event);
+  };
+  /** @param {KeyboardEvent} event */
+  const onKey = (event) => {
+    if (event.repeat && !repeatActs(event)) refuse(event);
+  };
+
+  view.addEventListener('mousedown', onPress, true);
+  view.addEventListener('click', onClick, true);
+  view.addEventListener('keydown', onKey, true);
+  return () => {
+    view.removeEventListener('mousedown', onPress, true);
+    view.removeEventListener('click', onClick, true);
+    view.removeEventListener('keydown', onKey, true);
+  };
+}
+
+// The pointers held down in the page now, by id. Watched from the first use,
+// in the capture phase of the window.
+/** @type {Set<number>} */
+const heldPointers = new Set();
+/** @type {Set<() => void>} */
+const waitingForRelease = new Set();
+/** @type {Window | null} */
+let watched = null;
+
+function runWaiting() {
+  if (heldPointers.size > 0) return;
+  const waiting = [...waitingForRelease];
+  waitingForRelease.clear();
+  for (const run of waiting) run();
+}
+
+function watchPointers() {
+  if (watched === window) return;
+  watched = window;
+  heldPointers.clear();
+  window.addEventListener('pointerdown', (event) => heldPointers.add(event.pointerId), true);
+  /** @param {PointerEvent} event */
+  const release = (event) => {
+    heldPointers.delete(event.pointerId);
+    // After the release's own click has been handled.
+    if (heldPointers.size === 0) setTimeout(runWaiting, 0);
+  };
+  window.addEventListener('pointerup', release, true);
+  window.addEventListener('pointercancel', release, true);
+  // A release outside a window that lost the focus may never arrive.
+  window.addEventListener('blur', () => {
+    heldPointers.clear();
+    setTimeout(runWaiting, 0);
+  });
+}
+
+/**
+ * Wraps a change of what the page shows so that, while a pointer is held
+ * down, it waits for the release (and its click): nothing moves between a
+ * press and its release. Calls that come while it waits make one change.
+ * @param {() => void} change
+ * @returns {() => void}
+ */
+export function afterRelease(change) {
+  watchPointers();
+  const run = () => {
+    waitingForRelease.delete(run);
+    change();
+  };
+  return () => {
+    if (heldPointers.size === 0) run();
+    else waitingForRelease.add(run);
+  };
+}
