@@ -261,23 +261,28 @@ export async function pagePointer(desktop, page) {
     const box = node.getBoundingClientRect();
     return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`);
   let origin = null;
+  let at = '';
   const aim = async (find) => {
-    const at = await centre(find);
+    const spot = await centre(find);
     if (origin === null) {
       // A press at the top left corner of the screen lands on the page's
       // padding, where it presses nothing.
       xdotool(desktop, ['mousemove', '--sync', '2', '2', 'click', '1']);
+      at = '2,2';
       await eventually('the calibrating press', () => page.execute('return window.__pressesSeen.length > 0;'));
       const [seen] = await page.execute('return window.__pressesSeen;');
       origin = { x: seen.dx, y: seen.dy };
     }
-    return [String(at.x + origin.x), String(at.y + origin.y)];
+    return [String(spot.x + origin.x), String(spot.y + origin.y)];
   };
   return {
     // Presses `count` times at the element's centre, `gapMs` apart: 2 is a double click.
     async click(find, { count = 1, gapMs = 150 } = {}) {
       const [x, y] = await aim(find);
-      xdotool(desktop, ['mousemove', '--sync', x, y, 'click', '--repeat', String(count), '--delay', String(gapMs), '1']);
+      // A --sync move to where the pointer already is waits for ever.
+      const move = at === `${x},${y}` ? [] : ['mousemove', '--sync', x, y];
+      at = `${x},${y}`;
+      xdotool(desktop, [...move, 'click', '--repeat', String(count), '--delay', String(gapMs), '1']);
     },
     async type(text) {
       xdotool(desktop, ['type', '--delay', '60', text]);

@@ -131,6 +131,22 @@ export async function run(desktop) {
     });
   }
 
+  for (const size of SIZES) {
+    const name = size.join('x');
+    await desktop.step(`${name}: opening and closing "Backup and recovery" leaves its summary where it was`, async () => {
+      await resize(size);
+      const summary = byText('Backup and recovery', inTracker);
+      const top = () => page.execute(`return Math.round((() => { ${summary} })().getBoundingClientRect().top);`);
+      await pointer.click(summary);
+      await eventually('the section open', () => page.execute(`return (() => { ${summary} })().parentElement.open;`));
+      const opened = await top();
+      await pointer.click(summary);
+      await eventually('the section closed', () => page.execute(`return !(() => { ${summary} })().parentElement.open;`));
+      await sleep(300);
+      assert.equal(await top(), opened);
+    });
+  }
+
   await desktop.step('a double click on "Delete tracker data" asks and deletes nothing', async () => {
     await page.execute(openDetails('Privacy & storage', inTracker));
     const before = (await page.execute(dialogState)).days;
