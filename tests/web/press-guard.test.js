@@ -25,8 +25,10 @@ function controls() {
   details.append(summary);
   const box = document.createElement('input');
   box.type = 'checkbox';
-  document.body.append(asking, answer, details, box);
-  return { asking, answer, summary, box };
+  const link = document.createElement('a');
+  link.href = 'https://doi.example/10.1000/1';
+  document.body.append(asking, answer, details, box, link);
+  return { asking, answer, summary, box, link };
 }
 
 const click = (node, detail) => node.dispatchEvent(new dom.window.MouseEvent('click', { bubbles: true, cancelable: true, detail }));
@@ -35,7 +37,7 @@ const press = (node, detail) => node.dispatchEvent(new dom.window.MouseEvent('mo
 describe('pressGoesThrough', () => {
   test('lets through a first click or keyboard press, and a toggle clicked again in place; never a button twice', async () => {
     const { pressGoesThrough } = await loadGuard();
-    const { asking, answer, summary, box } = controls();
+    const { asking, answer, summary, box, link } = controls();
     const cases = [
       // [why, count, control, first control of the gesture, goes through]
       ['the keyboard', 0, answer, null, true],
@@ -46,6 +48,7 @@ describe('pressGoesThrough', () => {
       ['a summary clicked twice in place', 2, summary, summary, true],
       ['a box clicked twice in place', 2, box, box, true],
       ['a box the first click did not press', 2, box, summary, false],
+      ['a link clicked twice in place', 2, link, link, false],
     ];
     for (const [why, count, control, first, expected] of cases) {
       assert.equal(pressGoesThrough(count, control, first), expected, why);

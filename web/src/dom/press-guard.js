@@ -19,14 +19,16 @@ function controlOf(target) {
   return target.closest(CONTROLS) ?? target;
 }
 
-const BUTTONS = 'button, input:is([type="button"], [type="submit"], [type="reset"], [type="image"])';
+// What acts when pressed: pressed twice by one gesture, it would act twice
+// (a link opens its publication twice).
+const BUTTONS = 'button, a[href], input:is([type="button"], [type="submit"], [type="reset"], [type="image"])';
 /** @param {Element | null} control */
 const isButton = (control) => control?.matches(BUTTONS) === true;
 
 /**
  * Whether a press that is the `count`th of one multi-click goes through:
  * only the first, or a later one on the same control as the first when that
- * control is not a button (a summary or a box may be toggled twice), and
+ * control is not a button or link (a summary or a box may be toggled twice), and
  * only while that control is still the one in the page.
  * @param {number} count the event's `detail`: 0 for the keyboard, 1 for a single click
  * @param {Element | null} control
