@@ -20,7 +20,8 @@ namespace {
 using logging::LoggingError;
 
 // The backup file's reading answers with the private log's codes of the
-// same texts.
+// same texts; the log has no "too-large", and a file over the limit is
+// "invalid-data" there, as an oversized archive is.
 LoggingError read_failure(clock::ClockError error) {
   return error == clock::ClockError::Failed ? LoggingError::Failed : LoggingError::InvalidData;
 }

@@ -64,17 +64,24 @@ bool validate_backup(std::string_view text, std::uint64_t now_ms) {
 
 bool validate_backup(std::string_view text) { return validate_backup(text, now_ms()); }
 
-Result<std::string, ClockError> read_backup_file(const std::string& path) {
-  auto text = read_bounded_file(path, kMaxBackupBytes + 1);
-  if (!text) {
-    return fail(text.error() == FileReadError::Unopenable ? ClockError::Failed : ClockError::InvalidData);
-  }
-  if (text->size() > kMaxBackupBytes || !is_valid_utf8(*text)) {
+Result<std::string, ClockError> backup_file_text(std::string bytes) {
+  // The size first: an oversized file was never read whole, so its bytes
+  // say nothing about the rest of it.
+  const bool too_large = bytes.size() > kMaxBackupBytes;
+  if (too_large || !is_valid_utf8(bytes)) {
     // A refused file may still be a private history; it goes unread.
-    wipe_text(*text);
-    return fail(ClockError::InvalidData);
+    wipe_text(bytes);
+    return fail(too_large ? ClockError::TooLarge : ClockError::InvalidData);
   }
-  return std::move(*text);
+  return bytes;
+}
+
+Result<std::string, ClockError> read_backup_file(const std::string& path) {
+  auto bytes = read_bounded_file(path, kMaxBackupBytes + 1);
+  // Unopenable or unreadable alike: what the file holds is unknown, so it
+  // is not called invalid.
+  if (!bytes) return fail(ClockError::Failed);
+  return backup_file_text(std::move(*bytes));
 }
 
 }  // namespace orvane::clock

@@ -23,9 +23,13 @@ inline constexpr std::string_view kBackupDefaultName = "orvane-backup.json";
 bool validate_backup(std::string_view text, std::uint64_t now_ms);
 bool validate_backup(std::string_view text);
 
-// The file's text, unchecked: Failed when it cannot be opened (or is not a
-// regular file), InvalidData when reading fails, it is larger than the
-// limit or it is not UTF-8.
+// The bytes read from a backup file (at most one past the limit) as its
+// text, unchecked: TooLarge past the limit, whatever the bytes are, else
+// InvalidData when they are not UTF-8. A refused text is wiped.
+Result<std::string, ClockError> backup_file_text(std::string bytes);
+
+// The file's text as `backup_file_text` answers it, or Failed when the file
+// cannot be opened, is not a regular file, or reading it fails part-way.
 Result<std::string, ClockError> read_backup_file(const std::string& path);
 
 }  // namespace orvane::clock

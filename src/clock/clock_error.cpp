@@ -9,6 +9,7 @@ std::string_view clock_error_text(ClockError error) {
     case ClockError::Unavailable: return "unavailable";
     case ClockError::Failed: return "failed";
     case ClockError::InvalidData: return "invalid-data";
+    case ClockError::TooLarge: return "too-large";
     case ClockError::Conflict: return "conflict";
     case ClockError::LoggingActive: return "logging-active";
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 
 #include "../clock/fixtures.h"
 #include "app_fixture.h"
@@ -180,12 +181,32 @@ TEST_F(BackupCommandsTest, ReadAnswersTheFileTextUnchecked) {
   shell::Answer whole = call("read_backup");
   ASSERT_TRUE(whole.ok) << whole.error;
   EXPECT_EQ(whole.value, with_nul);
+}
 
-  std::ofstream(file("big.json"), std::ios::binary) << std::string(2'000'000, ' ');
-  shell().dialogs().answers.push_back(file("big.json"));
-  EXPECT_EQ(call("read_backup").error, "invalid-data");
-  shell().dialogs().answers.push_back(file("absent.json"));
-  EXPECT_EQ(call("read_backup").error, "failed");
+// Each refusal names what the page can tell the person: too large, not a
+// backup's text, or a file that could not be read at all.
+TEST_F(BackupCommandsTest, ReadRefusalsTellTheirReasonsApart) {
+  struct Case {
+    const char* name;
+    std::string path;
+    std::optional<std::string> bytes;  // none: the file is not written
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a 2 MB backup-like text", file("big.json"), valid_backup_text() + std::string(2'000'000, ' '), "too-large"},
+      {"a 2 MB picture", file("big.png"), clock::testing::png_like_bytes(2'000'000), "too-large"},
+      {"a 94 KB picture", file("small.png"), clock::testing::png_like_bytes(96'256), "invalid-data"},
+      {"a small text in Latin-1", file("latin1.txt"), "Caf\xE9 au lait\n", "invalid-data"},
+      {"a file that is gone", file("vanished.json"), std::nullopt, "failed"},
+      {"a file whose reading fails", "/proc/self/mem", std::nullopt, "failed"},
+  };
+  for (const Case& c : cases) {
+    if (c.bytes) std::ofstream(c.path, std::ios::binary) << *c.bytes;
+    shell().dialogs().answers.push_back(c.path);
+    shell::Answer read = call("read_backup");
+    EXPECT_FALSE(read.ok) << c.name;
+    EXPECT_EQ(read.error, c.error) << c.name;
+  }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using clock::testing::valid_document;
 class CoreCommandsTest : public AppFixture {};
 
 bool is_program_code(const std::string& text) {
-  for (const char* code : {"conflict", "invalid-data", "failed", "denied", "unavailable", "logging-active"}) {
+  for (const char* code : {"conflict", "invalid-data", "too-large", "failed", "denied", "unavailable", "logging-active"}) {
     if (text == code) return true;
   }
   return false;

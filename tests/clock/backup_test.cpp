@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "clock/backup.h"
 #include "fixtures.h"
@@ -125,26 +126,44 @@ struct BackupFileTest : ::testing::Test {
   }
 };
 
-TEST_F(BackupFileTest, ReadingRules) {
-  write_raw("limit.json", std::string(kMaxBackupBytes, 'a'));
-  write_raw("over.json", std::string(kMaxBackupBytes + 1, 'a'));
-  write_raw("big.json", std::string(2'000'000, 'a'));
-  write_raw("utf16.json", std::string("\xFF\xFE{\0}\0", 6));
-  write_raw("bom.json", "\xEF\xBB\xBF{}");
-  write_raw("nul.json", std::string("a\0b", 3));
-  write_raw("notjson.json", "hello");
-  ::mkfifo(path("fifo.json").c_str(), 0600);
+TEST_F(BackupFileTest, ContentRules) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<ClockError> error;  // none: the text comes back unchanged
+  };
+  const Case cases[] = {
+      {"at the limit", std::string(kMaxBackupBytes, 'a'), std::nullopt},
+      {"one byte over", std::string(kMaxBackupBytes + 1, 'a'), ClockError::TooLarge},
+      {"2 MB", std::string(2'000'000, 'a'), ClockError::TooLarge},
+      {"2 MB that is not UTF-8 either", png_like_bytes(2'000'000), ClockError::TooLarge},
+      {"a 94 KB picture", png_like_bytes(96'256), ClockError::InvalidData},
+      {"UTF-16", std::string("\xFF\xFE{\0}\0", 6), ClockError::InvalidData},
+      {"Latin-1 text", "{\"caf\xE9\": 1}", ClockError::InvalidData},
+      {"a character cut short at the end", "{}\xE2\x82", ClockError::InvalidData},
+      {"a byte-order mark", "\xEF\xBB\xBF{}", std::nullopt},
+      {"a NUL inside", std::string("a\0b", 3), std::nullopt},
+      {"not JSON", "hello", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    write_raw("chosen.json", c.bytes);
+    auto read = read_backup_file(path("chosen.json"));
+    const std::optional<ClockError> refused = read.ok() ? std::nullopt : std::optional(read.error());
+    EXPECT_EQ(refused, c.error) << c.name;
+    if (read.ok()) {
+      EXPECT_EQ(*read, c.bytes) << c.name;
+    }
+  }
+}
 
-  EXPECT_EQ(read_backup_file(path("limit.json"))->size(), kMaxBackupBytes);
-  EXPECT_EQ(read_backup_file(path("over.json")).error(), ClockError::InvalidData);
-  EXPECT_EQ(read_backup_file(path("big.json")).error(), ClockError::InvalidData);
-  EXPECT_EQ(read_backup_file(path("utf16.json")).error(), ClockError::InvalidData);
-  EXPECT_EQ(*read_backup_file(path("bom.json")), "\xEF\xBB\xBF{}");  // returned unchanged
-  EXPECT_EQ(*read_backup_file(path("nul.json")), std::string("a\0b", 3));
-  EXPECT_EQ(*read_backup_file(path("notjson.json")), "hello");
+TEST_F(BackupFileTest, FilesThatCannotBeReadFail) {
+  ::mkfifo(path("fifo.json").c_str(), 0600);
   EXPECT_EQ(read_backup_file(path("fifo.json")).error(), ClockError::Failed);
   EXPECT_EQ(read_backup_file(path("absent.json")).error(), ClockError::Failed);
   EXPECT_EQ(read_backup_file(dir.str()).error(), ClockError::Failed);
+  // A regular file whose reading fails part-way (EIO at address 0).
+  EXPECT_EQ(read_backup_file("/proc/self/mem").error(), ClockError::Failed);
   if (::geteuid() != 0) {
     write_raw("closed.json", "{}");
     ::chmod(path("closed.json").c_str(), 0);

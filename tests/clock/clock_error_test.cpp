@@ -12,6 +12,7 @@ TEST(ClockError, EveryCodeHasThePagesText) {
   orvane::testing::expect_code_texts<ClockError>({{ClockError::Unavailable, "unavailable"},
                                                   {ClockError::Failed, "failed"},
                                                   {ClockError::InvalidData, "invalid-data"},
+                                                  {ClockError::TooLarge, "too-large"},
                                                   {ClockError::Conflict, "conflict"},
                                                   {ClockError::LoggingActive, "logging-active"}},
                                                  clock_error_text);

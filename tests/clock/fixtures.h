@@ -73,6 +73,16 @@ inline Json with_sessions(Json document, Json sessions) {
   return document;
 }
 
+// The bytes of a picture a person may pick instead of a backup: a PNG's
+// signature and header chunk, then pixel-like bytes of every value, `size`
+// in all. Small ones are readable but not UTF-8.
+inline std::string png_like_bytes(std::size_t size) {
+  std::string bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+  for (std::size_t i = bytes.size(); i < size; ++i) bytes.push_back(static_cast<char>(i * 37 % 256));
+  bytes.resize(size);
+  return bytes;
+}
+
 struct TempDir {
   std::filesystem::path path;
   TempDir() {

@@ -15,11 +15,14 @@ afterEach(async () => {
   page = undefined;
 });
 
-const OPEN_FAILED = 'Cannot open this file. Choose a settings backup smaller than 1 MB.';
+const TOO_LARGE = 'Cannot open this file. Choose a settings backup smaller than 1 MB.';
+const NOT_A_BACKUP = 'Cannot open this file. It is not a settings backup. Nothing changed.';
+const OPEN_FAILED = 'Cannot open this file. Nothing changed.';
+const INVALID_FORMAT = 'Cannot restore this file: invalid format. Nothing changed.';
 const RESET_BLOCKED = 'Delete your logs in Fasting tracker before resetting. If the tracker is unavailable, reset stays blocked to protect your records.';
 const saveStateLine = () => document.querySelector('main p.status-line').textContent;
 
-/** A page whose "Restore backup" reads `text` (a value, or a function that throws). */
+/** A page whose "Restore backup" reads `text` (a value, or a function that answers or throws). */
 function restoring(text, setup = {}) {
   return openSettings({ ...setup, answers: { read_backup: typeof text === 'function' ? text : () => text } });
 }
@@ -146,10 +149,19 @@ describe('"Restore backup"', () => {
   const valid = JSON.stringify(settingsBackup({ createdAtMs: Date.parse('2024-06-15T11:00:00Z') }));
   // [case, what read_backup gives, the message]
   const refusals = [
-    ['a file the back end cannot read (over 1 MB, not UTF-8)', () => { throw 'invalid-data'; }, OPEN_FAILED],
-    ['a file that cannot be opened', () => { throw 'failed'; }, OPEN_FAILED],
+    // The back end's refusals, each in words that claim only what it knows.
+    ['a file over 1 MB ("too-large")', () => { throw 'too-large'; }, TOO_LARGE],
+    ['a small file that is not text, such as a picture ("invalid-data")', () => { throw 'invalid-data'; }, NOT_A_BACKUP],
+    ['a file that is gone or could not be read ("failed")', () => { throw 'failed'; }, OPEN_FAILED],
+    ['a refusal code the page does not know', () => { throw 'unavailable'; }, OPEN_FAILED],
+    ['a refusal of the shell', () => { throw 'Command read_backup not allowed by ACL'; }, OPEN_FAILED],
+    ['an answer that is not a text', () => 42, OPEN_FAILED],
+    // Texts the back end hands over, refused by the page's own check.
     ['a backup of schema version 2', JSON.stringify({ ...settingsBackup(), schemaVersion: 2, extra: true }), 'Cannot restore this file: unsupported version. Nothing changed.'],
-    ['a text that is not JSON', '{"format":', 'Cannot restore this file: invalid format. Nothing changed.'],
+    ['a text that is not JSON', 'Shopping list\n- oats\n- tea\n', INVALID_FORMAT],
+    ['JSON cut short', '{"format":', INVALID_FORMAT],
+    ['an empty file', '', INVALID_FORMAT],
+    ['JSON that is not a backup', '{"theme":"dark"}', INVALID_FORMAT],
     ['a text over 1,048,576 code units', `${valid}${' '.repeat(1_048_577 - valid.length)}`, 'Cannot restore this file: too large. Nothing changed.'],
     ['a backup made in the future', JSON.stringify(settingsBackup({ createdAtMs: Date.now() + 3_600_000 })), 'Cannot restore this file: invalid time. Nothing changed.'],
     ['a backup with history', JSON.stringify(historyBackup()), 'This backup holds history from an older version. Import it in Fasting tracker. Nothing changed.'],

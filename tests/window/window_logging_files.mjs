@@ -1,13 +1,15 @@
 // The private log's archive through the real GTK file chooser: an export
 // saved with logging_save_backup (the chooser proposes the archive's name,
 // xdotool types a path into it), read back with logging_read_backup, and a
-// file command refused while a chooser has the focus. Run by harness.mjs.
+// file command refused while a chooser has the focus. The settings view's
+// "Restore backup" through the same chooser, given a picture instead of a
+// backup. Run by harness.mjs.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { APP_PAGE, chooseFile, eventually, shownWindows, sleep, startLogind, xdotool } from './window_checks.mjs';
+import { APP_PAGE, chooseFile, eventually, settlesTo, shownWindows, sleep, startLogind, xdotool } from './window_checks.mjs';
 
 export const windowManager = true;
 
@@ -88,12 +90,38 @@ export async function run(desktop) {
     assert.deepEqual(outcome, { ok: true, value: exported });
   });
 
+  const picture = path.join(desktop.env.HOME, 'window-picture.png');
+  await desktop.step('"Restore backup" given a small picture says it is not a settings backup', async () => {
+    // A real PNG, as a person might pick by mistake: the top-left of the screen.
+    desktop.screenshot(picture, { width: 360, height: 600 });
+    const bytes = fs.readFileSync(picture);
+    assert.equal(bytes.subarray(0, 8).toString('latin1'), '\x89PNG\r\n\x1a\n');
+    assert.ok(bytes.length < 1_048_576, `the picture is ${bytes.length} bytes`);
+    desktop.x('wmctrl', ['-a', 'Orvane']);
+    await page.navigate(APP_PAGE);
+    await eventually('the settings view', () => page.execute(`
+      [...document.querySelectorAll('button')].find((node) => node.textContent === 'Settings')?.click();
+      const tools = document.querySelector('details.data-tools');
+      if (tools) tools.open = true;
+      return Boolean(document.getElementById('restore-backup'));`));
+    const before = shownWindows(desktop);
+    // The click only starts the chooser; the page waits for its answer.
+    await page.execute("document.getElementById('restore-backup').click();");
+    await eventually('the open chooser titled for its action',
+      () => newTitles(before).includes('Open settings backup'), CHOOSER_MS);
+    await chooseFile(desktop, before, picture, path.join(desktop.root, 'restore-chooser-failed.png'));
+    await settlesTo('the status line', () => page.execute("return document.querySelector('#app > .message')?.textContent ?? null;"),
+      'Cannot open this file. It is not a settings backup. Nothing changed.', CHOOSER_MS);
+    assert.equal(await page.execute("return document.querySelector('dialog[open]');"), null);
+  });
+
   await desktop.step("the picks stay out of the desktop's recent files; other entries stay", async () => {
     // The chooser writes the list a quarter of a second after a pick.
     await sleep(2000);
     const listed = fs.readFileSync(recent, 'utf8');
     assert.match(listed, /another-programs-file\.txt/);
     assert.doesNotMatch(listed, /saved-logs/);
+    assert.doesNotMatch(listed, /window-picture/);
   });
 
   await desktop.step('while a chooser has the focus, another file command is denied; Escape cancels', async () => {

@@ -7,9 +7,22 @@ const MESSAGES = {
   saved: 'Backup file saved.',
   saveCancelled: 'Backup canceled or unavailable.',
   saveFailed: 'Unable to save a backup.',
-  openFailed: 'Cannot open this file. Choose a settings backup smaller than 1 MB.',
+  tooLarge: 'Cannot open this file. Choose a settings backup smaller than 1 MB.',
+  notBackup: 'Cannot open this file. It is not a settings backup. Nothing changed.',
+  openFailed: 'Cannot open this file. Nothing changed.',
   needsHistory: 'This backup holds history from an older version. Import it in Fasting tracker. Nothing changed.',
 };
+
+// What read_backup's refusal says about the file: "too-large" past the
+// limit, "invalid-data" for bytes that are not text. Any other refusal, such
+// as "failed" for a file that is gone or could not be read, names no reason.
+const OPEN_REFUSALS = new Map([
+  ['too-large', MESSAGES.tooLarge],
+  ['invalid-data', MESSAGES.notBackup],
+]);
+
+/** @param {unknown} reason */
+const openRefusalText = (reason) => (typeof reason === 'string' && OPEN_REFUSALS.get(reason)) || MESSAGES.openFailed;
 
 /**
  * The refusal of a backup file, its reason code in words ("too-large" reads "too large").
@@ -43,9 +56,8 @@ export async function restoreBackup(view) {
   let text;
   try {
     text = await adapter.readFile();
-  } catch {
-    // The back end refuses files over 1 MB and files that are not UTF-8.
-    showMessage(MESSAGES.openFailed);
+  } catch (reason) {
+    showMessage(openRefusalText(reason));
     return;
   }
   if (text === null) return;
