@@ -47,6 +47,11 @@ endfunction()
 set(ORVANE_FORTIFY_OPTIONS -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
 
 if(ORVANE_HARDENING)
+  # -fcf-protection marks each of Orvane's objects for indirect-branch
+  # tracking and shadow stacks, but the linked program is not marked: the
+  # linker marks it only when every object is, and Debian 12's C start files
+  # (Scrt1.o, crti.o, crtn.o) are not. It is kept so that a toolchain
+  # whose start files are marked links a marked program.
   orvane_require_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection)
   orvane_build_optimises(optimised)
   if(optimised)

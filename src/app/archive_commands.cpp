@@ -31,7 +31,7 @@ Result<void, LoggingError> take_export(logging::PrivateLogging& logging, const s
   const MutexLock held(logging.mutex);
   if (!logging.vault) return fail(LoggingError::Unavailable);
   logging::LoggingVault& vault = *logging.vault;
-  const logging::VaultHeld vault_held(logging.mutex, vault);
+  const logging::VaultHeld vault_held(logging, vault);
   if (!logging::take_pending_export(vault, contents, boot_instant())) return fail(LoggingError::Denied);
   return {};
 }

@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
-#include <algorithm>
-#include <cstdio>
+#include "support/terminal_line.h"
 
 namespace orvane::app {
 namespace {
@@ -9,33 +8,6 @@ namespace {
 constexpr std::string_view kHelp = "--help";
 constexpr std::string_view kVersion = "--version";
 constexpr std::string_view kSeeHelp = "; see orvane --help\n";
-// Enough of an argument to recognise it; the rest is left out.
-constexpr std::size_t kShownBytes = 80;
-
-bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// An argument as one line a terminal shows as it is: control bytes are
-// written as \xNN, and a long one is cut at a character boundary.
-std::string printable(std::string_view argument) {
-  const bool cut = argument.size() > kShownBytes;
-  if (cut) {
-    std::size_t end = kShownBytes;
-    while (end > 0 && is_utf8_continuation(argument[end])) --end;
-    argument = argument.substr(0, end);
-  }
-  std::string shown;
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
-  return cut ? shown + "..." : shown;
-}
 
 CommandLine refused(std::string line) {
   CommandLine command_line;
@@ -61,22 +33,27 @@ bool take_test_option(std::string_view argument, CommandLine& into) {
 
 }  // namespace
 
-CommandLine read_command_line(std::span<const std::string_view> arguments, Build build) {
-  const auto asked = std::find_if(arguments.begin(), arguments.end(),
-                                  [](std::string_view a) { return a == kHelp || a == kVersion; });
-  if (asked != arguments.end()) {
-    CommandLine command_line;
-    command_line.ask = *asked == kHelp ? CommandLine::Ask::kHelp : CommandLine::Ask::kVersion;
-    return command_line;
-  }
+CommandLine read_command_line(std::span<const std::string_view> arguments, Build build,
+                              const ToolkitOptions& toolkit) {
   CommandLine command_line;
+  std::vector<std::string> for_toolkit;
   for (const std::string_view argument : arguments) {
+    if (argument == kHelp || argument == kVersion) {
+      if (command_line.ask == CommandLine::Ask::kRun) {
+        command_line.ask = argument == kHelp ? CommandLine::Ask::kHelp : CommandLine::Ask::kVersion;
+      }
+      continue;
+    }
     if (build == Build::kTest && take_test_option(argument, command_line)) continue;
     if (argument == "--automation") {
       return refused("orvane: automation is available only in the test build\n");
     }
-    command_line.for_toolkit.emplace_back(argument);
+    for_toolkit.emplace_back(argument);
   }
+  const auto left = toolkit(for_toolkit, command_line.ask == CommandLine::Ask::kRun ? ToolkitReading::kForRun
+                                                                                    : ToolkitReading::kForAnswer);
+  if (!left) return refused(refusal_of_toolkit_option(left.error()));
+  if (!left->empty()) return refused(refusal_of_leftover(left->front()));
   return command_line;
 }
 
@@ -84,11 +61,11 @@ std::string refusal_of_leftover(std::string_view argument) {
   if (argument.empty()) return "orvane: unexpected empty argument" + std::string(kSeeHelp);
   const bool option = argument.starts_with('-') && argument != "-";
   return std::string(option ? "orvane: unknown option " : "orvane: unexpected argument ") +
-         printable(argument) + std::string(kSeeHelp);
+         terminal_line(argument) + std::string(kSeeHelp);
 }
 
 std::string refusal_of_toolkit_option(std::string_view why) {
-  return "orvane: " + printable(why) + std::string(kSeeHelp);
+  return "orvane: " + terminal_line(why) + std::string(kSeeHelp);
 }
 
 std::string usage_text() {

@@ -1,6 +1,8 @@
 // Orvane's process entry: the command line is answered before anything
 // else, so --help, --version and a refused option never need a display,
-// a running instance or a file of the program.
+// a running instance or a file of the program. GTK's options are read
+// for every answer too, so that what neither takes is refused even beside
+// --help; for an answer they are only recognised.
 
 #include <cstdio>
 #include <string>
@@ -31,13 +33,24 @@ int refuse(const std::string& line) {
   return orvane::app::kRefusedExitCode;
 }
 
+// GTK's reading of its own options: acted on only for the run ahead.
+orvane::app::ToolkitOptions gtk_options(const orvane::config::Identity& identity) {
+  using orvane::app::ToolkitReading;
+  return [&identity](const std::vector<std::string>& arguments, ToolkitReading reading) {
+    return reading == ToolkitReading::kForRun ? orvane::shell::take_toolkit_options(identity, arguments)
+                                              : orvane::shell::toolkit_options_left(arguments);
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using orvane::app::CommandLine;
-  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const CommandLine command_line = orvane::app::read_command_line(arguments, kBuild);
+  // Before GTK reads its options, which may start threads.
+  (void)orvane::keep_freed_heap_for_reuse();  // refused, the heap is only slower
   const orvane::config::Identity identity = orvane::config::program_identity();
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLine command_line = orvane::app::read_command_line(arguments, kBuild, gtk_options(identity));
   switch (command_line.ask) {
     case CommandLine::Ask::kHelp:
       return answer(orvane::app::usage_text());
@@ -48,10 +61,5 @@ int main(int argc, char** argv) {
     case CommandLine::Ask::kRun:
       break;
   }
-  // Before GTK starts, which may start threads.
-  (void)orvane::keep_freed_heap_for_reuse();  // refused, the heap is only slower
-  auto left = orvane::shell::take_toolkit_options(identity, command_line.for_toolkit);
-  if (!left) return refuse(orvane::app::refusal_of_toolkit_option(left.error()));
-  if (!left->empty()) return refuse(orvane::app::refusal_of_leftover(left->front()));
   return orvane::app::run(command_line.launch, &command_line.update_test);
 }

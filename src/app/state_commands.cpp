@@ -57,7 +57,9 @@ void clear_state(AppContext& context, shell::Invocation& call) {
 
   const MutexLock vault_lock(logging.mutex);
   if (!logging.vault) return reject(call.responder, ClockError::Failed);
-  auto header = logging::read_vault_summary(logging.vault->connection);
+  logging::LoggingVault& vault = *logging.vault;
+  const logging::VaultHeld vault_held(logging, vault);
+  auto header = logging::read_vault_summary(vault.connection);
   if (!header) return reject(call.responder, ClockError::Failed);
   if (header->holds_payload) return reject(call.responder, ClockError::LoggingActive);
 

@@ -73,11 +73,13 @@ Result<void> run_checks(const std::optional<UnlockedSession>& session, std::init
   return {};
 }
 
-Result<void> in_access(LoggingVault& vault, RowAccess access, const std::function<Result<void>()>& checked) {
+Result<void> in_access(LoggingVault& vault, RowAccess access, const std::function<Result<void>()>& checked)
+    ORVANE_REQUIRES(vault) {
   return access == RowAccess::write ? in_immediate_transaction(vault.connection, checked) : checked();
 }
 
-const std::optional<UnlockedSession>& session_of(LoggingVault& vault, const RowExpectation& against) {
+const std::optional<UnlockedSession>& session_of(LoggingVault& vault, const RowExpectation& against)
+    ORVANE_REQUIRES(vault) {
   return against.session ? *against.session : vault.session;
 }
 
@@ -86,7 +88,7 @@ const std::optional<UnlockedSession>& session_of(LoggingVault& vault, const RowE
 Result<void> with_checked_row(LoggingVault& vault, RowAccess access, std::initializer_list<RowCheck> checks,
                               const RowExpectation& against, const RowStep& step) {
   const auto& session = session_of(vault, against);
-  return in_access(vault, access, [&]() -> Result<void> {
+  return in_access(vault, access, [&]() ORVANE_REQUIRES(vault) -> Result<void> {
     auto header = read_vault_header(vault.connection);
     if (!header) return Error{header.error()};
     const VaultRowSummary summary{header->revision, header->epoch, header->payload.has_value()};
@@ -104,7 +106,7 @@ Result<void> with_checked_row(LoggingVault& vault, RowAccess access, std::initia
                             }));
   }
   const auto& session = session_of(vault, against);
-  return in_access(vault, access, [&]() -> Result<void> {
+  return in_access(vault, access, [&]() ORVANE_REQUIRES(vault) -> Result<void> {
     auto summary = read_vault_summary(vault.connection);
     if (!summary) return Error{summary.error()};
     if (auto passed = run_checks(session, checks, CheckedRow{*summary, nullptr}, against); !passed) return passed;

@@ -48,7 +48,7 @@ void LoggingThreads::lock_if_current(PrivateLogging& logging, std::uint64_t capt
   const MutexLock held(logging.mutex);
   if (logging.generation.load() != captured || !logging.vault) return;
   LoggingVault& vault = *logging.vault;
-  const VaultHeld vault_held(logging.mutex, vault);
+  const VaultHeld vault_held(logging, vault);
   (void)lock_vault(vault);
 }
 
@@ -71,7 +71,7 @@ void LoggingThreads::run_locker() {
 void LoggingThreads::run_watchdog() {
   const WatchdogHooks hooks{
       .read_clocks = [] { return ClockReading{boot_instant(), now_ms()}; },
-      .lease_open = [](const LoggingVault& vault) { return vault.lease.has_value(); },
+      .lease_open = [](const LoggingVault& vault) ORVANE_REQUIRES(vault) { return vault.lease.has_value(); },
       .lock_vault = [](LoggingVault& vault) ORVANE_REQUIRES(vault) { (void)lock_vault(vault); },
       .emit_invalidated = [this] { emit_invalidated_(); },
   };

@@ -4,12 +4,13 @@
 // generation counters, and whether the session and power hooks are in place.
 //
 // The functions that take a vault say ORVANE_REQUIRES(vault): they run with
-// the vault lock held. A vault counts as held where a VaultHeld is made for
-// it, which takes the vault lock held.
+// the vault lock (the private log's mutex) held. A vault counts as held
+// where a VaultHeld is made for it, which takes that mutex held.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,19 +37,24 @@ struct PendingExport {
   std::chrono::nanoseconds time{0};  // boot-time instant of the export
 };
 
+// Every member is the vault's own: read and written only with the vault
+// held (a VaultHeld for it, or a function that says ORVANE_REQUIRES(vault)).
 struct ORVANE_CAPABILITY("vault") LoggingVault {
   LoggingVault() = default;
-  explicit LoggingVault(sqlite::Database db) : connection(std::move(db)) {}
+  // A vault no other thread can reach yet, last looked at then (a boot-time
+  // instant and wall-clock milliseconds).
+  LoggingVault(sqlite::Database db, std::chrono::nanoseconds last_seen_boot, std::uint64_t last_seen_wall_ms)
+      : connection(std::move(db)), last_seen(last_seen_boot), last_seen_ms(last_seen_wall_ms) {}
 
-  sqlite::Database connection;
+  sqlite::Database connection ORVANE_GUARDED_BY(this);
   // When the vault was last looked at, for the time-gap rule.
-  std::chrono::nanoseconds last_seen{0};
-  std::uint64_t last_seen_ms = 0;
-  std::optional<UnlockedSession> session;
+  std::chrono::nanoseconds last_seen ORVANE_GUARDED_BY(this) = std::chrono::nanoseconds::zero();
+  std::uint64_t last_seen_ms ORVANE_GUARDED_BY(this) = 0;
+  std::optional<UnlockedSession> session ORVANE_GUARDED_BY(this);
   // What the page holds instead of the key.
-  std::optional<std::string> lease;
-  std::optional<PendingPreview> preview;
-  std::optional<PendingExport> pending_export;
+  std::optional<std::string> lease ORVANE_GUARDED_BY(this);
+  std::optional<PendingPreview> preview ORVANE_GUARDED_BY(this);
+  std::optional<PendingExport> pending_export ORVANE_GUARDED_BY(this);
 };
 
 struct PrivateLogging {
@@ -76,12 +82,16 @@ struct PrivateLogging {
   }
 };
 
-// Marks `vault` held for as long as it lives, for the functions that take a
-// vault; made with the vault lock held.
+// Marks `vault`, the private log's own vault, held for as long as it lives,
+// for the functions that take a vault; made with the private log's mutex
+// held, and no other. A vault that is not `logging`'s is a failed
+// invariant: the process ends.
 class ORVANE_SCOPED_CAPABILITY VaultHeld {
  public:
-  VaultHeld([[maybe_unused]] const Mutex& vault_lock, [[maybe_unused]] LoggingVault& vault)
-      ORVANE_REQUIRES(vault_lock) ORVANE_ACQUIRE(vault) {}
+  VaultHeld(const PrivateLogging& logging, const LoggingVault& vault) ORVANE_REQUIRES(logging.mutex)
+      ORVANE_ACQUIRE(vault) {
+    if (!logging.vault || &*logging.vault != &vault) std::abort();
+  }
   ~VaultHeld() ORVANE_RELEASE() {}
   VaultHeld(const VaultHeld&) = delete;
   VaultHeld& operator=(const VaultHeld&) = delete;

@@ -31,11 +31,12 @@ Json empty_log_document() {
 // The row back to "off" at a new revision and epoch, once `checks` passed.
 Result<LoggingReply> empty_the_row(LoggingVault& vault, std::initializer_list<RowCheck> checks,
                                    const RowExpectation& against) ORVANE_REQUIRES(vault) {
-  auto emptied = with_checked_row(vault, RowAccess::write, checks, against, [&]() -> Result<void> {
+  const auto empty = [&]() ORVANE_REQUIRES(vault) -> Result<void> {
     auto ids = new_row_ids();
     if (!ids) return Error{ids.error()};
     return write_vault_off(vault.connection, ids->revision, ids->epoch);
-  });
+  };
+  auto emptied = with_checked_row(vault, RowAccess::write, checks, against, empty);
   if (!emptied) return Error{emptied.error()};
   return vault_status_reply(vault);
 }
@@ -229,7 +230,7 @@ Result<StoredDocument> load_current_document(LoggingVault& vault, std::string_vi
   if (!vault.session) return fail(LoggingError::Locked);
   std::optional<StoredDocument> current;
   auto read = with_checked_row(vault, RowAccess::read, {RowCheck::epoch, RowCheck::expected}, {expected},
-                               [&](VaultHeader& header) -> Result<void> {
+                               [&](VaultHeader& header) ORVANE_REQUIRES(vault) -> Result<void> {
     auto opened = open_vault_payload(header, vault.session->key, now);
     if (!opened) return Error{opened.error()};
     prune_log_document(*opened, now);

@@ -20,7 +20,7 @@ Result<LoggingReply> run_logging_request(PrivateLogging& logging, const RequestG
   const MutexLock held(logging.mutex);
   if (!logging.vault || !logging.lock_hooks_ready) return off(logging);
   LoggingVault& vault = *logging.vault;
-  const VaultHeld vault_held(logging.mutex, vault);
+  const VaultHeld vault_held(logging, vault);
   switch (generation.step(logging)) {
     case GenerationStep::overtaken:
       return fail(LoggingError::Locked);

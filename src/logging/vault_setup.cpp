@@ -54,10 +54,7 @@ std::optional<LoggingVault> open_vault(std::string_view identifier,
   if (!db->apply_connection_settings()) return std::nullopt;
   if (known == 0 && !create_vault_table(*db)) return std::nullopt;
   if (!read_vault_header(*db)) return std::nullopt;
-  LoggingVault vault{std::move(*db)};
-  vault.last_seen = boot_instant();
-  vault.last_seen_ms = now_ms();
-  return vault;
+  return std::optional<LoggingVault>(std::in_place, std::move(*db), boot_instant(), now_ms());
 }
 
 }  // namespace orvane::logging

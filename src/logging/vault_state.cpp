@@ -35,7 +35,7 @@ Result<LoggingReply> lock_vault(LoggingVault& vault) {
   vault.preview.reset();
   vault.lease.reset();
   end_session(vault);
-  auto rotated = with_checked_row(vault, RowAccess::write, {}, {}, [&]() -> Result<void> {
+  auto rotated = with_checked_row(vault, RowAccess::write, {}, {}, [&]() ORVANE_REQUIRES(vault) -> Result<void> {
     auto epoch = new_record_id();
     if (!epoch) return Error{epoch.error()};
     return write_vault_epoch(vault.connection, *epoch);

@@ -31,6 +31,11 @@ struct LaunchOptions {
 Result<std::vector<std::string>> take_toolkit_options(const config::Identity& identity,
                                                       const std::vector<std::string>& arguments);
 
+// What the toolkit would leave of `arguments`, or why it could not read one
+// of its own options, acting on none of them (GTK loads no module and sets
+// nothing up): for a command line that is answered rather than run.
+Result<std::vector<std::string>> toolkit_options_left(const std::vector<std::string>& arguments);
+
 // Returns the event loop's exit code. A second launch hands over to the
 // running instance and returns 0 before it creates a window.
 int run_desktop(const config::AppConfig& config, AppHandlers handlers, const LaunchOptions& options);

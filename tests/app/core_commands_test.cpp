@@ -46,8 +46,9 @@ TEST_F(CoreCommandsTest, RoutingIsExact) {
 
 // Only a command that may carry a secret makes the threads that copied its
 // text zero their vector registers; a private-log command added without a
-// thought for it must count as one.
-TEST_F(CoreCommandsTest, EveryPrivateLogCommandAndNoUnknownNameCountsAsPlain) {
+// thought for it, and any name the gate does not know, must count as one.
+// Only the known plain commands do not.
+TEST_F(CoreCommandsTest, EveryPrivateLogCommandAndEveryUnknownNameCountsAsHoldingSecrets) {
   start();
   ASSERT_TRUE(prepared_.ok());
   const shell::CommandGate& gate = shell().gate();

@@ -134,9 +134,11 @@ TEST_F(LoggingRequestTest, TheLockerRotatesTheEpochOnItsOwnThread) {
     now = query(records_path(), "SELECT epoch FROM record_vault");
   }
   EXPECT_NE(now, epoch);
-  MutexLock held(context_.private_logging->mutex);
-  EXPECT_FALSE(context_.private_logging->vault->lease.has_value());
-  EXPECT_FALSE(context_.private_logging->vault->session.has_value());
+  logging::PrivateLogging& logging = *context_.private_logging;
+  MutexLock held(logging.mutex);
+  const logging::VaultHeld vault_held(logging, *logging.vault);
+  EXPECT_FALSE(logging.vault->lease.has_value());
+  EXPECT_FALSE(logging.vault->session.has_value());
 }
 
 // Commands sent without waiting, in order, and the order their answers came in.

@@ -1,7 +1,8 @@
 // The built programs as a person starts them from a terminal with no
 // display: --help, --version and refused options are answered before
-// anything else and leave no file behind, GTK's own options are taken, and
-// a start that cannot go on says what is missing and how to mend it.
+// anything else and leave no file behind, GTK's own options are taken, what
+// neither takes is refused even beside --help, and a start that cannot go
+// on says what is missing and how to mend it.
 // ctest gives the programs and the version in ORVANE_PROGRAM,
 // ORVANE_TEST_PROGRAM and ORVANE_VERSION.
 
@@ -48,16 +49,18 @@ function filesIn(home) {
 
 for (const [build, program] of Object.entries(PROGRAMS)) {
   describe(`the ${build}`, () => {
-    test('--help and --version answer on standard output with 0, whatever else is given', () => {
+    test('--help and --version answer on standard output with 0 beside GTK\'s own options', () => {
       const home = freshHome();
-      for (const args of [['--help'], ['--bogus', 'stray', '--help'], ['--display=:4242', '--help']]) {
+      for (const args of [['--help'], ['--display=:4242', '--help'], ['--help', '--display', ':4242'], ['--', '--help']]) {
         const result = start(program, args, home);
         assert.equal(result.status, 0, args.join(' '));
         assert.match(result.stdout, /^Usage: orvane \[--help \| --version\] \[GTK option\.\.\.\]\n/);
         assert.match(result.stdout, /\n {2}--version {3}show the program's name and version and exit\n/);
         assert.equal(result.stderr, '');
       }
-      for (const args of [['--version'], ['--version', '--help'], ['--automation', '--version']]) {
+      const versions = [['--version'], ['--version', '--help'], ['--gtk-module=none', '--version']];
+      if (build === 'test build') versions.push(['--automation', '--version']);
+      for (const args of versions) {
         const result = start(program, args, home);
         assert.equal(result.status, 0, args.join(' '));
         assert.equal(result.stdout, `Orvane ${VERSION}\n`);
@@ -66,16 +69,22 @@ for (const [build, program] of Object.entries(PROGRAMS)) {
       assert.deepEqual(filesIn(home), [], 'an answer left a file (a lock, the data folder)');
     });
 
-    test('what neither the program nor GTK takes is refused in one line with 2', () => {
+    test('what neither the program nor GTK takes is refused in one line with 2, also beside --help and --version', () => {
       const home = freshHome();
       const refusals = [
         [['--bogus'], 'orvane: unknown option --bogus; see orvane --help\n'],
+        [['--bogus', '--help'], 'orvane: unknown option --bogus; see orvane --help\n'],
+        [['--help', '--bogus'], 'orvane: unknown option --bogus; see orvane --help\n'],
+        [['--bogus', '--version'], 'orvane: unknown option --bogus; see orvane --help\n'],
+        [['--version', '--bogus'], 'orvane: unknown option --bogus; see orvane --help\n'],
         [['-h'], 'orvane: unknown option -h; see orvane --help\n'],
         [['--help-gtk'], 'orvane: unknown option --help-gtk; see orvane --help\n'],
         [['--display=:4242', 'stray'], 'orvane: unexpected argument stray; see orvane --help\n'],
+        [['--help', '--display=:4242', 'stray'], 'orvane: unexpected argument stray; see orvane --help\n'],
       ];
       if (build === 'shipped') {
         refusals.push([['--automation'], 'orvane: automation is available only in the test build\n']);
+        refusals.push([['--automation', '--version'], 'orvane: automation is available only in the test build\n']);
         refusals.push([['--bench-report'], 'orvane: unknown option --bench-report; see orvane --help\n']);
       }
       for (const [args, line] of refusals) {
@@ -85,20 +94,38 @@ for (const [build, program] of Object.entries(PROGRAMS)) {
         assert.equal(result.stdout, '');
       }
       // GTK's option without its value: GTK's reason, in the same form.
-      const missing = start(program, ['--display'], home);
-      assert.equal(missing.status, 2);
-      assert.match(missing.stderr, /^orvane: [^\n]*--display[^\n]*; see orvane --help\n$/);
+      for (const args of [['--display'], ['--help', '--display']]) {
+        const missing = start(program, args, home);
+        assert.equal(missing.status, 2, args.join(' '));
+        assert.match(missing.stderr, /^orvane: [^\n]*--display[^\n]*; see orvane --help\n$/);
+        assert.equal(missing.stdout, '');
+      }
       assert.deepEqual(filesIn(home), [], 'a refusal left a file (a lock, the data folder)');
     });
 
-    test('without a display the start says which variables name one, and opens no database', () => {
+    test('without a display the start names the display it tried, and opens no database', () => {
       const home = freshHome();
-      const starts = [[], ['--display=:4242'], ['--display', ':4242'], ['--gtk-module=none']];
-      if (build === 'test build') starts.push(['--automation', '--bench-report', '--bench-webkit-acceleration']);
-      for (const args of starts) {
-        const result = start(program, args, home);
-        assert.equal(result.status, 1, `${args.join(' ')}: ${result.stderr}`);
-        assert.ok(result.stderr.endsWith(NO_DISPLAY), `${args.join(' ')}: ${result.stderr}`);
+      const fromOption = (name) => `orvane: could not open the display ${name} (from --display); ` +
+        'name a running graphical session, or leave --display out to use DISPLAY or WAYLAND_DISPLAY\n';
+      const WAY_OUT = '; set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to a running graphical session\n';
+      const starts = [
+        [[], {}, NO_DISPLAY],
+        [['--gtk-module=none'], {}, NO_DISPLAY],
+        [['--display=:4242'], {}, fromOption(':4242')],
+        [['--display', ':4242'], {}, fromOption(':4242')],
+        // --display's display, not the environment's
+        [['--display=:4242'], { DISPLAY: ':4243' }, fromOption(':4242')],
+        [[], { DISPLAY: ':4243' }, `orvane: could not open the display :4243 (from DISPLAY)${WAY_OUT}`],
+        [[], { DISPLAY: '' }, NO_DISPLAY],
+      ];
+      if (build === 'test build') {
+        starts.push([['--automation', '--bench-report', '--bench-webkit-acceleration'], {}, NO_DISPLAY]);
+      }
+      for (const [args, extra, line] of starts) {
+        const result = start(program, args, home, { ...home.env, ...extra });
+        const shown = `${args.join(' ')} ${JSON.stringify(extra)}`;
+        assert.equal(result.status, 1, `${shown}: ${result.stderr}`);
+        assert.ok(result.stderr.endsWith(line), `${shown}: ${result.stderr}`);
         assert.doesNotMatch(result.stderr, /application could not start/);
       }
       assert.deepEqual(fs.readdirSync(home.env.XDG_DATA_HOME), [], 'the data folder was made without a window');

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../logging/own_vault.h"
 #include "fuzz_check.h"
 #include "logging/vault_header.h"
 #include "logging/vault_setup.h"
@@ -25,6 +26,7 @@ orvane::sqlite::Database& vault_database() {
   static orvane::sqlite::Database db = [] {
     auto vault = orvane::logging::open_vault(orvane::logging::kVaultIdentifier, scratch_folder());
     FUZZ_CHECK(vault.has_value());
+    const orvane::logging::testing::OwnVault own(*vault);
     // Nothing here needs to survive a crash of the machine.
     FUZZ_CHECK(vault->connection.exec("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA locking_mode=EXCLUSIVE;").ok());
     return std::move(vault->connection);

@@ -92,6 +92,7 @@ TEST(ReadArchiveFile, WhatCannotBeReadFails) {
 class PendingExportTest : public ::testing::Test {
  protected:
   void export_at(std::chrono::nanoseconds at, std::string text = "QUJD") {
+    const testing::OwnVault own(vault);
     vault.pending_export = PendingExport{std::move(text), at};
   }
   LoggingVault vault;

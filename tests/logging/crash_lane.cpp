@@ -7,6 +7,7 @@
 
 #include "logging/vault_payload.h"
 #include "logging/vault_setup.h"
+#include "own_vault.h"
 #include "support/clocks.h"
 
 namespace orvane::logging::testing {
@@ -112,6 +113,7 @@ void CrashLane::check_row() {
 
   auto vault = open_vault(kVaultIdentifier, orvane::Result<std::string>(data_folder_.string()));
   ASSERT_TRUE(vault.has_value()) << "the vault does not open after the kill";
+  const OwnVault own(*vault);
   EXPECT_EQ(integrity(vault->connection), "ok");
   auto header = read_vault_header(vault->connection);
   ASSERT_TRUE(header.ok()) << logging_error_text(header.error());

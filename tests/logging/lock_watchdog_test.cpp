@@ -41,9 +41,7 @@ TEST_P(Tick, LocksThenBumpsThenEmits) {
   logging.generation = 3;
   if (c.vault_present) {
     const MutexLock held(logging.mutex);
-    logging.vault.emplace();
-    logging.vault->last_seen = kLastSeen.boot;
-    logging.vault->last_seen_ms = kLastSeen.wall_ms;
+    logging.vault.emplace(sqlite::Database{}, kLastSeen.boot, kLastSeen.wall_ms);
   }
   std::vector<std::string> calls;
   const WatchdogHooks hooks{
@@ -68,11 +66,13 @@ TEST_P(Tick, LocksThenBumpsThenEmits) {
   const bool released = logging.mutex.try_lock();
   EXPECT_TRUE(released);
   if (!released) return;
+  logging.mutex.unlock();
   if (c.vault_present) {
+    const MutexLock held(logging.mutex);
+    const VaultHeld vault_held(logging, *logging.vault);
     EXPECT_EQ(logging.vault->last_seen, c.now.boot);
     EXPECT_EQ(logging.vault->last_seen_ms, c.now.wall_ms);
   }
-  logging.mutex.unlock();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Tick, ::testing::ValuesIn(kTickCases),

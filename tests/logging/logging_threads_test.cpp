@@ -40,14 +40,17 @@ class LoggingThreadsTest : public ::testing::Test {
   // The vault as an unlocked request leaves it, as far as locking goes.
   void open_lease() {
     MutexLock held(logging_.mutex);
+    const VaultHeld vault_held(logging_, *logging_.vault);
     logging_.vault->lease = "lease";
   }
   bool lease_open() {
     MutexLock held(logging_.mutex);
+    const VaultHeld vault_held(logging_, *logging_.vault);
     return logging_.vault->lease.has_value();
   }
   std::string epoch() {
     MutexLock held(logging_.mutex);
+    const VaultHeld vault_held(logging_, *logging_.vault);
     auto header = read_vault_header(logging_.vault->connection);
     EXPECT_TRUE(header.ok());
     return header ? header->epoch : "";

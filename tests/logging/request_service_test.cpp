@@ -54,6 +54,7 @@ class RequestServiceTest : public ::testing::Test {
     dir_ = ::mkdtemp(pattern.data());
     vault_ = open_vault("app.orvane.desktop", dir_.string());
     ASSERT_TRUE(vault_.has_value());
+    const OwnVault own(*vault_);
     vault_->last_seen = boot_;
     vault_->last_seen_ms = wall_;
   }
@@ -84,6 +85,7 @@ class RequestServiceTest : public ::testing::Test {
     return std::move(*reply);
   }
   VaultHeader header() {
+    const OwnVault own(*vault_);
     auto read = read_vault_header(vault_->connection);
     EXPECT_TRUE(read.ok());
     return std::move(*read);
@@ -107,6 +109,7 @@ class RequestServiceTest : public ::testing::Test {
     return key && open_vault_payload(row, *key, wall_).ok();
   }
   void give_preview_and_export() {
+    const OwnVault own(*vault_);
     vault_->preview = PendingPreview{"token", revision(), empty_document(3)};
     vault_->pending_export = PendingExport{"text", boot_};
   }
@@ -131,6 +134,7 @@ TEST_F(RequestServiceTest, StatusOffThenLockedAndNeverUnlocked) {
 }
 
 TEST_F(RequestServiceTest, EnrolCreatesTheLogOnce) {
+  const OwnVault own(*vault_);
   give_preview_and_export();
   EXPECT_EQ(answer(run(Enroll{revision(), secret_chars(kPassphrase), false})), "denied");
   EXPECT_FALSE(vault_->preview || vault_->pending_export);  // dropped before the consent check
@@ -156,6 +160,7 @@ TEST_F(RequestServiceTest, EnrolCreatesTheLogOnce) {
 }
 
 TEST_F(RequestServiceTest, UnlockChecksRevisionThenPassphraseAndPrunes) {
+  const OwnVault own(*vault_);
   EXPECT_EQ(answer(run(Unlock{revision(), secret_chars(kPassphrase)})), "locked");  // off
   EXPECT_EQ(answer(run(Unlock{"stale", secret_chars(kPassphrase)})), "conflict");
 
@@ -193,6 +198,7 @@ TEST_F(RequestServiceTest, UnlockPrunesWhatAgedWhileLocked) {
 // the log's canonical text and pruning left the log as it was; any other
 // text is written anew. Either way the row then holds the canonical text.
 TEST_F(RequestServiceTest, UnlockSealsTheCanonicalTextOfTheLogItOpened) {
+  const OwnVault own(*vault_);
   // Enrols too; the save prunes as an unlock would.
   const Json pruned = *unlocked_with(log_with_expired_records()).records;
   const Json kept = log_with_one_note(7);
@@ -221,6 +227,7 @@ TEST_F(RequestServiceTest, UnlockSealsTheCanonicalTextOfTheLogItOpened) {
     auto sealed = seal_log_text(secret_chars(c.stored), at, salt, *key);
     ASSERT_TRUE(sealed.ok()) << c.name;
     ASSERT_TRUE(in_immediate_transaction(vault_->connection, [&] {
+      const OwnVault held(*vault_);
       return write_vault_row(vault_->connection, at, header().epoch, sealed->payload);
     }).ok()) << c.name;
 
@@ -238,6 +245,7 @@ TEST_F(RequestServiceTest, UnlockSealsTheCanonicalTextOfTheLogItOpened) {
 }
 
 TEST_F(RequestServiceTest, SaveNeedsLeaseSessionEpochRevisionAndSchemaThree) {
+  const OwnVault own(*vault_);
   LoggingReply enrolled = enroll();
   const std::string lease = *enrolled.lease;
   EXPECT_EQ(answer(run(Save{enrolled.revision, "not the lease", empty_document(3)})), "locked");
@@ -267,6 +275,7 @@ TEST_F(RequestServiceTest, SaveNeedsLeaseSessionEpochRevisionAndSchemaThree) {
 // save must open each in full and answer what the open answers, however
 // much of the row is still the one the session wrote last.
 TEST_F(RequestServiceTest, ASaveOpensARowItDidNotWriteAsItStands) {
+  const OwnVault own(*vault_);
   LoggingReply saved = unlocked_with(log_with_one_note(1));
   const VaultHeader written = header();
   const auto salt = std::span<const std::uint8_t, kLogSaltBytes>(written.payload->salt.data(), kLogSaltBytes);
@@ -313,6 +322,7 @@ TEST_F(RequestServiceTest, ASaveOpensARowItDidNotWriteAsItStands) {
 }
 
 TEST_F(RequestServiceTest, LockRotatesTheEpochAndKeepsTheExport) {
+  const OwnVault own(*vault_);
   LoggingReply enrolled = enroll();
   give_preview_and_export();
   const VaultHeader before = header();
@@ -331,6 +341,7 @@ TEST_F(RequestServiceTest, LockRotatesTheEpochAndKeepsTheExport) {
 }
 
 TEST_F(RequestServiceTest, DeleteNeedsTheLeaseAndEndsTheSessionWhateverFollows) {
+  const OwnVault own(*vault_);
   LoggingReply enrolled = enroll();
   give_preview_and_export();
   EXPECT_EQ(answer(run(Delete{enrolled.revision, "not the lease"})), "locked");
@@ -350,6 +361,7 @@ TEST_F(RequestServiceTest, DeleteNeedsTheLeaseAndEndsTheSessionWhateverFollows) 
 }
 
 TEST_F(RequestServiceTest, DeleteOfARowThatWentOffMeanwhile) {
+  const OwnVault own(*vault_);
   LoggingReply enrolled = enroll();
   ASSERT_TRUE(write_vault_off(vault_->connection, "11111111-1111-1111-1111-111111111111",
                               vault_->session->epoch)
@@ -360,6 +372,7 @@ TEST_F(RequestServiceTest, DeleteOfARowThatWentOffMeanwhile) {
 }
 
 TEST_F(RequestServiceTest, ForgetNeedsTheExactConfirmationOnly) {
+  const OwnVault own(*vault_);
   enroll();
   give_preview_and_export();
   for (const char* wrong : {"zgbqxy hliyt pvun", "ZGBQXY HLIYT PVUN ", " ZGBQXY HLIYT PVUN", "ZGBQXY HLIYT PVU", ""}) {
@@ -460,6 +473,7 @@ std::string archive_stating(std::uint8_t schema_byte, const Json& document, cons
 }
 
 TEST_F(RequestServiceTest, PreviewRestoreCountsWhatARestoreWouldBring) {
+  const OwnVault own(*vault_);
   Json backup_log = log_with_expired_records();
   backup_log["fastingSessions"].push_back(session(false, id_of(5), kNow - 3600'000, std::nullopt));
   backup_log["dailyLogs"].push_back(daily_log(id_of(6), "2024-05-30"));
@@ -497,6 +511,7 @@ TEST_F(RequestServiceTest, PreviewRestoreCountsWhatARestoreWouldBring) {
 }
 
 TEST_F(RequestServiceTest, ArchivesOfOtherSchemas) {
+  const OwnVault own(*vault_);
   LoggingReply current = enroll();
   auto preview = [&](const std::string& backup) {
     return answer(run(PreviewRestore{current.revision, *current.lease, secret_chars(kOtherPassphrase), backup}));
@@ -514,9 +529,11 @@ TEST_F(RequestServiceTest, ArchivesOfOtherSchemas) {
 }
 
 TEST_F(RequestServiceTest, ARestoreIsTheVeryNextStepOrAConflict) {
+  const OwnVault own(*vault_);
   const std::string backup = *write_log_archive(log_with_one_note(4), kOtherPassphrase);
   LoggingReply current = enroll();
   auto preview = [&] {
+    const OwnVault held(*vault_);
     auto reply = ok(PreviewRestore{revision(), *vault_->lease, secret_chars(kOtherPassphrase), backup});
     return reply.preview->token;
   };

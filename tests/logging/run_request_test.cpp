@@ -47,18 +47,22 @@ class RunRequestTest : public ::testing::Test {
   }
   std::string revision() {
     const MutexLock held(logging_.mutex);
+    const VaultHeld vault_held(logging_, *logging_.vault);
     return read_vault_header(logging_.vault->connection)->revision;
   }
   std::string epoch() {
     const MutexLock held(logging_.mutex);
+    const VaultHeld vault_held(logging_, *logging_.vault);
     return read_vault_header(logging_.vault->connection)->epoch;
   }
   bool lease_open() {
     const MutexLock held(logging_.mutex);
+    const VaultHeld vault_held(logging_, *logging_.vault);
     return logging_.vault->lease.has_value();
   }
   bool session_open() {
     const MutexLock held(logging_.mutex);
+    const VaultHeld vault_held(logging_, *logging_.vault);
     return logging_.vault->session.has_value();
   }
   void close_vault() {

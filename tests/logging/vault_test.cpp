@@ -10,6 +10,7 @@
 #include "logging/record_id.h"
 #include "logging/vault_header.h"
 #include "logging/vault_setup.h"
+#include "own_vault.h"
 
 namespace orvane::logging {
 namespace {
@@ -54,6 +55,7 @@ TEST(RecordIdTest, RandomHyphenatedTexts) {
 TEST_F(VaultTest, FirstStartWritesTheOffRow) {
   auto vault = open_vault("app.orvane.desktop", data_dir());
   ASSERT_TRUE(vault.has_value());
+  const testing::OwnVault own(*vault);
   struct stat info {};
   ASSERT_EQ(::stat((data_dir() + "/logging").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);

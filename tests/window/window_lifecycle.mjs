@@ -2,8 +2,8 @@
 // user with or without a session bus, the command line answered the same
 // while one runs, recovery after the running instance was killed, the web
 // view's private data folder, a window-manager close ending the program
-// with 0, and refusing to start when the single-instance guard cannot be
-// set up. Run by harness.mjs.
+// with 0, refusing to start when the single-instance guard cannot be set
+// up, and naming a --display that cannot be opened. Run by harness.mjs.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -57,6 +57,8 @@ export async function run(desktop) {
       [['--help'], 0, /^Usage: orvane \[--help \| --version\] \[GTK option\.\.\.\]\n/],
       [['--version'], 0, /^Orvane \d+\.\d+\.\d+\n$/],
       [['--bogus'], 2, /^orvane: unknown option --bogus; see orvane --help\n$/],
+      [['--help', '--bogus'], 2, /^orvane: unknown option --bogus; see orvane --help\n$/],
+      [['--display=:77', '--version'], 0, /^Orvane \d+\.\d+\.\d+\n$/],
       [['--display', desktop.env.DISPLAY], 0, null],  // GTK's own option: handed over
     ];
     for (const [args, code, output] of answers) {
@@ -105,6 +107,15 @@ export async function run(desktop) {
     await expectHandOver(desktop, noBus);
     primary.kill('SIGKILL');
     await primary.exited;
+  });
+
+  await desktop.step('a --display that cannot be opened is named, though DISPLAY names a running one', async () => {
+    for (const args of [['--display', ':77'], ['--display=:77']]) {
+      const result = await desktop.launch(args);
+      assert.equal(result.code, 1, `${args.join(' ')}: exit ${result.code} ${result.signal ?? ''}: ${result.output}`);
+      assert.match(result.output, /orvane: could not open the display :77 \(from --display\); /);
+      assert.equal(windowCount(desktop), 0, 'the refused launch left a window');
+    }
   });
 
   await desktop.step('a runtime folder that others may read stops the program with 1', async () => {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "shell/desktop.h"
+#include "shell/gtk/display_refusal.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/single_instance.h"
 #include "support/runtime_folder.h"
@@ -35,6 +36,12 @@ void name_display_for_web_processes() {
   if (named == nullptr || std::strcmp(named, name) != 0) g_setenv(variable, name, TRUE);
 }
 
+// Where the display GTK could not open was named.
+gtk::DisplayNames display_names() {
+  const auto named = [](const char* name) { return std::string_view(name != nullptr ? name : ""); };
+  return {named(gdk_get_display_arg_name()), named(g_getenv("DISPLAY")), named(g_getenv("WAYLAND_DISPLAY"))};
+}
+
 }  // namespace
 
 int run_desktop(const config::AppConfig& config, AppHandlers handlers, const LaunchOptions& options) {
@@ -55,10 +62,7 @@ int run_desktop(const config::AppConfig& config, AppHandlers handlers, const Lau
   // GTK has read its options already (take_toolkit_options); this opens
   // the display they name, or the one the environment names.
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fputs(
-        "orvane: could not open a display; set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to a "
-        "running graphical session\n",
-        stderr);
+    std::fputs(gtk::display_refusal(display_names()).c_str(), stderr);
     return 1;
   }
   name_display_for_web_processes();
