@@ -32,7 +32,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { FULL_SCREEN_SIZES, WALL_SIZES } from '../web/browser/layout-scenes.js';
+import { CLOCK_SIZES, FULL_SCREEN_SIZES, WALL_SIZES } from '../web/browser/layout-scenes.js';
 import { preferences, schedule, settingsBackup } from '../web/fixtures/documents.js';
 import { largestLog } from '../web/fixtures/largest-log.js';
 import { layoutProblems } from '../web/support/layout-problems.js';
@@ -73,11 +73,14 @@ const WALL_VIEW = "document.body.classList.add('wall-view');";
 // brings it up, the dialog or overlay it shows (null: the page), the window
 // sizes (default SIZES)]
 const SCENES = [
-  ['clock', 'running', '', null],
-  ['clock-example', null, '', null],
-  ['clock-paused', 'paused', '', null],
+  ['clock', 'running', '', null, CLOCK_SIZES],
+  ['clock-example', null, '', null, CLOCK_SIZES],
+  ['clock-paused', 'paused', '', null, CLOCK_SIZES],
   // The wall view's layout without the window's full screen, which would leave the size.
   ['wall-view', 'running', WALL_VIEW, null, WALL_SIZES],
+  // The widest countdowns, "Your time" and "24 hours", in the wall view's large type.
+  ['wall-view-paused', 'paused', WALL_VIEW, null, WALL_SIZES],
+  ['wall-view-example', null, WALL_VIEW, null, WALL_SIZES],
   ['wall-view-full-screen', 'running', WALL_VIEW, null, FULL_SCREEN_SIZES],
   ['wall-view-dimmed', 'running', `${WALL_VIEW}${clicks('Dim clock')}`, null, WALL_SIZES],
   ['reminder-notice', 'running', `

@@ -38,11 +38,15 @@ async function openUpdates(page) {
 
 /** The window's default size and its smallest. */
 export const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];
-/** The wall view in a window: its default size, a common laptop screen, its smallest and widths between, where a time's line breaks fall. */
+/** Low screens, where the height leaves the wall view's dial small beside a wide card. */
+export const LOW_SCREENS = [{ width: 800, height: 600 }, { width: 1024, height: 600 }];
+/** The clock view: the window's sizes and the low screens. */
+export const CLOCK_SIZES = [...SIZES, ...LOW_SCREENS];
+/** The wall view in a window: its default size, a common laptop screen, its smallest and widths between, where a time's line breaks fall, and the low screens. */
 export const WALL_SIZES = [
   { width: 1100, height: 900 }, { width: 1366, height: 768 }, { width: 1024, height: 768 }, { width: 900, height: 700 },
   { width: 768, height: 800 }, { width: 640, height: 700 }, { width: 520, height: 700 }, { width: 420, height: 640 },
-  { width: 360, height: 600 },
+  { width: 360, height: 600 }, ...LOW_SCREENS,
 ];
 /** The screens a full-screen window fills: besides the window's own sizes, common displays. */
 export const FULL_SCREEN_SIZES = [{ width: 1400, height: 1100 }, { width: 1920, height: 1080 }, { width: 1366, height: 768 }, { width: 1280, height: 1024 }];
@@ -58,16 +62,42 @@ export async function enterWallView(page, { dim = false } = {}) {
   return null;
 }
 
+const eatingWindow = (eatingStart, eatingEnd) => (p) => { p.schedule = { ...p.schedule, eatingStart, eatingEnd }; };
+
+/** 31 March 2024 in Berlin, when 02:30 does not exist: a window from 02:30 to 03:00 cannot be placed. */
+async function clockChangeConflict(page) {
+  await page.clock.setFixedTime(new Date('2024-03-31T12:00:00+02:00'));
+  await page.locator('.phase-label', { hasText: 'Check your schedule' }).waitFor();
+}
+
+/**
+ * The dial's centre at its widest texts, each in the clock view and in the
+ * wall view: [the scene name's ending, stored document, what readies it].
+ */
+const CENTRE_TEXTS = [
+  // "Scheduled fasting window", "12h 43m", "Eating starts at 12:00 PM tomorrow".
+  ['', stored(), async () => {}],
+  // "Eating starts at 10:00 PM tomorrow" under "Scheduled fasting window".
+  ['-longest-fasting', stored(eatingWindow('22:00', '23:00')), async () => {}],
+  // "Fasting starts at 10:00 PM tomorrow", the longest line below the countdown.
+  ['-longest-eating', stored(eatingWindow('23:00', '22:00')), async () => {}],
+  // "Eating starts at 22:00 tomorrow", "Now 23:17".
+  ['-24-hour', stored((p) => { eatingWindow('22:00', '23:00')(p); p.display.timeFormat = '24-hour'; }), async () => {}],
+  // "Your time", the widest countdown.
+  ['-paused', stored((p) => { p.schedule.enabled = false; }), async () => {}],
+  ['-example', null, async () => {}],
+  // "Check your schedule", "No countdown or reminders".
+  ['-conflict', stored(eatingWindow('02:30', '03:00')), clockChangeConflict],
+];
+
 /** [name, stored document (null: first run), what brings the scene up, sizes (default: SIZES)] */
 export const SCENES = [
-  ['clock', stored(), async () => null],
+  ...CENTRE_TEXTS.map(([suffix, data, ready]) => [`clock${suffix}`, data, async (page) => { await ready(page); return null; }, CLOCK_SIZES]),
+  ...CENTRE_TEXTS.map(([suffix, data, ready]) => [`wall-view${suffix}`, data, async (page) => { await ready(page); return enterWallView(page); }, WALL_SIZES]),
   // "Eating starts at 9:00 PM tomorrow": just short enough to stay on one line.
-  ['clock-one-line', stored((p) => { p.schedule = { ...p.schedule, eatingStart: '21:00', eatingEnd: '22:00' }; }), async () => null],
-  ['clock-example', null, async () => null],
-  ['clock-paused', stored((p) => { p.schedule.enabled = false; }), async () => null],
-  ['wall-view', stored(), enterWallView, WALL_SIZES],
+  ['clock-one-line', stored(eatingWindow('21:00', '22:00')), async () => null, CLOCK_SIZES],
   // "1:00 PM — 2:00 PM", the next change "1:00 PM tomorrow".
-  ['wall-view-one-hour', stored((p) => { p.schedule = { ...p.schedule, eatingStart: '13:00', eatingEnd: '14:00' }; }), enterWallView, WALL_SIZES],
+  ['wall-view-one-hour', stored(eatingWindow('13:00', '14:00')), enterWallView, WALL_SIZES],
   ['wall-view-full-screen', stored(), enterWallView, FULL_SCREEN_SIZES],
   ['wall-view-dimmed', stored(), (page) => enterWallView(page, { dim: true }), WALL_SIZES],
   ['reminder-notice', stored(), async (page) => {

@@ -1,9 +1,11 @@
 // The layout of every view and dialog in Debian's Chromium, at the window's
-// default size and its smallest (the wall view at widths between too), in
-// both themes: no text overlaps other text, a control or the dial's ring,
-// none runs past its box or off the window, nothing scrolls sideways, no time
-// breaks from its AM/PM, and every text keeps its contrast, dimmed or not. Each scene is brought up once and then looked at
-// in every size and theme.
+// default size and its smallest (the clock and the wall view on low screens
+// too, the wall view at widths between), in both themes: no text overlaps
+// other text or a control, the dial's centre texts keep inside its ring at
+// their longest, none runs past its box or off the window, nothing scrolls
+// sideways, no time breaks from its AM/PM, and every text keeps its contrast,
+// dimmed or not. Each scene is brought up once and then looked at in every
+// size and theme.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { useChromiumAndBuiltPage } from '../support/browser-and-page.js';

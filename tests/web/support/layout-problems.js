@@ -1,12 +1,14 @@
 // A check of the page's layout as drawn, run inside the page: text that
-// overlaps other text, a control or the dial's ring, text that runs past its
-// box or off the window, boxes that scroll sideways, a clock time split from
-// its AM/PM or its "tomorrow", and text with too little contrast against what
-// is behind it (4.5:1, 3:1 for large text; the wall view's dimming counted);
-// in a wall view that fits the screen, text closer to the screen's edges than
-// a margin, and content not centred in the screen's height. It is one
-// self-contained function, so the Chromium tests hand it to the page as it is
-// and the real-window scripts send its source through WebDriver.
+// overlaps other text or a control, a text of the dial's centre whose box
+// reaches past the ring's inner edge, an hour label on the ring, text that
+// runs past its box or off the window, boxes that scroll sideways, a clock
+// time split from its AM/PM or its "tomorrow", and text with too little
+// contrast against what is behind it (4.5:1, 3:1 for large text; the wall
+// view's dimming counted); in a wall view that fits the screen, text closer
+// to the screen's edges than a margin, and content (text, controls and
+// framed boxes) not centred in the screen's height. It is one self-contained
+// function, so the Chromium tests hand it to the page as it is and the
+// real-window scripts send its source through WebDriver.
 
 /**
  * @param {string | null} scopeSelector the open dialog or overlay to check
@@ -21,6 +23,8 @@ export function layoutProblems(scopeSelector) {
   const DIAL_UNITS = 480;
   const RING_INNER = 170 - 0.75;
   const RING_OUTER = 198 + 0.75;
+  // How far inside the ring's inner edge the centre's texts keep, in CSS pixels.
+  const CENTRE_MARGIN = 2;
 
   const scope = scopeSelector ? document.querySelector(scopeSelector) : document.body;
   if (!scope) return [`nothing matches ${scopeSelector}`];
@@ -159,11 +163,18 @@ export function layoutProblems(scopeSelector) {
     const far = (r) => Math.max(...[[r.left, r.top], [r.right, r.top], [r.left, r.bottom], [r.right, r.bottom]]
       .map(([x, y]) => Math.hypot(x - cx, y - cy)));
     const near = (r) => Math.hypot(Math.max(r.left - cx, 0, cx - r.right), Math.max(r.top - cy, 0, cy - r.bottom));
+    // Each text of the centre as a whole: its box (with the current time's
+    // rule) and any line that reaches past it, every corner inside the ring's
+    // inner circle. A block as wide as the circle at its middle still runs
+    // into the ring at its top or bottom.
+    const inside = RING_INNER * scale - CENTRE_MARGIN;
     const centre = dial.closest('.dial-wrap')?.querySelector('.dial-center');
+    for (const block of centre ? [...centre.children].filter(shown) : []) {
+      const boxes = [block.getBoundingClientRect(), ...lines.filter((line) => block.contains(line.owner)).map((line) => line.drawn)];
+      const past = Math.max(...boxes.map(far)) - inside;
+      if (past > 0) problems.push(`text runs into the dial's ring: ${describe(block)} (${past.toFixed(1)}px past its inner edge)`);
+    }
     for (const line of lines) {
-      if (centre?.contains(line.owner) && far(line.drawn) > RING_INNER * scale) {
-        problems.push(`text runs into the dial's ring: ${describe(line.owner)}`);
-      }
       if (dial.contains(line.owner) && near(line.drawn) < RING_OUTER * scale + SLACK) {
         problems.push(`an hour label touches the dial's ring: ${describe(line.owner)}`);
       }
@@ -259,7 +270,16 @@ export function layoutProblems(scopeSelector) {
         problems.push(`text closer than ${EDGE}px to the screen's edge: ${describe(line.owner)}`);
       }
     }
-    const boxes = [...shownLines.map((line) => line.rect), ...controls.filter((control) => control.node.closest('main')).map((control) => control.rect)];
+    // A card's frame is seen as much as its text: where its padding puts
+    // its first line well below its top, the frame ends the content.
+    const framed = [...document.querySelectorAll('main *')].filter((node) => {
+      if (node instanceof SVGElement || !shown(node)) return false;
+      const style = getComputedStyle(node);
+      return colour(style.backgroundColor).alpha > 0
+        || ['Top', 'Right', 'Bottom', 'Left'].some((side) => parseFloat(style[`border${side}Width`]) > 0 && style[`border${side}Style`] !== 'none');
+    }).map((node) => node.getBoundingClientRect()).filter((box) => box.width > 0 && box.height > 0);
+    const boxes = [...shownLines.map((line) => line.rect), ...controls.filter((control) => control.node.closest('main')).map((control) => control.rect),
+      ...framed];
     if (boxes.length > 0) {
       const above = Math.min(...boxes.map((box) => box.top));
       const below = viewportHeight - Math.max(...boxes.map((box) => box.bottom));
