@@ -36,6 +36,11 @@ async function openUpdates(page) {
   await page.locator('.update-dialog').waitFor();
 }
 
+/** The page's scrolling part back at its top (the document itself does not scroll). */
+export function scrollPageToTop() {
+  document.querySelector('.page-scroll').scrollTop = 0;
+}
+
 /** The window's default size and its smallest. */
 export const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];
 /** The wall view in a window: its default size, a common laptop screen, its smallest and widths between, where a time's line breaks fall. */
@@ -55,6 +60,14 @@ export async function enterWallView(page, { dim = false } = {}) {
     await page.getByRole('button', { name: 'Dim clock' }).click();
     await page.getByRole('button', { name: 'Restore brightness' }).waitFor();
   }
+  return null;
+}
+
+/** The wall view from the clock's own button, with the window's full screen refused: its message in the status line. */
+export async function enterWallViewRefused(page) {
+  await page.evaluate(() => { window.__backend.refuseFullScreen = true; });
+  await enterWallView(page);
+  await page.locator('.message', { hasText: 'Clock view is on.' }).waitFor();
   return null;
 }
 
@@ -79,9 +92,17 @@ export const SCENES = [
   }],
   ['settings', stored(), async (page) => {
     await openSettings(page);
-    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.evaluate(scrollPageToTop);
     return null;
   }],
+  // The status line at the window's foot, the page scrolled under it.
+  ['settings-message', stored(), async (page) => {
+    await openSettings(page);
+    await page.getByLabel('Launch at sign-in').click();
+    await page.locator('.message', { hasText: 'Desktop setting updated.' }).waitFor();
+    return null;
+  }],
+  ['wall-view-message', stored(), enterWallViewRefused, WALL_SIZES],
   ['setup-new', null, async (page) => {
     await page.locator('[data-action="edit"]').click();
     await page.locator('.setup-dialog .preset', { hasText: '16:8' }).click();

@@ -48,6 +48,24 @@ export function layoutProblems(scopeSelector) {
   if (!shown(scope)) return [`${scopeSelector} is not shown`];
   const overlap = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > SLACK
     && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > SLACK;
+  // The page scrolls inside its frame, above the status line: what it holds
+  // is seen only inside its visible part, so against what lies outside it
+  // (the status line, the reminder notice) only that part counts.
+  const page = document.querySelector('.page-scroll');
+  const sight = (() => {
+    if (!page) return null;
+    const box = page.getBoundingClientRect();
+    return { top: box.top, bottom: Math.min(box.top + page.clientHeight, box.bottom), left: box.left, right: Math.min(box.left + page.clientWidth, box.right) };
+  })();
+  const seenPart = (rect, inPage) => (inPage && sight ? {
+    top: Math.max(rect.top, sight.top), bottom: Math.min(rect.bottom, sight.bottom),
+    left: Math.max(rect.left, sight.left), right: Math.min(rect.right, sight.right),
+  } : rect);
+  const inPageOf = (node) => Boolean(page?.contains(node));
+  // Two boxes overlap as seen: both whole within the page (it scrolls them
+  // together) or outside it, only the page's visible part across.
+  const overlapSeen = (a, b) => (a.inPage === b.inPage ? overlap(a.rect, b.rect)
+    : overlap(seenPart(a.rect, a.inPage), seenPart(b.rect, b.inPage)));
   const stickies = [...scope.querySelectorAll('*')].filter((node) => getComputedStyle(node).position === 'sticky');
   // Content that a scrolling dialog's sticky head or actions pass over is below its fold.
   const stickyOf = (node) => stickies.find((sticky) => sticky.contains(node)) ?? null;
@@ -82,7 +100,7 @@ export function layoutProblems(scopeSelector) {
       rects = [...range.getClientRects()];
     }
     for (const rect of rects) {
-      if (rect.width > 0 && rect.height > 0) lines.push({ owner, rect, sticky: stickyOf(owner) });
+      if (rect.width > 0 && rect.height > 0) lines.push({ owner, rect, sticky: stickyOf(owner), inPage: inPageOf(owner) });
     }
   }
 
@@ -91,16 +109,16 @@ export function layoutProblems(scopeSelector) {
       const [a, b] = [lines[i], lines[j]];
       if (a.owner === b.owner || a.sticky !== b.sticky) continue;
       if (a.owner.contains(b.owner) || b.owner.contains(a.owner)) continue;
-      if (overlap(a.rect, b.rect)) problems.push(`text overlaps text: ${describe(a.owner)} and ${describe(b.owner)}`);
+      if (overlapSeen(a, b)) problems.push(`text overlaps text: ${describe(a.owner)} and ${describe(b.owner)}`);
     }
   }
 
   const controls = [...scope.querySelectorAll('button, input, select, textarea, summary')].filter(shown)
-    .map((node) => ({ node, rect: node.getBoundingClientRect(), sticky: stickyOf(node) }));
+    .map((node) => ({ node, rect: node.getBoundingClientRect(), sticky: stickyOf(node), inPage: inPageOf(node) }));
   for (const line of lines) {
     for (const control of controls) {
       if (control.node.contains(line.owner) || line.owner.contains(control.node) || control.sticky !== line.sticky) continue;
-      if (overlap(line.rect, control.rect)) problems.push(`text overlaps a control: ${describe(line.owner)} and ${describe(control.node)}`);
+      if (overlapSeen(line, control)) problems.push(`text overlaps a control: ${describe(line.owner)} and ${describe(control.node)}`);
     }
     if (line.rect.left < -SLACK || line.rect.right > viewportWidth + SLACK) {
       problems.push(`text runs off the window: ${describe(line.owner)}`);
@@ -216,24 +234,27 @@ export function layoutProblems(scopeSelector) {
     if (ratio < needed) problems.push(`contrast ${ratio.toFixed(2)}:1, below ${needed}:1: ${describe(owner)}`);
   }
 
-  // The wall view filling a screen: clear of its edges, centred in its height.
-  const viewportHeight = document.documentElement.clientHeight;
-  const fitsScreen = document.documentElement.scrollHeight <= viewportHeight + SLACK;
+  // The wall view filling the screen above the status line: clear of its
+  // edges, centred in its height.
+  const screenTop = page ? sight.top : 0;
+  const screenBottom = page ? sight.bottom : document.documentElement.clientHeight;
+  const fitsScreen = page ? page.scrollHeight <= page.clientHeight + SLACK
+    : document.documentElement.scrollHeight <= screenBottom + SLACK;
   if (!scopeSelector && document.body.classList.contains('wall-view') && fitsScreen) {
     const EDGE = 16;
     const shownLines = lines.filter((line) => line.owner.closest('main'));
     for (const line of shownLines) {
       const { left, top, right, bottom } = line.rect;
-      if (left < EDGE || top < EDGE || right > viewportWidth - EDGE || bottom > viewportHeight - EDGE) {
+      if (left < EDGE || top < screenTop + EDGE || right > viewportWidth - EDGE || bottom > screenBottom - EDGE) {
         problems.push(`text closer than ${EDGE}px to the screen's edge: ${describe(line.owner)}`);
       }
     }
     const boxes = [...shownLines.map((line) => line.rect), ...controls.filter((control) => control.node.closest('main')).map((control) => control.rect)];
     if (boxes.length > 0) {
-      const above = Math.min(...boxes.map((box) => box.top));
-      const below = viewportHeight - Math.max(...boxes.map((box) => box.bottom));
+      const above = Math.min(...boxes.map((box) => box.top)) - screenTop;
+      const below = screenBottom - Math.max(...boxes.map((box) => box.bottom));
       // Centred within 5% of the height: the dial's top label and the buttons below end the content.
-      if (Math.abs(above - below) > Math.max(24, viewportHeight * 0.05)) {
+      if (Math.abs(above - below) > Math.max(24, (screenBottom - screenTop) * 0.05)) {
         problems.push(`the wall view is not centred in the screen's height: ${Math.round(above)}px above, ${Math.round(below)}px below`);
       }
     }
