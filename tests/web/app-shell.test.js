@@ -60,8 +60,10 @@ const settle = () => new Promise((resolve) => setImmediate(resolve));
 describe('the app shell', () => {
   test('builds the frame in order and shows the clock', () => {
     const { root } = mountShell();
-    assert.deepEqual([...root.children].map((node) => node.tagName.toLowerCase() + (node.className ? `.${node.className}` : '')),
-      ['a.skip-link', 'header.site-header', 'div.message', 'main', 'footer.site-footer', 'section.reminder-notice']);
+    const named = (nodes) => [...nodes].map((node) => node.tagName.toLowerCase() + (node.className ? `.${node.className}` : ''));
+    assert.deepEqual(named(root.children), ['div.page-scroll', 'div.message', 'section.reminder-notice']);
+    assert.deepEqual(named(root.firstElementChild.children), ['a.skip-link', 'header.site-header', 'main', 'footer.site-footer']);
+    assert.equal(document.querySelector('.message').getAttribute('role'), 'status');
     assert.deepEqual([...document.querySelectorAll('.nav-button')].map((node) => [node.textContent, node.getAttribute('aria-current')]),
       [['Clock', 'page'], ['Fasting tracker', null], ['Settings', 'false'], ['Privacy', null]]);
     assert.ok(document.querySelector('main#main .clock-view'));

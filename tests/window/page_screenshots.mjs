@@ -68,10 +68,15 @@ const openAllDetails = (within) => `
   for (const details of document.querySelectorAll('${within} details')) details.open = true;`;
 
 const WALL_VIEW = "document.body.classList.add('wall-view');";
+const SETTINGS_MESSAGE = `${clicks('Settings')}${openAllDetails('main')}
+  document.getElementById('background').click();`;
+// The page's scrolling part: the document itself does not scroll.
+const SCROLLER = "document.querySelector('.page-scroll')";
 
 // [scene, the stored schedule (null: the first-run example), the script that
 // brings it up, the dialog or overlay it shows (null: the page), the window
-// sizes (default SIZES)]
+// sizes (default SIZES), the id of the control whose section starts the one
+// picture taken (default: every screenful from the top)]
 const SCENES = [
   ['clock', 'running', '', null, CLOCK_SIZES],
   ['clock-example', null, '', null, CLOCK_SIZES],
@@ -87,9 +92,18 @@ const SCENES = [
     window.dispatchEvent(new CustomEvent('clock-reminder', {
       detail: { id: 'preview', occurrenceId: 'preview', kind: 'eating-ending', atMs: Date.now() } }));`, '.reminder-notice'],
   ['settings', 'running', `${clicks('Settings')}${openAllDetails('main')}`, null],
-  // A message of an action, which stays at the top of every screenful.
-  ['settings-message', 'running', `${clicks('Settings')}${openAllDetails('main')}
-    document.getElementById('background').click();`, null],
+  // A message of an action, in the status line at the foot of every screenful.
+  ['settings-message', 'running', SETTINGS_MESSAGE, null],
+  // The same, scrolled as far as the quiet hours and the backup tools.
+  ['settings-message-quiet-hours', 'running', SETTINGS_MESSAGE, null, SIZES, 'quiet-hours-start'],
+  ['settings-message-backup', 'running', SETTINGS_MESSAGE, null, SIZES, 'save-backup'],
+  ['clock-message', 'running', "window.dispatchEvent(new Event('offline'));", null],
+  // The line as a refused full screen leaves it: this window's full screen
+  // is not refused, so the text is put in as the page would.
+  ['wall-view-message', 'running', `${WALL_VIEW}
+    const line = document.querySelector('#app > .message');
+    line.textContent = 'Clock view is on. Choose Exit clock view to return.';
+    line.hidden = false;`, null, WALL_SIZES],
   // The focus on the wall view's first control, as the way in leaves it.
   ['wall-view-focus', 'running', `${WALL_VIEW} document.getElementById('exit-clock-view').focus();`, null],
   ['setup-new', null, `
@@ -127,25 +141,31 @@ async function showScene(page, script, scope) {
   if (scope) await eventually(`${scope} showing`, () => page.execute(`return Boolean(document.querySelector(${JSON.stringify(scope)}));`));
 }
 
-async function shoot(desktop, page, dir, name, scope, sizes = SIZES) {
+async function shoot(desktop, page, dir, name, scope, sizes = SIZES, at = null) {
   const problems = [];
   for (const { width, height } of sizes) {
     await page.request('POST', '/window/rect', { x: 0, y: 0, width, height });
     await sleep(SETTLE_MS);
-    // Each picture starts at the top of the page or dialog, whatever a resize did to the scroll.
-    await page.execute(`window.scrollTo(0, 0); const dialog = document.querySelector('${DIALOG}'); if (dialog) (dialog.querySelector('.logging-body') ?? dialog).scrollTop = 0;`);
+    // Each picture starts at the top of the page or dialog, whatever a resize
+    // did to the scroll, or with the section of the control `at` at the top.
+    await page.execute(`
+      ${SCROLLER}.scrollTop = 0;
+      const dialog = document.querySelector('${DIALOG}');
+      if (dialog) (dialog.querySelector('.logging-body') ?? dialog).scrollTop = 0;
+      const node = arguments[0] && document.getElementById(arguments[0]);
+      (node?.closest('form, details') ?? node)?.scrollIntoView({ block: 'start' });`, [at]);
     await sleep(100);
     const found = await page.execute(`return (${layoutProblems.toString()})(arguments[0]);`, [scope]);
     problems.push(...found.map((problem) => `${width}x${height}: ${problem}`));
     // One picture per screenful of the page or of the dialog, so all of it is seen.
-    for (let part = 1; part <= MAX_PARTS; part += 1) {
+    for (let part = 1; part <= (at ? 1 : MAX_PARTS); part += 1) {
       const suffix = part === 1 ? '' : `-${part}`;
       const file = path.join(dir, `${name}-${width}x${height}${suffix}.png`);
       desktop.screenshot(file, { width, height });
       console.log(`# wrote ${file}`);
       const moved = await page.execute(`
         const dialog = document.querySelector('${DIALOG}');
-        const scroller = dialog ? (dialog.querySelector('.logging-body') ?? dialog) : document.scrollingElement;
+        const scroller = dialog ? (dialog.querySelector('.logging-body') ?? dialog) : ${SCROLLER};
         const before = scroller.scrollTop;
         scroller.scrollTop += scroller.clientHeight - 40;
         return scroller.scrollTop !== before;`);
@@ -291,13 +311,13 @@ export async function run(desktop) {
     "return document.querySelector('.zone-label')?.textContent.split(' \u00b7 ')[0].replaceAll(' ', '_');"));
 
   for (const theme of ['light', 'dark']) {
-    for (const [name, shown, script, scope, sizes] of SCENES) {
+    for (const [name, shown, script, scope, sizes, at] of SCENES) {
       await desktop.step(`${name}, ${theme}`, async () => {
         await commitSettings(page, settings(theme, shown, zone));
         await showScene(page, script, scope);
         const applied = await page.execute(`return document.documentElement.getAttribute('data-theme');`);
         assert.equal(applied, theme);
-        const problems = await shoot(desktop, page, dir, `${name}-${theme}`, scope, sizes);
+        const problems = await shoot(desktop, page, dir, `${name}-${theme}`, scope, sizes, at);
         for (const problem of problems) console.log(`# ${problem}`);
         assert.deepEqual(problems, []);
       });

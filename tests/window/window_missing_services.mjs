@@ -2,7 +2,8 @@
 // the bus that stands in for the system bus) and without a notification
 // service: it says on standard error which service is missing, and the
 // tracker and the notifications setting say it too, where a person looks:
-// the setting's message is in the window when the page is scrolled down to it.
+// the setting's message is in the window when the page is scrolled down to it,
+// and the box stays in sight above it.
 // ctest runs it with a notification server installed where a stock session
 // bus would start it (tests/dbus/installed_services in XDG_DATA_DIRS): the
 // private bus must not. Run by harness.mjs.
@@ -67,7 +68,7 @@ export async function run(desktop) {
       const box = document.getElementById('notifications');
       box.closest('section').scrollIntoView({ block: 'start' });
       box.focus({ preventScroll: true });
-      return window.scrollY > 0;`), 'the page scrolls past the status line\'s own place');
+      return document.querySelector('#app > .page-scroll').scrollTop > 0;`), 'the page is scrolled down to "Desktop"');
     await page.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [
       { type: 'keyDown', value: ' ' }, { type: 'keyUp', value: ' ' }] }] });
     await eventually('the reason shown', () => page.execute(
@@ -75,12 +76,14 @@ export async function run(desktop) {
     assert.equal(await page.execute("return document.getElementById('notifications').checked;"), false);
     const placement = await page.execute(`
       const line = document.querySelector('#app > .message').getBoundingClientRect();
+      const scroller = document.querySelector('#app > .page-scroll');
+      const sight = scroller.getBoundingClientRect();
       const box = document.activeElement.getBoundingClientRect();
-      const inside = (rect) => rect.top >= 0 && rect.bottom <= window.innerHeight;
       return { role: document.querySelector('#app > .message').getAttribute('role'), focused: document.activeElement.id,
-        line: inside(line), box: inside(box) && (box.top >= line.bottom || box.bottom <= line.top) };`);
+        line: line.top >= 0 && line.bottom <= window.innerHeight,
+        box: box.top >= sight.top && box.bottom <= Math.min(sight.top + scroller.clientHeight, sight.bottom) };`);
     assert.deepEqual(placement, { role: 'status', focused: 'notifications', line: true, box: true },
-      'the message and the box are both in the window, the box clear of the message');
+      'the message is in the window, the box in sight in the page above it');
     desktop.screenshot(path.join(process.env.ORVANE_SCREENSHOT_DIR ?? desktop.root, 'settings-no-notification-service.png'));
   });
 }

@@ -19,6 +19,8 @@ export function installFakeBackend(config) {
     zone: config.zone,
     options: config.options,
     fullScreen: false,
+    // Set to refuse full screen, as a window manager may.
+    refuseFullScreen: false,
     // Backups: what "Save backup" wrote, and what the next "Restore backup"
     // reads (null: the user cancels the file dialog).
     savedBackups: [],
@@ -98,7 +100,10 @@ export function installFakeBackend(config) {
       case 'read_backup': return backend.backupToRead;
       case 'open_publication': backend.opened.push(args.publicationId); return null;
       case 'plugin:window|is_fullscreen': return backend.fullScreen;
-      case 'plugin:window|set_fullscreen': backend.fullScreen = args.value; return null;
+      case 'plugin:window|set_fullscreen':
+        if (backend.refuseFullScreen) throw 'refused';
+        backend.fullScreen = args.value;
+        return null;
       case 'plugin:notification|is_permission_granted': return true;
       case 'plugin:event|listen': {
         const id = backend.listeners.size + 1;

@@ -36,6 +36,11 @@ async function openUpdates(page) {
   await page.locator('.update-dialog').waitFor();
 }
 
+/** The page's scrolling part back at its top (the document itself does not scroll). */
+export function scrollPageToTop() {
+  document.querySelector('.page-scroll').scrollTop = 0;
+}
+
 /** The window's default size and its smallest. */
 export const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];
 /** Low screens, where the height leaves the wall view's dial small beside a wide card. */
@@ -90,6 +95,14 @@ const CENTRE_TEXTS = [
   ['-conflict', stored(eatingWindow('02:30', '03:00')), clockChangeConflict],
 ];
 
+/** The wall view from the clock's own button, with the window's full screen refused: its message in the status line. */
+export async function enterWallViewRefused(page) {
+  await page.evaluate(() => { window.__backend.refuseFullScreen = true; });
+  await enterWallView(page);
+  await page.locator('.message', { hasText: 'Clock view is on.' }).waitFor();
+  return null;
+}
+
 /** [name, stored document (null: first run), what brings the scene up, sizes (default: SIZES)] */
 export const SCENES = [
   ...CENTRE_TEXTS.map(([suffix, data, ready]) => [`clock${suffix}`, data, async (page) => { await ready(page); return null; }, CLOCK_SIZES]),
@@ -109,9 +122,17 @@ export const SCENES = [
   }],
   ['settings', stored(), async (page) => {
     await openSettings(page);
-    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.evaluate(scrollPageToTop);
     return null;
   }],
+  // The status line at the window's foot, the page scrolled under it.
+  ['settings-message', stored(), async (page) => {
+    await openSettings(page);
+    await page.getByLabel('Launch at sign-in').click();
+    await page.locator('.message', { hasText: 'Desktop setting updated.' }).waitFor();
+    return null;
+  }],
+  ['wall-view-message', stored(), enterWallViewRefused, WALL_SIZES],
   ['setup-new', null, async (page) => {
     await page.locator('[data-action="edit"]').click();
     await page.locator('.setup-dialog .preset', { hasText: '16:8' }).click();

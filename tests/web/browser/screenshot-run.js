@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { chromiumAndBuiltPage } from '../support/browser-and-page.js';
 import { openPage, ORIGIN } from '../support/chromium-page.js';
 import { addFakeBackend } from './fake-backend.js';
-import { SIZES } from './layout-scenes.js';
+import { SIZES, scrollPageToTop } from './layout-scenes.js';
 
 export const ZONE = 'Europe/Berlin';
 
@@ -30,8 +30,9 @@ export function screenshotArguments(script, more = '') {
  *   `stored` is the settings document (null: first run); `scene` brings the
  *   scene up from the mounted clock and answers what `shoot` needs; `sizes`
  *   are the windows to show it in (default: the window's own sizes)
- * @param {{time?: string, shoot: (page, picture: {file: string, shown: unknown, viewport: object}) => Promise<void>}} how
- *   `time` is the local time of the fixed page clock
+ * @param {{time?: string, shoot: (page, picture: {file: string, shown: unknown, viewport: object}) => Promise<string[] | void>}} how
+ *   `time` is the local time of the fixed page clock; `shoot` answers the
+ *   files it wrote when they are more than `file`
  */
 export async function shootScenes(output, scenes, { time = '14:25', shoot }) {
   await mkdir(output, { recursive: true });
@@ -49,8 +50,7 @@ export async function shootScenes(output, scenes, { time = '14:25', shoot }) {
           await page.waitForSelector('.clock-view .dial');
           const shown = await scene(page);
           const file = join(output, `${label}-${colorScheme}-${viewport.width}x${viewport.height}.png`);
-          await shoot(page, { file, shown, viewport });
-          console.log(file);
+          for (const written of (await shoot(page, { file, shown, viewport })) ?? [file]) console.log(written);
           await context.close();
         }
       }
@@ -66,4 +66,31 @@ export function systemThemed(document) {
   const themed = structuredClone(document);
   themed.preferences.display.theme = 'system';
   return themed;
+}
+
+// Screenfuls of a long page at most.
+const MAX_PARTS = 8;
+
+/**
+ * The page as a person sees it, one picture per screenful of its scrolling
+ * part from the top (the document itself does not scroll, so a full-page
+ * picture would hold only the first): `file`, then `-2`, `-3`… before `.png`.
+ * @returns {Promise<string[]>} the files written
+ */
+export async function shootScreenfuls(page, file) {
+  await page.evaluate(scrollPageToTop);
+  const written = [];
+  for (let part = 1; part <= MAX_PARTS; part += 1) {
+    const name = part === 1 ? file : file.replace(/\.png$/, `-${part}.png`);
+    await page.screenshot({ path: name });
+    written.push(name);
+    const moved = await page.evaluate(() => {
+      const scroller = document.querySelector('.page-scroll');
+      const before = scroller.scrollTop;
+      scroller.scrollTop += scroller.clientHeight - 40;
+      return scroller.scrollTop !== before;
+    });
+    if (!moved) break;
+  }
+  return written;
 }

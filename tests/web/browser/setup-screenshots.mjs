@@ -1,9 +1,9 @@
 // Screenshots of the schedule setup dialog (with the "16:8" preset chosen)
-// and of the settings view (every section open):
+// and of the settings view (every section open, one picture per screenful):
 //
 //   node tests/web/browser/setup-screenshots.mjs <output folder>
 import { document as storedDocument } from '../fixtures/documents.js';
-import { screenshotArguments, shootScenes, systemThemed } from './screenshot-run.js';
+import { screenshotArguments, shootScenes, shootScreenfuls, systemThemed } from './screenshot-run.js';
 
 const [output] = screenshotArguments('setup-screenshots.mjs');
 
@@ -17,9 +17,6 @@ const SCENES = {
   async settings(page) {
     await page.getByRole('button', { name: 'Settings', exact: true }).click();
     for (const summary of await page.locator('.settings-view details > summary').all()) await summary.click();
-    // A full-page picture of a scrolled page draws fixed elements (the skip
-    // link waiting above the top) at the scroll offset.
-    await page.evaluate(() => window.scrollTo(0, 0));
     return null;
   },
 };
@@ -27,5 +24,5 @@ const SCENES = {
 const stored = systemThemed(storedDocument());
 await shootScenes(output, Object.entries(SCENES).map(([label, scene]) => ({ label, stored, scene })), {
   // A modal dialog scrolls inside itself: its own full height is the picture.
-  shoot: (page, { file, shown }) => (shown ? shown.screenshot({ path: file }) : page.screenshot({ path: file, fullPage: true })),
+  shoot: (page, { file, shown }) => (shown ? shown.screenshot({ path: file }) : shootScreenfuls(page, file)),
 });

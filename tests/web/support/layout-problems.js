@@ -52,6 +52,14 @@ export function layoutProblems(scopeSelector) {
   if (!shown(scope)) return [`${scopeSelector} is not shown`];
   const overlap = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > SLACK
     && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > SLACK;
+  // The page scrolls inside its frame, above the status line: its visible
+  // part is where the wall view must be centred.
+  const page = document.querySelector('.page-scroll');
+  const sight = (() => {
+    if (!page) return null;
+    const box = page.getBoundingClientRect();
+    return { top: box.top, bottom: Math.min(box.top + page.clientHeight, box.bottom), left: box.left, right: Math.min(box.left + page.clientWidth, box.right) };
+  })();
   const stickies = [...scope.querySelectorAll('*')].filter((node) => getComputedStyle(node).position === 'sticky');
   // Content that a scrolling dialog's sticky head or actions pass over is below its fold.
   const stickyOf = (node) => stickies.find((sticky) => sticky.contains(node)) ?? null;
@@ -71,8 +79,10 @@ export function layoutProblems(scopeSelector) {
     return box.left < outer.left - SLACK || box.right > outer.right + SLACK;
   });
 
-  // What a scrolled box does not show is not on screen: each box is cut to
-  // the part of it inside the boxes that clip their content.
+  // Boxes that scroll together are compared whole, wherever the scroll has
+  // them; against a box outside their scrolled area (the status line below
+  // the page or the tracker's body, a dialog's head) only the part that the
+  // boxes clipping them show counts.
   const meet = (a, b) => {
     const left = Math.max(a.left, b.left);
     const top = Math.max(a.top, b.top);
@@ -80,25 +90,32 @@ export function layoutProblems(scopeSelector) {
     const bottom = Math.min(a.bottom, b.bottom);
     return { left, top, right, bottom, width: right - left, height: bottom - top };
   };
-  const clipCache = new Map();
-  const clipOf = (node) => {
-    if (!node || node === document.documentElement) return { left: -Infinity, top: -Infinity, right: Infinity, bottom: Infinity };
-    if (clipCache.has(node)) return clipCache.get(node);
-    let region = clipOf(node.parentElement);
+  const EVERYWHERE = { left: -Infinity, top: -Infinity, right: Infinity, bottom: Infinity };
+  const clips = (node) => {
     const style = getComputedStyle(node);
-    if (style.overflowX !== 'visible' || style.overflowY !== 'visible') {
+    return style.overflowX !== 'visible' || style.overflowY !== 'visible';
+  };
+  const clipCache = new Map();
+  // The region a node's content is seen in, and the box that clips it.
+  const clipOf = (node) => {
+    if (!node || node === document.documentElement) return { region: EVERYWHERE, by: null };
+    if (clipCache.has(node)) return clipCache.get(node);
+    const outer = clipOf(node.parentElement);
+    let result = outer;
+    if (clips(node)) {
       const box = node.getBoundingClientRect();
       const left = box.left + node.clientLeft;
       const top = box.top + node.clientTop;
-      region = meet(region, { left, top, right: left + node.clientWidth, bottom: top + node.clientHeight });
+      result = { region: meet(outer.region, { left, top, right: left + node.clientWidth, bottom: top + node.clientHeight }), by: node };
     }
-    clipCache.set(node, region);
-    return region;
+    clipCache.set(node, result);
+    return result;
   };
-  const onScreen = (node, rect) => {
-    const seen = meet(rect, clipOf(node.parentElement));
-    return seen.width > 0 && seen.height > 0 ? seen : null;
+  const placed = (node, rect) => {
+    const { region, by } = clipOf(node.parentElement);
+    return { owner: node, rect, seen: meet(rect, region), clip: by, sticky: stickyOf(node) };
   };
+  const overlapSeen = (a, b) => (a.clip === b.clip ? overlap(a.rect, b.rect) : overlap(a.seen, b.seen));
 
   // Every line of text, with the element that owns it.
   const lines = [];
@@ -115,8 +132,7 @@ export function layoutProblems(scopeSelector) {
       rects = [...range.getClientRects()];
     }
     for (const drawn of rects) {
-      const rect = onScreen(owner, drawn);
-      if (rect) lines.push({ owner, rect, drawn, sticky: stickyOf(owner) });
+      if (drawn.width > 0 && drawn.height > 0) lines.push(placed(owner, drawn));
     }
   }
 
@@ -125,17 +141,16 @@ export function layoutProblems(scopeSelector) {
       const [a, b] = [lines[i], lines[j]];
       if (a.owner === b.owner || a.sticky !== b.sticky) continue;
       if (a.owner.contains(b.owner) || b.owner.contains(a.owner)) continue;
-      if (overlap(a.rect, b.rect)) problems.push(`text overlaps text: ${describe(a.owner)} and ${describe(b.owner)}`);
+      if (overlapSeen(a, b)) problems.push(`text overlaps text: ${describe(a.owner)} and ${describe(b.owner)}`);
     }
   }
 
   const controls = [...scope.querySelectorAll('button, input, select, textarea, summary')].filter(shown)
-    .map((node) => ({ node, rect: onScreen(node, node.getBoundingClientRect()), sticky: stickyOf(node) }))
-    .filter((control) => control.rect !== null);
+    .map((node) => ({ node, ...placed(node, node.getBoundingClientRect()) }));
   for (const line of lines) {
     for (const control of controls) {
       if (control.node.contains(line.owner) || line.owner.contains(control.node) || control.sticky !== line.sticky) continue;
-      if (overlap(line.rect, control.rect)) problems.push(`text overlaps a control: ${describe(line.owner)} and ${describe(control.node)}`);
+      if (overlapSeen(line, control)) problems.push(`text overlaps a control: ${describe(line.owner)} and ${describe(control.node)}`);
     }
     if (line.rect.left < -SLACK || line.rect.right > viewportWidth + SLACK) {
       problems.push(`text runs off the window: ${describe(line.owner)}`);
@@ -170,12 +185,12 @@ export function layoutProblems(scopeSelector) {
     const inside = RING_INNER * scale - CENTRE_MARGIN;
     const centre = dial.closest('.dial-wrap')?.querySelector('.dial-center');
     for (const block of centre ? [...centre.children].filter(shown) : []) {
-      const boxes = [block.getBoundingClientRect(), ...lines.filter((line) => block.contains(line.owner)).map((line) => line.drawn)];
+      const boxes = [block.getBoundingClientRect(), ...lines.filter((line) => block.contains(line.owner)).map((line) => line.rect)];
       const past = Math.max(...boxes.map(far)) - inside;
       if (past > 0) problems.push(`text runs into the dial's ring: ${describe(block)} (${past.toFixed(1)}px past its inner edge)`);
     }
     for (const line of lines) {
-      if (dial.contains(line.owner) && near(line.drawn) < RING_OUTER * scale + SLACK) {
+      if (dial.contains(line.owner) && near(line.rect) < RING_OUTER * scale + SLACK) {
         problems.push(`an hour label touches the dial's ring: ${describe(line.owner)}`);
       }
     }
@@ -258,15 +273,18 @@ export function layoutProblems(scopeSelector) {
     if (ratio < needed) problems.push(`contrast ${ratio.toFixed(2)}:1, below ${needed}:1: ${describe(owner)}`);
   }
 
-  // The wall view filling a screen: clear of its edges, centred in its height.
-  const viewportHeight = document.documentElement.clientHeight;
-  const fitsScreen = document.documentElement.scrollHeight <= viewportHeight + SLACK;
+  // The wall view filling the screen above the status line: clear of its
+  // edges, centred in its height.
+  const screenTop = page ? sight.top : 0;
+  const screenBottom = page ? sight.bottom : document.documentElement.clientHeight;
+  const fitsScreen = page ? page.scrollHeight <= page.clientHeight + SLACK
+    : document.documentElement.scrollHeight <= screenBottom + SLACK;
   if (!scopeSelector && document.body.classList.contains('wall-view') && fitsScreen) {
     const EDGE = 16;
     const shownLines = lines.filter((line) => line.owner.closest('main'));
     for (const line of shownLines) {
       const { left, top, right, bottom } = line.rect;
-      if (left < EDGE || top < EDGE || right > viewportWidth - EDGE || bottom > viewportHeight - EDGE) {
+      if (left < EDGE || top < screenTop + EDGE || right > viewportWidth - EDGE || bottom > screenBottom - EDGE) {
         problems.push(`text closer than ${EDGE}px to the screen's edge: ${describe(line.owner)}`);
       }
     }
@@ -281,10 +299,10 @@ export function layoutProblems(scopeSelector) {
     const boxes = [...shownLines.map((line) => line.rect), ...controls.filter((control) => control.node.closest('main')).map((control) => control.rect),
       ...framed];
     if (boxes.length > 0) {
-      const above = Math.min(...boxes.map((box) => box.top));
-      const below = viewportHeight - Math.max(...boxes.map((box) => box.bottom));
+      const above = Math.min(...boxes.map((box) => box.top)) - screenTop;
+      const below = screenBottom - Math.max(...boxes.map((box) => box.bottom));
       // Centred within 5% of the height: the dial's top label and the buttons below end the content.
-      if (Math.abs(above - below) > Math.max(24, viewportHeight * 0.05)) {
+      if (Math.abs(above - below) > Math.max(24, (screenBottom - screenTop) * 0.05)) {
         problems.push(`the wall view is not centred in the screen's height: ${Math.round(above)}px above, ${Math.round(below)}px below`);
       }
     }

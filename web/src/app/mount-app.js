@@ -19,6 +19,7 @@ import { createZoneWatch } from './zone-watch.js';
  * @typedef {ReturnType<typeof createReminderNotice>} ReminderNotice
  * @typedef {ReturnType<typeof createWallView>} WallView
  * @typedef {ReturnType<typeof secondTicker>} SecondTicker
+ * @typedef {ReturnType<typeof createStatusLine>} StatusLine
  * @typedef {typeof appViews} AppViews the views besides the clock
  */
 
@@ -99,14 +100,16 @@ export function mountApp(root, store, adapter, {
     openPrivacy: () => views.openPrivacy(adapter),
     openAbout: () => views.openAbout(adapter),
   });
+  root.classList.add('app-frame');
   root.replaceChildren(...frame.nodes);
   const unguardPresses = guardPresses();
   const notice = createReminderNotice(frame.notice);
-  const showMessage = createStatusLine(frame.status);
-  const showOutcome = outcomeMessages(frame, showMessage);
+  const statusLine = createStatusLine(frame.status, frame.scroller);
+  const showMessage = statusLine.show;
+  const showOutcome = outcomeMessages(frame, statusLine);
   const wall = createWallView(adapter, showOutcome);
 
-  const renderView = viewRenderer(frame, store, showMessage, () => {
+  const renderView = viewRenderer(frame, store, statusLine, () => {
     // The view being replaced stops being redrawn; the clock view sets its own.
     page.clockRefresh = () => {};
     return viewElement({
@@ -146,22 +149,22 @@ export function mountApp(root, store, adapter, {
  * change in the view ends it, before that one's handler runs and words its
  * own. The shell's own lines (zone, connection) and the store's notices stay.
  * @param {ShellFrame} frame
- * @param {(text: string) => void} showMessage
+ * @param {StatusLine} line
  * @returns {(text: string) => void} shows an action's outcome
  */
-function outcomeMessages(frame, showMessage) {
+function outcomeMessages(frame, line) {
   let lastOutcome = '';
   /** @param {Event} event */
   const endLastOutcome = (event) => {
     if (event.type === 'click' && !/** @type {Partial<Element>} */ (event.target).closest?.('button')) return;
-    if (lastOutcome !== '' && frame.status.textContent === lastOutcome) showMessage('');
+    if (lastOutcome !== '' && line.text() === lastOutcome) line.show('');
     lastOutcome = '';
   };
   frame.main.addEventListener('click', endLastOutcome, true);
   frame.main.addEventListener('change', endLastOutcome, true);
   return (text) => {
     lastOutcome = text;
-    showMessage(text);
+    line.show(text);
   };
 }
 
@@ -210,11 +213,11 @@ function viewElement({ page, store, adapter, now, views, wall, showOutcome, navi
  * and the store's notice.
  * @param {ShellFrame} frame
  * @param {SettingsStore} store
- * @param {(text: string) => void} showMessage
+ * @param {StatusLine} line
  * @param {() => HTMLElement} buildView
  * @returns {(view: string) => void}
  */
-function viewRenderer(frame, store, showMessage, buildView) {
+function viewRenderer(frame, store, line, buildView) {
   // The store's notice last put into the status line, and its number: each
   // notice shows once, for the change that caused it, and is not brought back
   // over a later message by a rebuild.
@@ -225,8 +228,8 @@ function viewRenderer(frame, store, showMessage, buildView) {
     if (store.notices === shownNotice) return;
     shownNotice = store.notices;
     // A withdrawn notice leaves the line only if nothing else replaced it since.
-    if (store.message !== '') showMessage(store.message);
-    else if (frame.status.textContent === shownNoticeText) showMessage('');
+    if (store.message !== '') line.show(store.message);
+    else if (line.text() === shownNoticeText) line.show('');
     shownNoticeText = store.message;
   }
 

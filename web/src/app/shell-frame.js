@@ -1,5 +1,6 @@
-// The shell's fixed frame: skip link, header with the navigation, status
-// line, main area, footer and the in-page reminder notice.
+// The shell's fixed frame: the page's scrolling part (skip link, header with
+// the navigation, main area, footer), the status line below it at the foot of
+// the window, and the in-page reminder notice.
 import { button, element, paragraph } from '../dom/index.js';
 import { brandMark } from '../clock/dial.js';
 
@@ -60,6 +61,11 @@ export function buildShellFrame({ navigate, openTracker, openPrivacy, openAbout 
     paragraph('General-wellness scheduling for adults', 'build-note'),
   );
 
+  // The document itself does not scroll: this does, above the status line,
+  // so nothing it holds passes under the line.
+  const scroller = element('div', 'page-scroll');
+  scroller.append(skip, header, main, footer);
+
   const notice = element('section', 'reminder-notice');
   notice.hidden = true;
   notice.setAttribute('aria-label', 'Eating-window reminder');
@@ -67,8 +73,8 @@ export function buildShellFrame({ navigate, openTracker, openPrivacy, openAbout 
   notice.setAttribute('aria-atomic', 'true');
 
   return {
-    nodes: [skip, header, status, main, footer, notice],
+    nodes: [scroller, status, notice],
     navButtons: { clock: clockButton, settings: settingsButton },
-    status, main, notice,
+    scroller, status, main, notice,
   };
 }

@@ -5,6 +5,8 @@
 // Likewise a held key repeats its press, and must not answer a question the
 // first press opened.
 
+import { createPressWatch } from './press-watch.js';
+
 const CONTROLS = 'button, summary, a[href], label, input, select, textarea';
 // Text fields take held keys as typing.
 const TYPED_INTO = 'textarea, input:not([type="button"], [type="submit"], [type="reset"], [type="checkbox"], [type="radio"], [type="range"], [type="color"], [type="file"], [type="image"])';
@@ -98,40 +100,12 @@ export function guardPresses(view = window) {
   };
 }
 
-// The pointers held down in the page now, by id. Watched from the first use,
-// in the capture phase of the window.
-/** @type {Set<number>} */
-const heldPointers = new Set();
-/** @type {Set<() => void>} */
-const waitingForRelease = new Set();
-/** @type {Window | null} */
-let watched = null;
-
-function runWaiting() {
-  if (heldPointers.size > 0) return;
-  const waiting = [...waitingForRelease];
-  waitingForRelease.clear();
-  for (const run of waiting) run();
-}
-
-function watchPointers() {
-  if (watched === window) return;
-  watched = window;
-  heldPointers.clear();
-  window.addEventListener('pointerdown', (event) => heldPointers.add(event.pointerId), true);
-  /** @param {PointerEvent} event */
-  const release = (event) => {
-    heldPointers.delete(event.pointerId);
-    // After the release's own click has been handled.
-    if (heldPointers.size === 0) setTimeout(runWaiting, 0);
-  };
-  window.addEventListener('pointerup', release, true);
-  window.addEventListener('pointercancel', release, true);
-  // A release outside a window that lost the focus may never arrive.
-  window.addEventListener('blur', () => {
-    heldPointers.clear();
-    setTimeout(runWaiting, 0);
-  });
+// One watch of the held pointers per window, made at the first use.
+/** @type {{view: Window, watch: ReturnType<typeof createPressWatch>} | null} */
+let shared = null;
+function windowWatch() {
+  if (shared?.view !== window) shared = { view: window, watch: createPressWatch(window) };
+  return shared.watch;
 }
 
 /**
@@ -142,13 +116,7 @@ function watchPointers() {
  * @returns {() => void}
  */
 export function afterRelease(change) {
-  watchPointers();
-  const run = () => {
-    waitingForRelease.delete(run);
-    change();
-  };
-  return () => {
-    if (heldPointers.size === 0) run();
-    else waitingForRelease.add(run);
-  };
+  const run = () => change();
+  windowWatch();
+  return () => windowWatch().whenFree(run);
 }
