@@ -86,6 +86,8 @@ const SCENES = [
   // The widest countdowns, "Your time" and "24 hours", in the wall view's large type.
   ['wall-view-paused', 'paused', WALL_VIEW, null, WALL_SIZES],
   ['wall-view-example', null, WALL_VIEW, null, WALL_SIZES],
+  // The widest range, "10:00 PM — 11:00 PM", whatever the hour of the run.
+  ['wall-view-widest-times', 'widest', WALL_VIEW, null, WALL_SIZES],
   ['wall-view-full-screen', 'running', WALL_VIEW, null, FULL_SCREEN_SIZES],
   ['wall-view-dimmed', 'running', `${WALL_VIEW}${clicks('Dim clock')}`, null, WALL_SIZES],
   ['reminder-notice', 'running', `
@@ -117,7 +119,8 @@ const SCENES = [
 ];
 
 function settings(theme, shown, zone) {
-  const kept = shown === null ? null : { ...closedAnHourAgo(), enabled: shown === 'running' };
+  const widest = schedule({ eatingStart: '22:00', eatingEnd: '23:00' });
+  const kept = shown === null ? null : { ...(shown === 'widest' ? widest : closedAnHourAgo()), enabled: shown !== 'paused' };
   const base = preferences();
   return {
     schemaVersion: 1,
