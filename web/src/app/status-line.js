@@ -5,7 +5,7 @@
 // takes it, so ending a message moves nothing. No change to it comes while a
 // pointer button is held in the page: it waits for the release and its click,
 // so what was pressed is still there when it is released.
-import { createPressWatch } from '../dom/press-watch.js';
+import { windowPresses } from '../dom/press-watch.js';
 
 // The focus ring's outline and its offset: a control brought into view shows it.
 const FOCUS_RING_PX = 8;
@@ -47,7 +47,7 @@ function keepInView(scroller, control, before, sight) {
  *   text into the band, an empty one ends the message; `text` is the last one
  *   asked for, shown or still waiting for a release
  */
-export function createStatusLine(node, scroller, presses = createPressWatch(window)) {
+export function createStatusLine(node, scroller, presses = windowPresses()) {
   let wanted = '';
 
   function apply() {

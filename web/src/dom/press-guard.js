@@ -5,7 +5,7 @@
 // Likewise a held key repeats its press, and must not answer a question the
 // first press opened.
 
-import { createPressWatch } from './press-watch.js';
+import { windowPresses } from './press-watch.js';
 
 const CONTROLS = 'button, summary, a[href], label, input, select, textarea';
 // Text fields take held keys as typing.
@@ -100,14 +100,6 @@ export function guardPresses(view = window) {
   };
 }
 
-// One watch of the held pointers per window, made at the first use.
-/** @type {{view: Window, watch: ReturnType<typeof createPressWatch>} | null} */
-let shared = null;
-function windowWatch() {
-  if (shared?.view !== window) shared = { view: window, watch: createPressWatch(window) };
-  return shared.watch;
-}
-
 /**
  * Wraps a change of what the page shows so that, while a pointer is held
  * down, it waits for the release (and its click): nothing moves between a
@@ -117,6 +109,7 @@ function windowWatch() {
  */
 export function afterRelease(change) {
   const run = () => change();
-  windowWatch();
-  return () => windowWatch().whenFree(run);
+  // Watching from the wrapping on: a press that starts before the first call is seen.
+  windowPresses();
+  return () => windowPresses().whenFree(run);
 }

@@ -54,3 +54,14 @@ export function createPressWatch(target, later = (run) => { setTimeout(run, 0); 
     },
   };
 }
+
+// The one watch of the window the page runs in, made at the first use, so
+// every part of the page that waits for a release waits for the same one.
+/** @type {{view: Window, watch: ReturnType<typeof createPressWatch>} | null} */
+let shared = null;
+
+/** The press watch of the current window. */
+export function windowPresses() {
+  if (shared?.view !== window) shared = { view: window, watch: createPressWatch(window) };
+  return shared.watch;
+}
