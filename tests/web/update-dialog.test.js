@@ -133,6 +133,17 @@ describe('what each status draws', () => {
     assert.deepEqual(values, [0, 250, 1000]);
   });
 
+  test('a status that comes while a button is held down is drawn after the release', async () => {
+    await openDialog({ ...AVAILABLE, phase: 'downloading', total: 1000 });
+    const pointer = (type) => dom.window.dispatchEvent(new dom.window.PointerEvent(type, { pointerId: 1, bubbles: true }));
+    pointer('pointerdown');
+    updates.emit({ downloaded: 250 });
+    assert.equal(body().querySelector('progress').value, 0, 'nothing moves while the button is down');
+    pointer('pointerup');
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    assert.equal(body().querySelector('progress').value, 250);
+  });
+
   test('a payload that is no status changes nothing', async () => {
     await openDialog(AVAILABLE);
     for (const payload of [null, 'idle', { ...updates.status, phase: 'paused' }, { phase: 'idle' }]) {

@@ -3,6 +3,7 @@
 // an installation is asked for or prepared the dialog is locked: it cannot be
 // closed, Escape does nothing and every button is disabled.
 import { button, createDialog, element, paragraph } from '../dom/index.js';
+import { afterRelease } from '../dom/press-guard.js';
 import { phaseText, refusalText } from './update-texts.js';
 
 /**
@@ -99,7 +100,8 @@ export function openUpdateDialog(model) {
     }, className);
   }
 
-  session.unsubscribe = model.subscribe(draw);
+  // A status that comes while a button is held down is drawn after its release.
+  session.unsubscribe = model.subscribe(afterRelease(draw));
   guardWhileLocked(dialog, session);
   draw();
   show();
