@@ -246,6 +246,20 @@ export async function chooseFile(desktop, before, file, failedPicture) {
   throw new Error(`the file chooser did not take ${file} after ${TYPING_ATTEMPTS} attempts; the screen is in ${failedPicture}`);
 }
 
+// Where the program's largest shown window sits on the screen (0,0 when
+// none is found): where a window manager put it, without its frame.
+function programWindowOrigin(desktop) {
+  const found = desktop.x('xdotool', ['search', '--onlyvisible', '--name', '^Orvane$']);
+  let best = { x: 0, y: 0, area: 0 };
+  for (const id of found.stdout.split('\n').filter(Boolean)) {
+    const shell = desktop.x('xdotool', ['getwindowgeometry', '--shell', id]).stdout;
+    const value = (key) => Number(new RegExp(`^${key}=(-?\\d+)$`, 'm').exec(shell)?.[1] ?? NaN);
+    const area = value('WIDTH') * value('HEIGHT');
+    if (area > best.area) best = { x: value('X'), y: value('Y'), area };
+  }
+  return best;
+}
+
 // Real presses of the X pointer, aimed at a page element. The page's origin
 // on the screen is read off one real press first (a MouseEvent's screen and
 // client positions), so the aim holds with or without window decorations.
@@ -265,10 +279,11 @@ export async function pagePointer(desktop, page) {
   const aim = async (find) => {
     const spot = await centre(find);
     if (origin === null) {
-      // A press at the top left corner of the screen lands on the page's
+      // A press just inside the window's top left corner lands on the page's
       // padding, where it presses nothing.
-      xdotool(desktop, ['mousemove', '--sync', '2', '2', 'click', '1']);
-      at = '2,2';
+      const corner = programWindowOrigin(desktop);
+      at = `${corner.x + 2},${corner.y + 2}`;
+      xdotool(desktop, ['mousemove', '--sync', String(corner.x + 2), String(corner.y + 2), 'click', '1']);
       await eventually('the calibrating press', () => page.execute('return window.__pressesSeen.length > 0;'));
       const [seen] = await page.execute('return window.__pressesSeen;');
       origin = { x: seen.dx, y: seen.dy };

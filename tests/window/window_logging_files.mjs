@@ -3,13 +3,15 @@
 // xdotool types a path into it), read back with logging_read_backup, and a
 // file command refused while a chooser has the focus. The settings view's
 // "Restore backup" through the same chooser, given a picture instead of a
-// backup. Run by harness.mjs.
+// backup, and double-clicked with the real pointer: one chooser, and its
+// review answered by nothing. Run by harness.mjs.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { APP_PAGE, chooseFile, eventually, settlesTo, shownWindows, sleep, startLogind, xdotool } from './window_checks.mjs';
+import { settingsBackup } from '../web/fixtures/documents.js';
+import { APP_PAGE, chooseFile, eventually, pagePointer, settlesTo, shownWindows, sleep, startLogind, xdotool } from './window_checks.mjs';
 
 export const windowManager = true;
 
@@ -113,6 +115,27 @@ export async function run(desktop) {
     await settlesTo('the status line', () => page.execute("return document.querySelector('#app > .message')?.textContent ?? null;"),
       'Cannot open this file. It is not a settings backup. Nothing changed.', CHOOSER_MS);
     assert.equal(await page.execute("return document.querySelector('dialog[open]');"), null);
+  });
+
+  await desktop.step('a double click on "Restore backup" opens one chooser; the review it leads to answers nothing', async () => {
+    const backup = path.join(desktop.env.HOME, 'orvane-backup.json');
+    fs.writeFileSync(backup, JSON.stringify(settingsBackup({ createdAtMs: Date.now() - 60_000 }), null, 2));
+    desktop.x('wmctrl', ['-a', 'Orvane']);
+    const stored = await page.invoke('read_state');
+    const pointer = await pagePointer(desktop, page);
+    const before = shownWindows(desktop);
+    await pointer.click("return document.getElementById('restore-backup');", { count: 2 });
+    await eventually('the open chooser', () => newTitles(before).includes('Open settings backup'), CHOOSER_MS);
+    // Long enough for a second chooser, had the second click asked for one.
+    await sleep(1500);
+    assert.deepEqual(newTitles(before).filter((title) => title === 'Open settings backup'), ['Open settings backup']);
+    await chooseFile(desktop, before, backup, path.join(desktop.root, 'restore-twice-chooser-failed.png'));
+    const review = "return document.querySelector('dialog[open] h2')?.textContent ?? null;";
+    await settlesTo('the review', () => page.execute(review), 'Review backup', CHOOSER_MS);
+    await sleep(1500);
+    assert.equal(await page.execute("return document.querySelectorAll('dialog[open]').length;"), 1);
+    assert.deepEqual(await page.invoke('read_state'), stored, 'nothing was replaced');
+    await page.execute(`[...document.querySelectorAll('dialog[open] button')].find((node) => node.textContent === 'Cancel').click();`);
   });
 
   await desktop.step("the picks stay out of the desktop's recent files; other entries stay", async () => {
