@@ -71,10 +71,9 @@ export function guardPresses(view = window) {
 
   /** @param {MouseEvent} event */
   const onPress = (event) => {
-    const control = controlOf(event.target);
-    if (event.detail <= 1) return;
-    // Keeps the focus (on a question's safe answer, say) where it was.
-    if (!pressGoesThrough(event.detail, control, first) && control !== first) refuse(event);
+    // A later press on anything but the gesture's first control takes no
+    // focus: it stays (on a question's safe answer, say) where it was.
+    if (event.detail > 1 && controlOf(event.target) !== first) refuse(event);
   };
   /** @param {MouseEvent} event */
   const onClick = (event) => {
