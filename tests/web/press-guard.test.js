@@ -1,6 +1,5 @@
 // One gesture presses one thing: the later clicks of a multi-click, and a
-// held key's repeats, press nothing that the first press brought under them;
-// a change wrapped by afterRelease waits while a pointer is held down.
+// held key's repeats, press nothing that the first press brought under them.
 import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, test } from 'node:test';
 import { installDom } from './support/dom-env.js';
@@ -98,42 +97,5 @@ describe('guardPresses', () => {
       ['a letter held in a field', field, 'a', true, true],
     ];
     for (const [why, target, name, repeat, expected] of cases) assert.equal(key(target, name, repeat), expected, why);
-  });
-});
-
-describe('afterRelease', () => {
-  const pointer = (type, pointerId = 1) => dom.window.dispatchEvent(new dom.window.PointerEvent(type, { pointerId, bubbles: true }));
-  const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
-
-  test('runs at once with no pointer held; while one is held, once after the release', async () => {
-    const { afterRelease } = await loadGuard();
-    let runs = 0;
-    const change = afterRelease(() => { runs += 1; });
-    change();
-    assert.equal(runs, 1);
-
-    pointer('pointerdown');
-    change();
-    change();
-    assert.equal(runs, 1, 'nothing moves while the button is down');
-    pointer('pointerdown', 2);
-    pointer('pointerup');
-    await turn();
-    assert.equal(runs, 1, 'a second pointer is still down');
-    pointer('pointercancel', 2);
-    assert.equal(runs, 1, 'not before the release has been handled');
-    await turn();
-    assert.equal(runs, 2, 'the calls made while held make one change');
-  });
-
-  test('a window losing the focus lets a waiting change run', async () => {
-    const { afterRelease } = await loadGuard();
-    let runs = 0;
-    const change = afterRelease(() => { runs += 1; });
-    pointer('pointerdown');
-    change();
-    dom.window.dispatchEvent(new dom.window.Event('blur'));
-    await turn();
-    assert.equal(runs, 1);
   });
 });

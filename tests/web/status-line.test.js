@@ -93,7 +93,7 @@ describe('the status line', () => {
     assert.equal(band.textContent, 'Backup file saved.');
   });
 
-  test('a release with nothing waiting, and the keyboard, change it at once', () => {
+  test('after a release, with no button held, a message changes it at once', () => {
     const { band, line, pointer } = mountLine();
     pointer('pointerdown');
     pointer('pointerup');

@@ -37,11 +37,10 @@ import { preferences, schedule, settingsBackup } from '../web/fixtures/documents
 import { largestLog } from '../web/fixtures/largest-log.js';
 import { layoutProblems } from '../web/support/layout-problems.js';
 import { startUpdateServer } from './update_server.mjs';
-import { chooseFile, eventually, shownWindows, sleep, startLogind } from './window_checks.mjs';
+import { APP_PAGE, chooseFile, commitSettings, eventually, shownWindows, sleep, startLogind } from './window_checks.mjs';
 
 export const screen = '1920x1100';
 
-const APP_PAGE = 'clock://localhost/index.html';
 const SIZES = [
   { width: 1100, height: 900 },
   { width: 360, height: 600 },
@@ -127,13 +126,6 @@ function settings(theme, shown, zone) {
     preferences: preferences({ schedule: kept, lastKnownTimeZone: zone, display: { ...base.display, theme } }),
     sessions: [],
   };
-}
-
-async function commitSettings(page, data) {
-  const current = await page.invoke('read_state');
-  assert.equal(current.ok, true, JSON.stringify(current));
-  const committed = await page.invoke('commit_state', { expected: current.value.revision, data });
-  assert.equal(committed.ok, true, JSON.stringify(committed));
 }
 
 async function showScene(page, script, scope) {

@@ -246,6 +246,9 @@ export async function chooseFile(desktop, before, file, failedPicture) {
   throw new Error(`the file chooser did not take ${file} after ${TYPING_ATTEMPTS} attempts; the screen is in ${failedPicture}`);
 }
 
+// A number from xdotool's --shell output (NaN when it is missing).
+const shellNumber = (shell, key) => Number(new RegExp(`^${key}=(-?\\d+)$`, 'm').exec(shell)?.[1] ?? NaN);
+
 // Where the program's largest shown window sits on the screen (0,0 when
 // none is found): where a window manager put it, without its frame.
 function programWindowOrigin(desktop) {
@@ -253,59 +256,122 @@ function programWindowOrigin(desktop) {
   let best = { x: 0, y: 0, area: 0 };
   for (const id of found.stdout.split('\n').filter(Boolean)) {
     const shell = desktop.x('xdotool', ['getwindowgeometry', '--shell', id]).stdout;
-    const value = (key) => Number(new RegExp(`^${key}=(-?\\d+)$`, 'm').exec(shell)?.[1] ?? NaN);
-    const area = value('WIDTH') * value('HEIGHT');
-    if (area > best.area) best = { x: value('X'), y: value('Y'), area };
+    const area = shellNumber(shell, 'WIDTH') * shellNumber(shell, 'HEIGHT');
+    if (area > best.area) best = { x: shellNumber(shell, 'X'), y: shellNumber(shell, 'Y'), area };
   }
   return best;
 }
 
-// Real presses of the X pointer, aimed at a page element. The page's origin
-// on the screen is read off one real press first (a MouseEvent's screen and
-// client positions), so the aim holds with or without window decorations.
-// `find` is a function body run in the page that returns the element.
+// Where the X pointer is on the screen.
+function pointerLocation(desktop) {
+  const shell = xdotool(desktop, ['getmouselocation', '--shell']).join('\n');
+  return { x: shellNumber(shell, 'X'), y: shellNumber(shell, 'Y') };
+}
+
+// A --sync move to where the pointer already is waits for ever.
+function movePointer(desktop, x, y) {
+  const now = pointerLocation(desktop);
+  if (now.x !== x || now.y !== y) xdotool(desktop, ['mousemove', '--sync', String(x), String(y)]);
+}
+
+// What the page saw of the pointer: its last move (client and screen
+// points) and the `detail` of each press.
+const WATCH_POINTER = `window.__pagePointer = { last: null, details: [] };
+  window.addEventListener('pointermove', (event) => { window.__pagePointer.last =
+    { x: event.clientX, y: event.clientY, screenX: event.screenX, screenY: event.screenY }; }, true);
+  window.addEventListener('mousedown', (event) => window.__pagePointer.details.push(event.detail), true);`;
+
+// Longer than a double click's time (GTK's is 400 ms unless set otherwise):
+// presses made one after another are clicks of their own, never the second
+// of a double click, which the page treats as part of the first.
+const CLICKS_APART_MS = 800;
+
+// Real presses of the X pointer, aimed at a page element. The page's place
+// on the screen is read off the page's own pointer events (a move's screen
+// and client points), so the aim holds with or without window decorations;
+// a move presses nothing. Every press first sees the pointer arrive where it
+// was aimed, so a press never lands elsewhere unnoticed. Made again after
+// the page is loaded anew, which drops the watch.
 export async function pagePointer(desktop, page) {
-  await page.execute(`window.__pressesSeen = [];
-    window.addEventListener('mousedown', (event) => window.__pressesSeen.push(
-      { dx: event.screenX - event.clientX, dy: event.screenY - event.clientY, detail: event.detail }), true);`);
-  // Brought into view first, as a person scrolls to what they press.
-  const centre = async (find) => page.execute(`const node = (() => { ${find} })();
-    if (!node) throw new Error('nothing to press');
-    node.scrollIntoView({ block: 'nearest' });
-    const box = node.getBoundingClientRect();
-    return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`);
-  let origin = null;
-  let at = '';
-  const aim = async (find) => {
-    const spot = await centre(find);
-    if (origin === null) {
-      // A press just inside the window's top left corner lands on the page's
-      // padding, where it presses nothing.
-      const corner = programWindowOrigin(desktop);
-      at = `${corner.x + 2},${corner.y + 2}`;
-      xdotool(desktop, ['mousemove', '--sync', String(corner.x + 2), String(corner.y + 2), 'click', '1']);
-      await eventually('the calibrating press', () => page.execute('return window.__pressesSeen.length > 0;'));
-      const [seen] = await page.execute('return window.__pressesSeen;');
-      origin = { x: seen.dx, y: seen.dy };
-    }
-    return [String(spot.x + origin.x), String(spot.y + origin.y)];
-  };
+  await page.execute(WATCH_POINTER);
+  let lastPressAt = 0;
+  // Just inside the window's top left corner, on the page's padding; from
+  // one point beside it, so the pointer is seen to move there.
+  const corner = programWindowOrigin(desktop);
+  movePointer(desktop, corner.x + 3, corner.y + 3);
+  movePointer(desktop, corner.x + 2, corner.y + 2);
+  await eventually('the pointer seen on the page', () => page.execute(`const last = window.__pagePointer.last;
+    return last?.screenX === ${corner.x + 2} && last?.screenY === ${corner.y + 2};`));
+  const lastMove = () => page.execute('return window.__pagePointer.last;');
   return {
-    // Presses `count` times at the element's centre, `gapMs` apart: 2 is a double click.
-    async click(find, { count = 1, gapMs = 150 } = {}) {
-      const [x, y] = await aim(find);
-      // A --sync move to where the pointer already is waits for ever.
-      const move = at === `${x},${y}` ? [] : ['mousemove', '--sync', x, y];
-      at = `${x},${y}`;
-      xdotool(desktop, [...move, 'click', '--repeat', String(count), '--delay', String(gapMs), '1']);
+    // The client point to press on the element `find` returns (a function
+    // body run in the page): `across` of its width from the left, its middle
+    // in height. Brought into view first (`block` as scrollIntoView takes
+    // it), as a person scrolls to what they press.
+    async aim(find, { across = 0.5, block = 'nearest' } = {}) {
+      return page.execute(`const node = (() => { ${find} })();
+        if (!node) throw new Error('nothing to press');
+        node.scrollIntoView({ block: ${JSON.stringify(block)} });
+        const box = node.getBoundingClientRect();
+        return { x: Math.round(box.left + box.width * ${across}), y: Math.round(box.top + box.height / 2) };`);
     },
+    // Presses `count` times at the client point, `gapMs` apart (2 is a double
+    // click). The point is turned into a screen one by the page's place when
+    // the pointer last moved on it, so a point pressed again is the same
+    // place on the screen whatever the page did in between.
+    async pressAt(point, { count = 1, gapMs = 150 } = {}) {
+      const seen = await lastMove();
+      const screen = { x: point.x + seen.screenX - seen.x, y: point.y + seen.screenY - seen.y };
+      movePointer(desktop, screen.x, screen.y);
+      const arrived = await eventually('the pointer arriving', async () => {
+        const last = await lastMove();
+        return last.screenX === screen.x && last.screenY === screen.y ? last : null;
+      });
+      assert.deepEqual({ x: arrived.x, y: arrived.y }, point, 'the pointer is where it was aimed');
+      await sleep(lastPressAt + CLICKS_APART_MS - Date.now());
+      xdotool(desktop, ['click', '--repeat', String(count), '--delay', String(gapMs), '1']);
+      lastPressAt = Date.now();
+    },
+    async click(find, options = {}) {
+      await this.pressAt(await this.aim(find, options), options);
+    },
+    // Digits go as keys: typed, they can come out as other characters in
+    // this display's keymap.
     async type(text) {
-      xdotool(desktop, ['type', '--delay', '60', text]);
+      for (const run of text.match(/[0-9]+|[^0-9]+/g) ?? []) {
+        if (/^[0-9]/.test(run)) {
+          xdotool(desktop, ['key', '--delay', '100', ...run]);
+        } else {
+          xdotool(desktop, ['type', '--delay', '60', run]);
+        }
+      }
     },
     async key(name) {
       xdotool(desktop, ['key', '--clearmodifiers', name]);
     },
     // The `detail` of the last press the page saw: 2 for a double click's second.
-    lastDetail: () => page.execute('return window.__pressesSeen.at(-1)?.detail ?? null;'),
+    lastDetail: () => page.execute('return window.__pagePointer.details.at(-1) ?? null;'),
   };
+}
+
+// Resizes the program's window at the screen's top left corner and waits
+// for the page to have taken the new size.
+export async function resizeWindow(page, { width, height }) {
+  await page.request('POST', '/window/rect', { x: 0, y: 0, width, height });
+  await settlesTo(`the page at ${width} by ${height}`, () => page.execute('return [window.innerWidth, window.innerHeight];'),
+    [width, height], 30000);
+}
+
+// The stored state (revision and data), read as the page reads it.
+export async function storedState(page) {
+  const state = await page.invoke('read_state');
+  assert.equal(state.ok, true, JSON.stringify(state));
+  return state.value;
+}
+
+// Replaces the stored settings with `data`, over whatever revision is stored.
+export async function commitSettings(page, data) {
+  const current = await storedState(page);
+  const committed = await page.invoke('commit_state', { expected: current.revision, data });
+  assert.equal(committed.ok, true, JSON.stringify(committed));
 }

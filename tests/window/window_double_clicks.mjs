@@ -8,14 +8,14 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 
-import { APP_PAGE, eventually, pagePointer, settlesTo, sleep, startLogind } from './window_checks.mjs';
+import { APP_PAGE, eventually, pagePointer, resizeWindow, sleep, startLogind } from './window_checks.mjs';
 
 const PASSPHRASE = 'a long enough passphrase for the tracker';
 // Key derivation is slow on a loaded machine.
 const UNLOCK_MS = 120000;
 // Long enough for anything a second click set off to have shown.
 const AFTERMATH_MS = 1500;
-const SIZES = [[1100, 900], [360, 600]];
+const SIZES = [{ width: 1100, height: 900 }, { width: 360, height: 600 }];
 
 const byText = (label, scope = 'document') => `return [...${scope}.querySelectorAll('button, summary')]
   .find((node) => node.textContent === ${JSON.stringify(label)} && node.getClientRects().length > 0) ?? null;`;
@@ -51,12 +51,7 @@ export async function run(desktop) {
   await page.navigate(APP_PAGE);
   await eventually('the clock showing', () => page.execute("return Boolean(document.querySelector('.dial-wrap .dial'));"));
   const pictures = process.env.ORVANE_SCREENSHOT_DIR ?? desktop.root;
-  const resize = async ([width, height]) => {
-    await page.request('POST', '/window/rect', { x: 0, y: 0, width, height });
-    await settlesTo(`the page at ${width} by ${height}`, () => page.execute('return [window.innerWidth, window.innerHeight];'),
-      [width, height], 30000);
-  };
-  await resize(SIZES[0]);
+  await resizeWindow(page, SIZES[0]);
   const pointer = await pagePointer(desktop, page);
 
   await desktop.step('the second click of a double click reaches the page as the second of one gesture', async () => {
@@ -66,9 +61,9 @@ export async function run(desktop) {
   });
 
   for (const size of SIZES) {
-    const name = size.join('x');
+    const name = `${size.width}x${size.height}`;
     await desktop.step(`${name}: a double click on "Reset clock" opens its question once and answers nothing`, async () => {
-      await resize(size);
+      await resizeWindow(page, size);
       await page.execute(openDetails('Backup and reset'));
       await pointer.click(byText('Reset clock'), { count: 2 });
       await eventually('the question', () => page.execute(
@@ -93,9 +88,9 @@ export async function run(desktop) {
   });
 
   for (const size of SIZES) {
-    const name = size.join('x');
+    const name = `${size.width}x${size.height}`;
     await desktop.step(`${name}: a double click on "Save day" saves the day and presses nothing else`, async () => {
-      await resize(size);
+      await resizeWindow(page, size);
       const before = (await page.execute(dialogState)).days;
       await pointer.click(byText('Add day'));
       await eventually('the day form', () => page.execute(`return Boolean(${inTracker}?.querySelector('form.daily-editor'));`));
@@ -132,9 +127,9 @@ export async function run(desktop) {
   }
 
   for (const size of SIZES) {
-    const name = size.join('x');
+    const name = `${size.width}x${size.height}`;
     await desktop.step(`${name}: opening and closing "Backup and recovery" leaves its summary where it was`, async () => {
-      await resize(size);
+      await resizeWindow(page, size);
       const summary = byText('Backup and recovery', inTracker);
       const top = () => page.execute(`return Math.round((() => { ${summary} })().getBoundingClientRect().top);`);
       await pointer.click(summary);

@@ -77,20 +77,20 @@ async function clockChangeConflict(page) {
 
 /**
  * The dial's centre at its widest texts, each in the clock view and in the
- * wall view: [the scene name's ending, stored document, what readies it].
+ * wall view: [the scene name's ending, stored document, what readies it, if anything].
  */
 const CENTRE_TEXTS = [
   // "Scheduled fasting window", "12h 43m", "Eating starts at 12:00 PM tomorrow".
-  ['', stored(), async () => {}],
+  ['', stored()],
   // "Eating starts at 10:00 PM tomorrow" under "Scheduled fasting window".
-  ['-longest-fasting', stored(eatingWindow('22:00', '23:00')), async () => {}],
+  ['-longest-fasting', stored(eatingWindow('22:00', '23:00'))],
   // "Fasting starts at 10:00 PM tomorrow", the longest line below the countdown.
-  ['-longest-eating', stored(eatingWindow('23:00', '22:00')), async () => {}],
+  ['-longest-eating', stored(eatingWindow('23:00', '22:00'))],
   // "Eating starts at 22:00 tomorrow", "Now 23:17".
-  ['-24-hour', stored((p) => { eatingWindow('22:00', '23:00')(p); p.display.timeFormat = '24-hour'; }), async () => {}],
+  ['-24-hour', stored((p) => { eatingWindow('22:00', '23:00')(p); p.display.timeFormat = '24-hour'; })],
   // "Your time", the widest countdown.
-  ['-paused', stored((p) => { p.schedule.enabled = false; }), async () => {}],
-  ['-example', null, async () => {}],
+  ['-paused', stored((p) => { p.schedule.enabled = false; })],
+  ['-example', null],
   // "Check your schedule", "No countdown or reminders".
   ['-conflict', stored(eatingWindow('02:30', '03:00')), clockChangeConflict],
 ];
@@ -105,8 +105,8 @@ export async function enterWallViewRefused(page) {
 
 /** [name, stored document (null: first run), what brings the scene up, sizes (default: SIZES)] */
 export const SCENES = [
-  ...CENTRE_TEXTS.map(([suffix, data, ready]) => [`clock${suffix}`, data, async (page) => { await ready(page); return null; }, CLOCK_SIZES]),
-  ...CENTRE_TEXTS.map(([suffix, data, ready]) => [`wall-view${suffix}`, data, async (page) => { await ready(page); return enterWallView(page); }, WALL_SIZES]),
+  ...CENTRE_TEXTS.map(([suffix, data, ready]) => [`clock${suffix}`, data, async (page) => { await ready?.(page); return null; }, CLOCK_SIZES]),
+  ...CENTRE_TEXTS.map(([suffix, data, ready]) => [`wall-view${suffix}`, data, async (page) => { await ready?.(page); return enterWallView(page); }, WALL_SIZES]),
   // "Eating starts at 9:00 PM tomorrow": just short enough to stay on one line.
   ['clock-one-line', stored(eatingWindow('21:00', '22:00')), async () => null, CLOCK_SIZES],
   // "1:00 PM — 2:00 PM", the next change "1:00 PM tomorrow".

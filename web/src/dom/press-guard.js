@@ -5,8 +5,6 @@
 // Likewise a held key repeats its press, and must not answer a question the
 // first press opened.
 
-import { windowPresses } from './press-watch.js';
-
 const CONTROLS = 'button, summary, a[href], label, input, select, textarea';
 // Text fields take held keys as typing.
 const TYPED_INTO = 'textarea, input:not([type="button"], [type="submit"], [type="reset"], [type="checkbox"], [type="radio"], [type="range"], [type="color"], [type="file"], [type="image"])';
@@ -97,18 +95,4 @@ export function guardPresses(view = window) {
     view.removeEventListener('click', onClick, true);
     view.removeEventListener('keydown', onKey, true);
   };
-}
-
-/**
- * Wraps a change of what the page shows so that, while a pointer is held
- * down, it waits for the release (and its click): nothing moves between a
- * press and its release. Calls that come while it waits make one change.
- * @param {() => void} change
- * @returns {() => void}
- */
-export function afterRelease(change) {
-  const run = () => change();
-  // Watching from the wrapping on: a press that starts before the first call is seen.
-  windowPresses();
-  return () => windowPresses().whenFree(run);
 }

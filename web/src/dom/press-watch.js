@@ -7,7 +7,7 @@
 /**
  * @param {EventTarget} target where the pointer events arrive (the window)
  * @param {(run: () => void) => void} [later] runs a function in a task of its own
- * @returns {{held: () => boolean, whenFree: (run: () => void) => void}}
+ * @returns {{whenFree: (run: () => void) => void}}
  *   `whenFree` runs the function at once when no button is held, otherwise
  *   once after the release; a function asked for again before then runs once
  */
@@ -47,7 +47,6 @@ export function createPressWatch(target, later = (run) => { setTimeout(run, 0); 
   });
 
   return {
-    held: () => pressed.size > 0,
     whenFree(run) {
       if (pressed.size === 0) run();
       else waiting.add(run);
@@ -64,4 +63,17 @@ let shared = null;
 export function windowPresses() {
   if (shared?.view !== window) shared = { view: window, watch: createPressWatch(window) };
   return shared.watch;
+}
+
+/**
+ * Wraps a change of what the page shows so that, while a pointer is held
+ * down, it waits for the release (and its click): nothing moves between a
+ * press and its release. Calls that come while it waits make one change.
+ * @param {() => void} change
+ * @returns {() => void}
+ */
+export function afterRelease(change) {
+  // Watching from the wrapping on: a press that starts before the first call is seen.
+  windowPresses();
+  return () => windowPresses().whenFree(change);
 }

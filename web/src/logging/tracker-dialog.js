@@ -9,7 +9,7 @@ import { describeFocus, focusSuccessor } from './focus-successor.js';
 import { isAcceptablePassphrase } from './passphrase.js';
 import { PASSPHRASES_DIFFER, formError, onSubmit, passwordInput, submitButton } from './passphrase-form.js';
 import { SESSION_SERVICE_MISSING } from './tracker-texts.js';
-import { afterRelease } from '../dom/press-guard.js';
+import { afterRelease } from '../dom/press-watch.js';
 
 const PRIVACY = [
   'Your log is encrypted on this computer. No account or cloud sync.',

@@ -3,7 +3,7 @@
 // an installation is asked for or prepared the dialog is locked: it cannot be
 // closed, Escape does nothing and every button is disabled.
 import { button, createDialog, element, paragraph } from '../dom/index.js';
-import { afterRelease } from '../dom/press-guard.js';
+import { afterRelease } from '../dom/press-watch.js';
 import { phaseText, refusalText } from './update-texts.js';
 
 /**
