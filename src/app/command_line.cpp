@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+
 #include "support/terminal_line.h"
 
 namespace orvane::app {
@@ -53,8 +55,11 @@ CommandLine read_command_line(std::span<const std::string_view> arguments, Build
   const auto left = toolkit(for_toolkit, command_line.ask == CommandLine::Ask::kRun ? ToolkitReading::kForRun
                                                                                     : ToolkitReading::kForAnswer);
   if (!left) return refused(refusal_of_toolkit_option(left.error()));
-  if (!left->empty()) return refused(refusal_of_leftover(left->front()));
-  return command_line;
+  if (left->empty()) return command_line;
+  // GLib keeps a "--" that comes before an argument starting with '-': the
+  // refusal names that argument, not the separator.
+  const auto named = std::find_if(left->begin(), left->end(), [](const std::string& argument) { return argument != "--"; });
+  return refused(refusal_of_leftover(named != left->end() ? *named : left->front()));
 }
 
 std::string refusal_of_leftover(std::string_view argument) {

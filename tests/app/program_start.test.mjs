@@ -77,6 +77,9 @@ for (const [build, program] of Object.entries(PROGRAMS)) {
         [['--help', '--bogus'], 'orvane: unknown option --bogus; see orvane --help\n'],
         [['--bogus', '--version'], 'orvane: unknown option --bogus; see orvane --help\n'],
         [['--version', '--bogus'], 'orvane: unknown option --bogus; see orvane --help\n'],
+        // GTK keeps the "--" before it; the refusal names the option.
+        [['--', '--bogus'], 'orvane: unknown option --bogus; see orvane --help\n'],
+        [['--help', '--', '--bogus'], 'orvane: unknown option --bogus; see orvane --help\n'],
         [['-h'], 'orvane: unknown option -h; see orvane --help\n'],
         [['--help-gtk'], 'orvane: unknown option --help-gtk; see orvane --help\n'],
         [['--display=:4242', 'stray'], 'orvane: unexpected argument stray; see orvane --help\n'],
